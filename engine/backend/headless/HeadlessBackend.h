@@ -1,0 +1,68 @@
+// The deterministic runtime: no window and no sleeping. The driver calls
+// Director::mainLoop with exactly the frame interval; images are measured but nothing is
+// drawn until an off-screen render asks; audio and links are recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ox/Backend.h"
+
+namespace ox {
+
+// Audio device that plays nothing and keeps a journal of what was asked.
+class RecordingAudio : public AudioDevice {
+public:
+    struct Effect {
+        std::string path;  // As given to AudioEngine (not resolved)
+        float gain;
+        bool loop;
+    };
+    unsigned int playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) override;
+    void preloadEffect(const std::string&) override {}
+    void unloadEffect(const std::string&) override {}
+    void pauseEffect(unsigned int) override {}
+    void resumeEffect(unsigned int) override {}
+    void stopEffect(unsigned int) override {}
+    void stopAllEffects() override {}
+    void setEffectsVolume(float) override {}
+    void playMusic(const std::string& fullPath, bool loop) override;
+    void stopMusic() override { musicPlaying_ = false; }
+    void pauseMusic() override { musicPlaying_ = false; }
+    void resumeMusic() override { musicPlaying_ = !music_.empty(); }
+    [[nodiscard]] bool isMusicPlaying() const override { return musicPlaying_; }
+    void setMusicVolume(float) override {}
+
+    std::vector<Effect> takeEffects();  // The effects played since the last call
+
+private:
+    std::vector<Effect> effects_;
+    std::string music_;
+    unsigned int nextId_ = 1;
+    bool musicPlaying_ = false;
+};
+
+class HeadlessBackend : public Backend {
+public:
+    explicit HeadlessBackend(Size framePixels);
+    [[nodiscard]] Size frameSize() const override { return frame_; }
+    void pumpEvents(InputSink&) override {}
+    bool measureImage(const std::string& fullPath, int& width, int& height) override;
+    bool loadImage(const std::string& fullPath, Image& out) override;
+    [[nodiscard]] Size measureText(const std::string& fontFile, float fontSize, const std::string& text) override;
+    void present(const DrawList&, const Color4F&, const Size&) override {}
+    bool renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize, int width, int height,
+                         Image& out) override;
+    AudioDevice& audio() override { return audio_; }
+    void openURL(const std::string& url) override { urls_.push_back(url); }
+
+    RecordingAudio& recorder() { return audio_; }
+    std::vector<std::string> takeURLs();  // The links opened since the last call
+
+private:
+    Size frame_;
+    RecordingAudio audio_;
+    std::vector<std::string> urls_;
+};
+
+}  // namespace ox

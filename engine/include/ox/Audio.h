@@ -1,0 +1,34 @@
+// The audio engine: effects and background music over the backend's audio device.
+#pragma once
+
+#include <string>
+
+namespace ox {
+
+class AudioEngine {
+public:
+    static AudioEngine* getInstance();
+    unsigned int playEffect(const std::string& path, bool loop = false, float pitch = 1.f, float pan = 0.f,
+                            float gain = 1.f);  // Returns the play id
+    void preloadEffect(const std::string& path);
+    void unloadEffect(const std::string& path);
+    void pauseEffect(unsigned int id);
+    void resumeEffect(unsigned int id);
+    void stopEffect(unsigned int id);
+    void stopAllEffects();
+    [[nodiscard]] float getEffectsVolume() const { return effectsVolume_; }
+    void setEffectsVolume(float volume);
+    void playBackgroundMusic(const std::string& path, bool loop = false);
+    void stopBackgroundMusic(bool releaseData = false);
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    [[nodiscard]] bool isBackgroundMusicPlaying() const;
+    [[nodiscard]] float getBackgroundMusicVolume() const { return musicVolume_; }
+    void setBackgroundMusicVolume(float volume);
+
+private:
+    float effectsVolume_ = 1.f;
+    float musicVolume_ = 1.f;
+};
+
+}  // namespace ox

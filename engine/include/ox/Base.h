@@ -1,0 +1,150 @@
+// Basic value types and reference counting of the ox engine layer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ox {
+
+struct Vec2 {
+    float x = 0.f;
+    float y = 0.f;
+    Vec2() = default;
+    Vec2(float px, float py) : x(px), y(py) {}
+    Vec2 operator+(const Vec2& o) const { return {x + o.x, y + o.y}; }
+    Vec2 operator-(const Vec2& o) const { return {x - o.x, y - o.y}; }
+    Vec2 operator*(float s) const { return {x * s, y * s}; }
+    bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
+};
+
+struct Size {
+    float width = 0.f;
+    float height = 0.f;
+    Size() = default;
+    Size(float w, float h) : width(w), height(h) {}
+    bool operator==(const Size& o) const { return width == o.width && height == o.height; }
+};
+
+struct Rect {
+    Vec2 origin;
+    Size size;
+    Rect() = default;
+    Rect(float x, float y, float w, float h) : origin(x, y), size(w, h) {}
+    [[nodiscard]] float getMinX() const { return origin.x; }
+    [[nodiscard]] float getMaxX() const { return origin.x + size.width; }
+    [[nodiscard]] float getMinY() const { return origin.y; }
+    [[nodiscard]] float getMaxY() const { return origin.y + size.height; }
+    [[nodiscard]] float getMidX() const { return origin.x + size.width * 0.5f; }
+    [[nodiscard]] float getMidY() const { return origin.y + size.height * 0.5f; }
+    // Edges count as inside.
+    [[nodiscard]] bool containsPoint(const Vec2& p) const {
+        return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
+    }
+};
+
+struct Color3B {
+    uint8_t r = 255, g = 255, b = 255;
+    constexpr Color3B() = default;
+    constexpr Color3B(uint8_t pr, uint8_t pg, uint8_t pb) : r(pr), g(pg), b(pb) {}
+    bool operator==(const Color3B& o) const { return r == o.r && g == o.g && b == o.b; }
+    static const Color3B WHITE;
+};
+
+struct Color4B {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    constexpr Color4B() = default;
+    constexpr Color4B(uint8_t pr, uint8_t pg, uint8_t pb, uint8_t pa) : r(pr), g(pg), b(pb), a(pa) {}
+    bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
+struct Color4F {
+    float r = 0.f, g = 0.f, b = 0.f, a = 1.f;
+    constexpr Color4F() = default;
+    constexpr Color4F(float pr, float pg, float pb, float pa) : r(pr), g(pg), b(pb), a(pa) {}
+    bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
+// Intrusive reference count. A new object starts with one reference owned by the
+// autorelease pool when it comes from a create() factory (see autorelease()); the
+// pool drops that reference at the end of the frame. Parents, running actions and
+// RefPtr hold their own references.
+class Ref {
+public:
+    Ref() = default;
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    virtual ~Ref();
+
+    void retain();                                            // Add one owner
+    void release();                                           // Drop one owner; deletes at zero
+    Ref* autorelease();                                       // Hand one reference to the pool
+    [[nodiscard]] unsigned int getReferenceCount() const { return refs_; }
+
+private:
+    unsigned int refs_ = 1;
+};
+
+// Releases every object handed to autorelease() since the last drain. The director
+// drains it at the end of every frame; tests may drain it themselves.
+class AutoreleasePool {
+public:
+    static void add(Ref* obj);
+    static void drain();
+    [[nodiscard]] static size_t pending();
+};
+
+// Owning smart pointer over Ref (retains on copy, releases on destruction).
+template <class T>
+class RefPtr {
+public:
+    RefPtr() = default;
+    RefPtr(T* p) : p_(p) {  // NOLINT: implicit on purpose
+        if (p_) p_->retain();
+    }
+    RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
+    RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    ~RefPtr() {
+        if (p_) p_->release();
+    }
+    RefPtr& operator=(const RefPtr& o) {
+        RefPtr tmp(o);
+        std::swap(p_, tmp.p_);
+        return *this;
+    }
+    RefPtr& operator=(RefPtr&& o) noexcept {
+        RefPtr tmp(std::move(o));
+        std::swap(p_, tmp.p_);
+        return *this;
+    }
+    RefPtr& operator=(T* p) {
+        RefPtr tmp(p);
+        std::swap(p_, tmp.p_);
+        return *this;
+    }
+    [[nodiscard]] T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    operator T*() const { return p_; }  // NOLINT: implicit on purpose
+
+private:
+    T* p_ = nullptr;
+};
+
+// An ordered array of retained objects (the game's clear list).
+class RefArray : public Ref {
+public:
+    static RefArray* createWithCapacity(size_t capacity);  // Autoreleased
+    void addObject(Ref* obj);                               // Retains obj
+    void removeAllObjects();
+    [[nodiscard]] size_t count() const { return items_.size(); }
+    [[nodiscard]] Ref* getObjectAtIndex(size_t i) const { return items_[i].get(); }
+    [[nodiscard]] const std::vector<RefPtr<Ref>>& items() const { return items_; }
+
+private:
+    std::vector<RefPtr<Ref>> items_;
+};
+
+}  // namespace ox

@@ -1,0 +1,142 @@
+// The director: design resolution, scenes, the frame loop and its fixed order.
+//
+// Frame order of mainLoop(dt), kept on every backend:
+//   1. drain the main-thread queue (ox/MainThread.h);
+//   2. deliver input: the backend's pending events (touches, keys, background and
+//      foreground);
+//   3. advance the actions of every node that has some (rules in ox/Action.h);
+//   4. run the per-frame updates (Node::scheduleUpdate), in order of scheduling;
+//   5. drop finished actions; release nodes that only the action runner still held;
+//   6. draw: build the draw list of the running scene and present it;
+//   7. end of frame: write the settings store if a value changed, drain the
+//      autorelease pool, advance the clock by dt.
+// While the frame loop is stopped (stopAnimation) mainLoop does nothing but step 2.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ox/Backend.h"
+#include "ox/Base.h"
+
+namespace ox {
+
+class Scene;
+class EventDispatcher;
+class TextureCache;
+
+enum class ResolutionPolicy : int {
+    EXACT_FIT = 0,
+    NO_BORDER = 1,
+    SHOW_ALL = 2,
+    FIXED_HEIGHT = 3,  // The design height fills the screen height; the width follows the aspect
+    FIXED_WIDTH = 4,
+};
+
+struct GLContextAttrs {
+    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
+};
+
+// The view the game draws into: the device surface and the design resolution mapped onto it.
+class GLView : public Ref {
+public:
+    static GLView* create(const std::string& viewName);  // Autoreleased
+    static void setGLContextAttrs(const GLContextAttrs& attrs);
+    [[nodiscard]] static GLContextAttrs getGLContextAttrs();
+    [[nodiscard]] const std::string& getViewName() const { return name_; }
+    [[nodiscard]] Size getFrameSize() const;                 // Device surface in pixels
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    [[nodiscard]] Size getDesignResolutionSize() const { return design_; }
+    [[nodiscard]] ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    [[nodiscard]] Size getVisibleSize() const;               // Design points that fill the surface
+    // A point on the surface (pixels, origin top left) in design points (origin bottom left).
+    [[nodiscard]] Vec2 convertToDesign(float px, float py) const;
+
+private:
+    std::string name_;
+    Size design_;
+    ResolutionPolicy policy_ = ResolutionPolicy::FIXED_HEIGHT;
+};
+
+class Director : public InputSink {
+public:
+    static Director* getInstance();
+    // Tears everything down (scenes, listeners, textures, queue); for tests and shutdown.
+    static void reset();
+
+    void setBackend(Backend* backend);  // Not owned; must outlive the director's use
+    [[nodiscard]] Backend* getBackend() const { return backend_; }
+
+    [[nodiscard]] GLView* getOpenGLView() const { return view_.get(); }
+    void setOpenGLView(GLView* view);
+    void setContentScaleFactor(float f) { contentScale_ = f; }
+    [[nodiscard]] float getContentScaleFactor() const { return contentScale_; }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    [[nodiscard]] bool isDisplayStats() const { return displayStats_; }
+    void setAnimationInterval(float seconds) { interval_ = seconds; }
+    [[nodiscard]] float getAnimationInterval() const { return interval_; }
+    [[nodiscard]] Size getVisibleSize() const;
+    [[nodiscard]] Vec2 getVisibleOrigin() const { return {0.f, 0.f}; }
+    [[nodiscard]] Size getWinSize() const { return getVisibleSize(); }
+
+    void runWithScene(Scene* scene);  // The first scene
+    void pushScene(Scene* scene);     // The new scene runs; the one below stays on the stack
+    void popScene();
+    [[nodiscard]] Scene* getRunningScene() const;
+    [[nodiscard]] size_t sceneCount() const { return scenes_.size(); }
+
+    void stopAnimation() { animating_ = false; }   // Stop the frame loop
+    void startAnimation() { animating_ = true; }   // Start it again
+    [[nodiscard]] bool isAnimating() const { return animating_; }
+    void setClearColor(const Color4F& c) { clear_ = c; }
+    [[nodiscard]] const Color4F& getClearColor() const { return clear_; }
+
+    [[nodiscard]] EventDispatcher* getEventDispatcher() const { return dispatcher_.get(); }
+    [[nodiscard]] TextureCache* getTextureCache() const { return textures_.get(); }
+
+    void mainLoop(float dt);  // One frame, in the order above
+    [[nodiscard]] unsigned long getTotalFrames() const { return frames_; }
+    [[nodiscard]] double getTotalTime() const { return totalTime_; }  // Simulated seconds
+    [[nodiscard]] bool quitRequested() const { return quit_; }
+
+    // Builds the draw list of the running scene (what step 6 presents).
+    void buildDrawList(DrawList& out) const;
+
+    // InputSink: what the backend reports.
+    void touchBegan(int id, Vec2 designPoint) override;
+    void touchMoved(int id, Vec2 designPoint) override;
+    void touchEnded(int id, Vec2 designPoint) override;
+    void touchCancelled(int id) override;
+    void keyReleased(int code) override;
+    void enterBackground() override;
+    void enterForeground() override;
+    void quit() override { quit_ = true; }
+
+    // Bookkeeping used by Node (not for game code).
+    void registerActionNode(Node* node);
+    void registerUpdateNode(Node* node);
+    void unregisterUpdateNode(Node* node);
+    [[nodiscard]] unsigned long actionPhase() const { return actionPhase_; }
+
+private:
+    Director();
+    Backend* backend_ = nullptr;
+    RefPtr<GLView> view_;
+    std::vector<RefPtr<Scene>> scenes_;
+    std::unique_ptr<EventDispatcher> dispatcher_;
+    std::unique_ptr<TextureCache> textures_;
+    std::vector<RefPtr<Node>> actionNodes_;
+    std::vector<RefPtr<Node>> updateNodes_;
+    Color4F clear_{0.f, 0.f, 0.f, 1.f};
+    float contentScale_ = 1.f;
+    float interval_ = 1.f / 60.f;
+    double totalTime_ = 0.0;
+    unsigned long frames_ = 0;
+    unsigned long actionPhase_ = 0;
+    bool displayStats_ = false;
+    bool animating_ = true;
+    bool quit_ = false;
+};
+
+}  // namespace ox

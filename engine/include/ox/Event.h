@@ -1,0 +1,113 @@
+// Touches, keys, their listeners and the dispatcher.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "ox/Node.h"
+
+namespace ox {
+
+// One finger on the screen. Locations are in design points (origin bottom left, y up).
+class Touch : public Ref {
+public:
+    [[nodiscard]] int getId() const { return id_; }
+    [[nodiscard]] Vec2 getLocation() const { return location_; }
+    [[nodiscard]] Vec2 getPreviousLocation() const { return previous_; }
+    [[nodiscard]] Vec2 getStartLocation() const { return start_; }
+
+private:
+    friend class EventDispatcher;
+    int id_ = 0;
+    Vec2 location_, previous_, start_;
+};
+
+class Event {
+public:
+    enum class Type { Touch, Keyboard };
+    explicit Event(Type t) : type_(t) {}
+    [[nodiscard]] Type getType() const { return type_; }
+
+private:
+    Type type_;
+};
+
+class EventListener : public Ref {
+public:
+    enum class Type { TouchOneByOne, Keyboard };
+    [[nodiscard]] Type getType() const { return type_; }
+    [[nodiscard]] Node* getNode() const { return node_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    [[nodiscard]] bool isEnabled() const { return enabled_; }
+
+protected:
+    explicit EventListener(Type t) : type_(t) {}
+
+private:
+    friend class EventDispatcher;
+    Type type_;
+    Node* node_ = nullptr;
+    bool enabled_ = true;
+};
+
+// Single-touch listener: onTouchBegan claims the touch by returning true; a claimed
+// touch sends its moved, ended and cancelled events to this listener only. With
+// swallowing on, a claimed touch is not offered to listeners further down.
+class EventListenerTouchOneByOne : public EventListener {
+public:
+    static EventListenerTouchOneByOne* create();  // Autoreleased
+    void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+    [[nodiscard]] bool isSwallowTouches() const { return swallow_; }
+
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+
+protected:
+    EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
+
+private:
+    bool swallow_ = false;
+};
+
+class EventListenerKeyboard : public EventListener {
+public:
+    static EventListenerKeyboard* create();  // Autoreleased
+    std::function<void(KeyCode, Event*)> onKeyReleased;
+
+protected:
+    EventListenerKeyboard() : EventListener(Type::Keyboard) {}
+};
+
+// Offers each new touch to the touch listeners of nodes in the running scene, the
+// node drawn on top first (reverse draw order; listeners of one node in order of
+// registration). Each finger is its own touch with its own id.
+class EventDispatcher {
+public:
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);  // Retains
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForType(EventListener::Type type);
+    void removeEventListenersForNode(Node* node);
+
+    // Dispatch now (used by backends and by the scripted driver).
+    void dispatchTouchBegan(int id, Vec2 location);
+    void dispatchTouchMoved(int id, Vec2 location);
+    void dispatchTouchEnded(int id, Vec2 location);
+    void dispatchTouchCancelled(int id);
+    void dispatchKeyReleased(int code);
+
+    [[nodiscard]] size_t listenerCount() const { return listeners_.size(); }
+
+private:
+    struct Claim {
+        RefPtr<Touch> touch;
+        std::vector<RefPtr<EventListener>> listeners;
+    };
+    std::vector<EventListener*> touchListenersInOrder() const;
+    std::vector<RefPtr<EventListener>> listeners_;
+    std::map<int, Claim> claims_;
+};
+
+}  // namespace ox

@@ -1,0 +1,53 @@
+// File access: assets, search paths, absolute paths and the writable folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace ox {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    void setAssetsRoot(const std::string& dir);     // Where relative asset names resolve last
+    void addSearchPath(const std::string& dir);     // Tried before the assets root, in order added
+    void setSearchPaths(const std::vector<std::string>& dirs);
+    void setWritablePath(const std::string& dir);   // Created when missing
+    [[nodiscard]] std::string getWritablePath() const;  // Ends with '/'
+
+    // The file a name resolves to: an absolute path as it is; a relative name through
+    // the search paths, then the assets root. Empty when nothing exists.
+    [[nodiscard]] std::string fullPathForFilename(const std::string& name) const;
+    [[nodiscard]] bool isFileExist(const std::string& name) const;
+    // The whole file as a block from malloc (release it with free); null and size 0
+    // when it cannot be read. mode is "rb" or "r" (both binary here).
+    unsigned char* getFileData(const std::string& name, const char* mode, ssize_t* size) const;
+    [[nodiscard]] std::vector<uint8_t> getDataFromFile(const std::string& name) const;
+    [[nodiscard]] std::string getStringFromFile(const std::string& name) const;
+
+private:
+    std::vector<std::string> searchPaths_;
+    std::string assetsRoot_;
+    std::string writable_;
+};
+
+// A zip archive read through minizip.
+class ZipFile {
+public:
+    explicit ZipFile(const std::string& zipPath);  // Full path of the archive
+    ~ZipFile();
+    ZipFile(const ZipFile&) = delete;
+    ZipFile& operator=(const ZipFile&) = delete;
+    [[nodiscard]] bool isOpen() const { return handle_ != nullptr; }
+    [[nodiscard]] bool fileExists(const std::string& name) const;
+    // The file's bytes as a block from malloc (release with free); null and 0 when absent.
+    unsigned char* getFileData(const std::string& name, ssize_t* size) const;
+
+private:
+    void* handle_ = nullptr;
+};
+
+}  // namespace ox

@@ -1,0 +1,183 @@
+// Scene graph nodes: plain node, scene and layer.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ox/Base.h"
+
+namespace ox {
+
+class Action;
+class Touch;
+class Event;
+class DrawList;
+struct Affine;
+
+enum class KeyCode : int {
+    BACK = 6,  // The Back key of the device (Escape or Backspace on a desktop)
+};
+
+// A node of the scene graph. Positions are in the parent's coordinates (design
+// points, origin bottom left, y up). Children draw in ascending z-order, equal z in
+// order of arrival; a node draws itself before its children of z >= 0 and after those
+// of z < 0.
+class Node : public Ref {
+public:
+    static Node* create();  // Autoreleased empty node
+    ~Node() override;
+    virtual bool init();
+
+    // [SECTION] Tree
+    virtual void addChild(Node* child);                            // z-order 0, tag -1
+    virtual void addChild(Node* child, int localZOrder);           // tag -1
+    virtual void addChild(Node* child, int localZOrder, int tag);  // Retains child
+    void removeFromParent();                                       // With clean-up
+    void removeFromParentAndCleanup(bool cleanup);
+    void removeChild(Node* child, bool cleanup = true);
+    void removeAllChildren();                                      // With clean-up
+    void removeAllChildrenWithCleanup(bool cleanup);
+    void reorderChild(Node* child, int localZOrder);               // Moves to the end of its new z group
+    void setLocalZOrder(int z);                                    // Same as parent->reorderChild(this, z)
+    [[nodiscard]] int getLocalZOrder() const { return zOrder_; }
+    [[nodiscard]] Node* getParent() const { return parent_; }
+    [[nodiscard]] const std::vector<Node*>& getChildren() const { return children_; }  // In draw order
+    [[nodiscard]] Node* getChildByTag(int tag) const;
+    void setTag(int tag) { tag_ = tag; }
+    [[nodiscard]] int getTag() const { return tag_; }
+    void setName(const std::string& name) { name_ = name; }
+    [[nodiscard]] const std::string& getName() const { return name_; }
+
+    // [SECTION] Transform and look
+    virtual void setPosition(const Vec2& p);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    [[nodiscard]] const Vec2& getPosition() const { return position_; }
+    void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
+    void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
+    [[nodiscard]] float getPositionX() const { return position_.x; }
+    [[nodiscard]] float getPositionY() const { return position_.y; }
+    virtual void setAnchorPoint(const Vec2& a);
+    [[nodiscard]] const Vec2& getAnchorPoint() const { return anchor_; }
+    void setScale(float s) { setScale(s, s); }
+    virtual void setScale(float sx, float sy);
+    void setScaleX(float sx) { setScale(sx, scaleY_); }
+    void setScaleY(float sy) { setScale(scaleX_, sy); }
+    [[nodiscard]] float getScale() const { return scaleX_; }  // The x scale
+    [[nodiscard]] float getScaleX() const { return scaleX_; }
+    [[nodiscard]] float getScaleY() const { return scaleY_; }
+    virtual void setRotation(float degrees);  // Clockwise on screen
+    [[nodiscard]] float getRotation() const { return rotation_; }
+    virtual void setVisible(bool visible) { visible_ = visible; }
+    [[nodiscard]] bool isVisible() const { return visible_; }
+    virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; }  // Multiplies into descendants
+    [[nodiscard]] uint8_t getOpacity() const { return opacity_; }
+    virtual void setColor(const Color3B& c) { color_ = c; }  // Multiplied into this node's own picture
+    [[nodiscard]] const Color3B& getColor() const { return color_; }
+    virtual void setContentSize(const Size& s) { contentSize_ = s; }
+    [[nodiscard]] const Size& getContentSize() const { return contentSize_; }
+    // The content rectangle transformed into the parent's coordinates (axis-aligned hull).
+    [[nodiscard]] Rect getBoundingBox() const;
+    [[nodiscard]] Vec2 convertToWorldSpace(const Vec2& local) const;  // Local point -> scene point
+    [[nodiscard]] Vec2 convertToNodeSpace(const Vec2& world) const;   // Scene point -> local point
+    [[nodiscard]] Affine nodeToParentTransform() const;
+    [[nodiscard]] Affine nodeToWorldTransform() const;
+    // True when this node and every ancestor are visible.
+    [[nodiscard]] bool isVisibleInTree() const;
+
+    // [SECTION] Actions (timing rules: ox/Action.h)
+    Action* runAction(Action* action);  // Retains the action; returns it
+    void stopAllActions();
+    void stopAction(Action* action);
+    [[nodiscard]] int getNumberOfRunningActions() const;  // Actions started and not yet done
+    [[nodiscard]] const std::vector<RefPtr<Action>>& actions() const { return actions_; }
+
+    // [SECTION] Frame and life cycle
+    void scheduleUpdate();    // update(dt) is called once per frame from now on
+    void unscheduleUpdate();
+    virtual void update(float dt);
+    virtual void onEnter();   // The node joined the running scene
+    virtual void onExit();    // The node left the running scene
+    [[nodiscard]] bool isRunning() const { return running_; }
+    virtual void cleanup();   // Stops the actions of this node and of all descendants
+
+    // [SECTION] Drawing
+    // Appends this node's picture (if any) to the draw list; called by visit().
+    virtual void draw(DrawList& list, const Affine& toWorld, float worldOpacity);
+    // Walks the visible subtree in draw order.
+    void visit(DrawList& list, const Affine& parentToWorld, float parentOpacity);
+
+protected:
+    Node();
+
+private:
+    friend class Director;
+    friend class ActionRunner;
+    void insertChild(Node* child, int z);
+    void detachChild(Node* child, bool cleanup);
+
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+    std::vector<RefPtr<Action>> actions_;
+    Vec2 position_;
+    Vec2 anchor_;
+    Size contentSize_;
+    Color3B color_;
+    std::string name_;
+    float scaleX_ = 1.f;
+    float scaleY_ = 1.f;
+    float rotation_ = 0.f;
+    int zOrder_ = 0;
+    int tag_ = -1;
+    uint8_t opacity_ = 255;
+    bool visible_ = true;
+    bool running_ = false;
+    bool updateScheduled_ = false;
+};
+
+// The root of a scene graph. Anchor (0, 0), content size = the visible size.
+class Scene : public Node {
+public:
+    static Scene* create();  // Autoreleased
+    bool init() override;
+
+protected:
+    Scene() = default;
+};
+
+// A node that takes touches and keys through listeners it registers itself (see
+// ox/Event.h). The handlers below are what a subclass overrides; nothing calls them
+// unless the subclass binds them to a listener. Anchor (0, 0), content size = the
+// visible size.
+class Layer : public Node {
+public:
+    static Layer* create();  // Autoreleased
+    bool init() override;
+
+    virtual bool onTouchBegan(Touch* touch, Event* event);
+    virtual void onTouchMoved(Touch* touch, Event* event);
+    virtual void onTouchEnded(Touch* touch, Event* event);
+    virtual void onTouchCancelled(Touch* touch, Event* event);
+    virtual void onKeyReleased(KeyCode code, Event* event);
+
+    // Registers (or removes) a key listener that forwards key releases to onKeyReleased.
+    void setKeyboardEnabled(bool enabled);
+
+    void onExit() override;  // Removes the key listener
+
+protected:
+    Layer() = default;
+
+private:
+    class EventListener* keyListener_ = nullptr;
+};
+
+// A 2 x 3 affine transform: x' = a x + c y + tx, y' = b x + d y + ty.
+struct Affine {
+    float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
+    [[nodiscard]] Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    [[nodiscard]] Affine operator*(const Affine& inner) const;  // this after inner
+    [[nodiscard]] Affine inverse() const;
+};
+
+}  // namespace ox

@@ -1,0 +1,382 @@
+// TitleMain: the one game layer. Title, play, pause, options, store, game over, tutorial
+// and review request are its children, shown and hidden; gameState says which is in
+// charge. The class is split over files by concern; each .cpp says what it owns:
+//   game/TitleMain_scene.cpp      creation, per-frame state machine, touch and key routing
+//   game/TitleMain_layout.cpp     layout values, heads-up display, GameInit
+//   puzzle/TitleMain_board.cpp    board squares and emptying the board
+//   puzzle/TitleMain_deal.cpp     shape catalogue, dealing weights, generator, deals
+//   puzzle/TitleMain_drag.cpp     pick-up, dragging, fit test, placement commit
+//   puzzle/TitleMain_clear.cpp    line clearing, waves, scoring, score bar
+//   puzzle/TitleMain_gameover.cpp move test and game-over step
+//   puzzle/TitleMain_items.cpp    item buttons, stock, press and release
+//   puzzle/TitleMain_itemEffects.cpp  turning, single cells, the bomb
+//   puzzle/TitleMain_pickups.cpp  board pickups and jewels
+//   data/TitleMain_save.cpp       saved progress and Play Games records
+//   data/TitleMain_text.cpp       the localised text table
+//   game/screens/TitleMain_title.cpp, _pause.cpp, _gameOverScreen.cpp, _store.cpp,
+//     _tutorial.cpp, _review.cpp, _community.cpp   the screens
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ox/ox.h"
+#include "platform/CafeSdk.h"
+#include "puzzle/C_Block.h"
+#include "puzzle/C_BlockManager.h"
+#include "puzzle/C_Item.h"
+
+// gameState values (5 is never set).
+enum GameStateValue : int {
+    STATE_TITLE = 0,           // title screen, the title piece waits in the middle slot
+    STATE_STORE = 1,           // item store window open
+    STATE_PLAY = 2,            // waiting for the player to take a piece or an item
+    STATE_DRAG = 3,            // a tray piece is held and follows the finger
+    STATE_DEAL = 4,            // a new set was dealt; wait for its animations
+    STATE_CHECK = 6,           // deal finished: is there a move?
+    STATE_ITEM = 7,            // an item button is held
+    STATE_GAME_OVER = 8,       // game-over window shown
+    STATE_SETTLE = 9,          // a piece was placed; wait for the board animations
+    STATE_PAUSE = 10,          // pause window shown
+    STATE_OPTION = 11,         // option window shown
+    STATE_TO_TITLE = 12,       // returning to the title
+    STATE_ITEM_SETTLE = 13,    // an item was used; wait for the animations
+    STATE_REVIEW = 14,         // review-request window shown
+    STATE_NO_MOVE = 15,        // no piece fits but items are held: they pulse and wait
+    STATE_TUTORIAL = 16,       // tutorial: waiting for the player's tutorial move
+    STATE_TUTORIAL_STEP = 17,  // tutorial move made; wait, then next step
+};
+
+// Item kinds, by button position.
+enum ItemKind : int { ITEM_ROTATE = 0, ITEM_BOMB = 1, ITEM_SINGLE = 2 };
+
+class TitleMain : public ox::Layer,
+                  public cafe::CafeListener,
+                  public cafe::NaverIdLoginListener,
+                  public cafe::NaverIdLoginGetProfileListener,
+                  public cafe::RecordListener {
+public:
+    static ox::Scene* createScene();
+    static TitleMain* create();  // Construction, then the creation-time set-up; autoreleased
+
+    // [SECTION] Engine overrides
+    ~TitleMain() override;
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+    bool init() override;
+    bool onTouchBegan(ox::Touch* touch, ox::Event* event) override;
+    void onTouchMoved(ox::Touch* touch, ox::Event* event) override;
+    void onTouchEnded(ox::Touch* touch, ox::Event* event) override;
+    void onTouchCancelled(ox::Touch* touch, ox::Event* event) override;
+    void onKeyReleased(ox::KeyCode code, ox::Event* event) override;
+
+    // [SECTION] Community listeners (game/screens/TitleMain_community.cpp)
+    void onCafeSdkStarted() override;
+    void onCafeSdkStopped() override;
+    void onCafeSdkClickAppSchemeBanner(const std::string& appScheme) override;
+    void onCafeSdkJoined() override;
+    void onCafeSdkPostedArticle(int menuId, int imageCount, int videoCount) override;
+    void onCafeSdkPostedComment(int articleId) override;
+    void onCafeSdkDidVote(int articleId) override;
+    void onCafeSdkWidgetScreenshotClick() override;
+    void onCafeSdkOnRecordFinished(const std::string& fileUri) override;
+    void onNaverIdLoggedIn(bool success) override;
+    void onNaverIdProfileResult(std::string jsonString) override;
+    void onSDKRecordStart() override;
+    void onSDKRecordError(const std::string& errorMsg) override;
+    void onSDKRecordFinish(const std::string& uri) override;
+    void onSDKRecordFinishWithPreview() override;
+    void menuCallback(ox::Ref* sender);
+    void saveScreenshotForCafe();  // The main-thread half of the screenshot request
+
+    // [SECTION] Scene controller (game/TitleMain_scene.cpp)
+    TitleMain();
+    void CreateGameScene();
+    void DataInit();
+    void touchEndedAt(ox::Vec2 location);  // Touch ended, by state
+    void backKey();                        // Back key, by state
+    bool outsideWindowArea(ox::Vec2 p) const;  // Pause and option window area
+    bool outsideStoreArea(ox::Vec2 p) const;
+    int runningActionsOn(bool layer, bool itemButtons, bool board, bool pieces) const;
+    float X(int column) const;  // Centre x of board column
+    float Y(int row) const;     // Centre y of board row
+    float Xm() const;           // (X(0) + X(9)) / 2
+
+    // [SECTION] Layout (game/TitleMain_layout.cpp)
+    void setObjectPostion();
+    void GameInit();
+    void SetInitMidPos();
+    void bottomUIChange();
+
+    // [SECTION] Board (puzzle/TitleMain_board.cpp)
+    void InitBlock(int x, int y);
+    void removeAllBlock();
+    bool isEmptyBlock();
+    ox::Vec2 squareCentre(int x, int y) const;
+
+    // [SECTION] Deal (puzzle/TitleMain_deal.cpp)
+    void GetBlockData();
+    void initRate();
+    void changeLevel();
+    void RandInit();
+    int Rand(int a, int b);
+    void CreateNewBlock();
+    void turnWorkShape();                              // One quarter turn clockwise
+    void buildNormalPiece(int p, int shape, int turns);  // Normal deal steps 4-5 for slot p
+    void placeDealtPieces(int zOrder);                   // Normal deal steps 6-7 for every slot
+    void placePieceInSlot(int p, int zOrder);            // Steps 6-7 for one slot
+    static int kindOfShape(int shape);
+
+    // [SECTION] Dragging and placing (puzzle/TitleMain_drag.cpp)
+    int slotAt(ox::Vec2 p) const;  // Tray slot under a point, or -1
+    void trayPickUp();             // STATE_PLAY
+    void titlePickUp();            // STATE_TITLE
+    void dropPiece();              // Touch ended in STATE_DRAG or STATE_TITLE
+    void BlockMoving();
+    bool CheckBlock();
+    void FullBlock();
+    void BackBlock();
+    void actionUserBlock(int slot);
+
+    // [SECTION] Line clearing and scoring (puzzle/TitleMain_clear.cpp)
+    bool RemoveBlockCheck();
+    void setDeleteInitX(int x);
+    void setDeleteInitY(int y);
+    void RemoveBlockX(int x, int y);
+    void RemoveBlockY(int y, int x);
+    void RemoveBlockPoint(int x, int y, bool horizontal);
+    void DeleteBlock();
+    void deleteSound(ox::Node* node, int n);
+    void UpdateScore();
+    void SetScore();
+    void reverseScore();
+    void scaleDown();
+    bool scoringAllowed() const;
+    void awardPoint();  // One point with its best-score and record follow-up
+
+    // [SECTION] Game over (puzzle/TitleMain_gameover.cpp)
+    bool GameOverCheck();
+    void gameOverStep();  // Called only when GameOverCheck() returned false
+    void moveTestStep();  // GameOverCheck, then gameOverStep when no move exists
+    void gameOverNotYetItem();
+    void returnState();
+    void executeGameOver();
+    void GameOverWindowOutPut();
+
+    // [SECTION] Items (puzzle/TitleMain_items.cpp)
+    void CreateItem(int i);
+    void updateItem();
+    void UpdateUiCnt();
+    void MoveItem();
+    void MoveItemOut();
+    void actionitem(int i);
+    void returNBombState();
+    int itemAt(ox::Vec2 p) const;  // Enabled item button under a point (widened box), or -1
+    bool itemPress();              // Touch began in STATE_PLAY or STATE_NO_MOVE; true on a hit
+    void itemRelease();            // Touch ended in STATE_ITEM, or STATE_NO_MOVE with an item
+    static std::string itemImage(const char* pattern, int index);  // pattern with index + 1
+
+    // [SECTION] Item effects (puzzle/TitleMain_itemEffects.cpp)
+    void rotateArray();
+    void changeOneBlock();
+    void deleteRandSix();
+    void RemoveBlockitemX(int x, int y);
+    void RemoveBlockitemY(int x, int y);
+
+    // [SECTION] Pickups and jewels (puzzle/TitleMain_pickups.cpp)
+    void createBoardItem();
+    void attachItem(int index);
+    void getItem(ox::Node* node, int kind, ox::Vec2 position);
+    void plusItem(ox::Node* node, int index);
+    void plusJewel();
+    void plusJewelEvent();
+
+    // [SECTION] Saved progress (data/TitleMain_save.cpp)
+    void SaveInfo();
+    void InitInfo();
+    void highScoreCheck();
+
+    // [SECTION] Text table (data/TitleMain_text.cpp)
+    void initStr();
+    std::string text(int entry) const;  // Entry of the text table, or "" when absent
+
+    // [SECTION] Title screen (game/screens/TitleMain_title.cpp)
+    void InputUiWindow();
+    void inActionUI();
+    void outActionUI();
+    void titleOutActionUI();
+    void startAction();
+    void createTitleBlock();
+    void basicChildRemove();
+    void returnToTitle(bool scoreDisplayReturns);  // Board branch and interface branch together
+    void menuRanking();
+    void menuAchievements();
+    void menuStore();
+    void menuOption();
+
+    // [SECTION] Pause and options (game/screens/TitleMain_pause.cpp)
+    void PauseInit();
+    void optionInit();
+    void gamePause();
+    void menuResume();
+    void menuGoTitlePause();
+    void menuGoTitle();
+    void soundChange();
+    bool pausableState(int state) const;
+
+    // [SECTION] Game-over screen (game/screens/TitleMain_gameOverScreen.cpp)
+    void GameOverInit();
+    void menugoTitleGameOver();
+    void menuRetry();
+    void menuStoreGameOver();
+
+    // [SECTION] Store (game/screens/TitleMain_store.cpp)
+    void storeInit();
+    void _storeEventCheck(ox::Vec2 point);
+    void _storeEventCheckEnded(ox::Vec2 point);
+    void buyItem(int index);
+    void storeClose();
+    void pressButton(ox::Node* node);          // Scale 0.9, tint (150, 150, 150)
+    void runReleaseAnimation(ox::Node* node);  // Scale 1.2 and tint white in 0.2 s, then 1.0 in 0.1 s
+
+    // [SECTION] Tutorial (game/screens/TitleMain_tutorial.cpp)
+    void menuTuto();
+    void initTutoBlock();
+    void _tutorialEventCheck(ox::Vec2 point);
+    void _tutorialEventCheckEnded(ox::Vec2 point);
+    void _tutorialGuidePlay();
+    void _tutorialGuideStop();
+    void actionTutorial();
+    void stopActionTutorial();
+    bool isTutorial() const;
+    bool isTutorialAction() const;
+    ox::Vec2 tutorialGuidePosition(int step) const;
+
+    // [SECTION] Review request and rewards (game/screens/TitleMain_review.cpp)
+    void reviewInit();
+    void _reviewEventCheck(ox::Vec2 point);
+    void _reviewEventCheckEnded(ox::Vec2 point);
+    void showvideo();
+    void actionVJewel();
+    static void videoPlusJewel();
+    static void reviewJewel();
+    void getDayFunc();
+    void reviewGame();
+    void menuLinkUrl();
+
+    // [SECTION] Shared data members, in declaration order
+    ox::Size visibleSize;
+    bool tutorialDone = false;
+    int tutorialStep = -1;
+    bool reviewed = false;
+    bool pickupSoundPlayed = false;
+    int retryCount = 0;
+    int reviewCounter = 5;
+    // Layout values (setObjectPostion).
+    float boardOriginX = 0.f;
+    float boardOriginY = 0.f;
+    float itemBaseX = 0.f;
+    float itemBarY = 0.f;
+    float itemPitch = 0.f;
+    float trayY = 0.f;
+    float trayBandStep = 0.f;
+    float slotSpacing = 0.f;
+    float menuRowX = 0.f;
+    float menuRowY = 0.f;
+    float menuStep = 0.f;
+    float scoreBarY = 0.f;
+    std::vector<std::string> textTable;  // Entry 0 the language code, 1..21 the file's lines
+    std::vector<int> blockRates;
+    std::map<int, std::vector<int>> levelTable;
+    bool soundOff = false;
+    bool bestPulsed = false;
+    ox::Node* pauseWindow = nullptr;
+    ox::Node* gameOverWindow = nullptr;
+    ox::Node* optionWindow = nullptr;
+    ox::Node* storeWindow = nullptr;
+    int savedState = 0;
+    ox::Sprite* titleGuide = nullptr;
+    ox::Sprite* tileGuide = nullptr;
+    ox::Sprite* tutorialBlink = nullptr;
+    ox::Sprite* tutorialGuide = nullptr;
+    ox::RefArray* clearList = nullptr;  // Retained by the layer
+    C_Item* items[3] = {nullptr, nullptr, nullptr};
+    ox::Label* scoreLabel = nullptr;
+    ox::Label* bestLabel = nullptr;
+    ox::Label* jewelLabel = nullptr;
+    ox::Label* gameOverScoreLabel = nullptr;
+    ox::Label* gameOverBestLabel = nullptr;
+    ox::Node* reviewWindow = nullptr;
+    bool allSlotsOpen = false;
+    bool pickupPending = false;
+    C_Block* boardCells[10][10] = {};   // [x][y]
+    C_Block* shadowCells[10][10] = {};  // [x][y]
+    ox::RefPtr<C_Block> pieceCells[3][5][5];  // Held by the layer; only occupied cells are on it
+    C_BlockManager* tray[3] = {nullptr, nullptr, nullptr};  // Owned by the layer
+    bool titleDealDone = false;
+    int score = 0;
+    int highScore = 0;
+    int selectedPiece = 0;
+    ox::Vec2 touchPoint;
+    int jewels = 0;
+    int touchLock = 0;
+    int gameState = STATE_TITLE;
+
+    // [SECTION] Members of one concern
+    // Heads-up display and hints (layout).
+    ox::Sprite* topScorePanel = nullptr;
+    ox::Menu* pauseMenu = nullptr;
+    ox::MenuItemImage* pauseButton = nullptr;
+    ox::Sprite* guideBrick2 = nullptr;
+    ox::Sprite* guideBrick3 = nullptr;
+    ox::Sprite* guideBrick4 = nullptr;
+    // Deal.
+    int shapeTable[32][5][5] = {};
+    int workShape[5][5] = {};
+    int dealCount = 0;
+    int randSeed = 0;
+    int randState = 0;
+    // Clearing.
+    bool bombClear = false;
+    // Items.
+    ox::Label* itemCountLabels[3] = {nullptr, nullptr, nullptr};
+    bool firstItemStart = true;  // The next CreateItem round is the first game start of the run
+    // Pickups.
+    int collectedJewels = 0;
+    // Title.
+    ox::Sprite* titleLogo = nullptr;
+    ox::MenuItemImage* cafeButton = nullptr;
+    ox::Menu* cafeMenu = nullptr;
+    ox::MenuItemImage* rankingButton = nullptr;
+    ox::Menu* rankingMenu = nullptr;
+    ox::MenuItemImage* achievementsButton = nullptr;
+    ox::Menu* achievementsMenu = nullptr;
+    ox::MenuItemImage* storeButton = nullptr;
+    ox::Menu* storeMenu = nullptr;
+    ox::MenuItemImage* optionButton = nullptr;
+    ox::Menu* optionMenu = nullptr;
+    ox::MenuItemImage* tutorialButton = nullptr;
+    ox::Menu* tutorialMenu = nullptr;
+    // Pause and options.
+    ox::Menu* pauseSoundOnMenu = nullptr;
+    ox::Menu* pauseSoundOffMenu = nullptr;
+    ox::Menu* optionSoundOnMenu = nullptr;
+    ox::Menu* optionSoundOffMenu = nullptr;
+    // Store.
+    ox::Sprite* storeTitleBar = nullptr;
+    ox::Label* storeJewelLabel = nullptr;
+    ox::Sprite* storeRows[3] = {nullptr, nullptr, nullptr};
+    ox::Label* storeCountLabels[3] = {nullptr, nullptr, nullptr};
+    ox::Sprite* storeCloseRow = nullptr;
+    ox::Node* pressedButton = nullptr;  // Shared with the review window
+    // Tutorial.
+    bool tutorialGuideOn = false;
+    // Review.
+    ox::Sprite* reviewTitleBar = nullptr;
+    ox::Sprite* reviewCloseButton = nullptr;
+    ox::Sprite* reviewButton = nullptr;
+    // Touch listener registered on scene entry.
+    ox::EventListenerTouchOneByOne* touchListener = nullptr;
+};

@@ -1,0 +1,32 @@
+// The game's thin wrapper over the Play Games SDK (all static).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gpg/gpg.h"
+
+class GooglePlayManager {
+public:
+    static void InitServices(const gpg::AndroidPlatformConfiguration& config,
+                             std::function<void(gpg::AuthOperation)> started,
+                             std::function<void(gpg::AuthOperation, gpg::AuthStatus)> finished);
+    static gpg::GameServices* GetGameServices();
+    static bool isAuth();
+    static void BeginUserInitiatedSignIn();
+    static void startGooglePlayLogin();
+    static void SignOut();
+    static void startGooglePlayLogout();
+    static void UnlockAchievement(const std::string& id);
+    static void IncrementAchievement(const std::string& id, uint32_t steps);
+    static void SubmitHighScore(const std::string& leaderboardId, uint64_t score);
+    static void ShowAchievements(std::function<void(const gpg::UIStatus&)> callback);
+    static void ShowLeaderboards(std::function<void(const gpg::UIStatus&)> callback);
+    static void ShowLeaderboard(const std::string& leaderboardId, std::function<void(const gpg::UIStatus&)> callback);
+    static std::string getPlayerId();
+    static void setPlayerId(const std::string& id);
+    // Drops the services object (for tests and shutdown).
+    static void shutdown();
+};

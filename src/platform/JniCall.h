@@ -1,0 +1,44 @@
+// Calls into the host side: a static method of a named host class with typed arguments.
+// A missing class or method calls nothing and yields the default (0, false, "").
+#pragma once
+
+#include <jni.h>
+
+#include <cstdint>
+#include <string>
+
+void callJniVoidMethod(const std::string& classPath, const std::string& method);
+void callJniVoidMethod(const std::string& classPath, const std::string& method, int a);
+void callJniVoidMethod(const std::string& classPath, const std::string& method, bool a);
+void callJniVoidMethod(const std::string& classPath, const std::string& method, int64_t a);
+void callJniVoidMethod(const std::string& classPath, const std::string& method, const std::string& a);
+void callJniVoidMethod(const std::string& classPath, const std::string& method, const std::string& a,
+                       const std::string& b);
+void callJniVoidMethod(const std::string& classPath, const std::string& method, const std::string& a, int b);
+void callJniVoidMethod(const std::string& classPath, const std::string& method, const std::string& a,
+                       const std::string& b, const std::string& c);
+void callJniVoidMethod(const std::string& classPath, const std::string& method, const std::string& a,
+                       const std::string& b, const std::string& c, const std::string& d);
+int callJniIntMethod(const std::string& classPath, const std::string& method);
+int callJniIntMethod(const std::string& classPath, const std::string& method, int a);
+int callJniIntMethod(const std::string& classPath, const std::string& method, const std::string& a);
+int callJniIntMethod(const std::string& classPath, const std::string& method, const std::string& a, int b);
+int callJniIntMethod(const std::string& classPath, const std::string& method, const std::string& a,
+                     const std::string& b);
+bool callJniBoolMethod(const std::string& classPath, const std::string& method);
+bool callJniBoolMethod(const std::string& classPath, const std::string& method, int a);
+bool callJniBoolMethod(const std::string& classPath, const std::string& method, const std::string& a);
+bool callJniBoolMethod(const std::string& classPath, const std::string& method, const std::string& a, int b);
+int64_t callJniLongMethod(const std::string& classPath, const std::string& method);
+int64_t callJniLongMethod(const std::string& classPath, const std::string& method, int a);
+int64_t callJniLongMethod(const std::string& classPath, const std::string& method, const std::string& a);
+std::string callJniStringMethod(const std::string& classPath, const std::string& method);
+std::string callJniStringMethod(const std::string& classPath, const std::string& method, int a);
+std::string callJniStringMethod(const std::string& classPath, const std::string& method, const std::string& a);
+
+std::string javaStringToStdString(JNIEnv* env, jstring const& s);
+
+extern const char* AppActivityClassName;  // "com/tolvane/oxbow/BlocksActivity"
+extern const char* _activityName;         // The same class path, for the front-ad calls
+extern const std::string VLAdmobClassName;    // "kalvio/VLAdmob"
+extern const std::string PlatformClassName;   // "kalvio/Platform"

@@ -1,0 +1,18 @@
+// One-instance services, made lazily on first use.
+#pragma once
+
+template <class T>
+class Singleton {
+public:
+    static T* getInstance() {
+        if (_instance == nullptr) new T();  // The constructor records the instance
+        return _instance;
+    }
+    virtual ~Singleton() { _instance = nullptr; }
+
+protected:
+    Singleton() { _instance = static_cast<T*>(this); }
+
+private:
+    static inline T* _instance = nullptr;
+};
