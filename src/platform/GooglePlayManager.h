@@ -1,9 +1,12 @@
-// The game's thin wrapper over the Play Games SDK (all static).
+// The game's thin wrapper over the Play Games SDK (all static). Every operation asks the
+// SDK whether the player is signed in first; log lines go to the system log with the
+// tag "Ruzaridero".
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "gpg/gpg.h"
@@ -29,4 +32,13 @@ public:
     static void setPlayerId(const std::string& id);
     // Drops the services object (for tests and shutdown).
     static void shutdown();
+
+private:
+    // The services object as the SDK threads may read it (the auth handlers run there).
+    static gpg::GameServices* services();
+
+    static inline std::unique_ptr<gpg::GameServices> game_services_;  // Null until the activity is created
+    static inline std::string _playerId;                                // Signed-in player's id, or empty
+    static inline std::mutex servicesLock_;                             // Guards game_services_ itself
+    static inline std::mutex playerLock_;                               // Guards _playerId
 };

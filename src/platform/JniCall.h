@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
+#include <vector>
 
 void callJniVoidMethod(const std::string& classPath, const std::string& method);
 void callJniVoidMethod(const std::string& classPath, const std::string& method, int a);
@@ -36,7 +38,22 @@ std::string callJniStringMethod(const std::string& classPath, const std::string&
 std::string callJniStringMethod(const std::string& classPath, const std::string& method, int a);
 std::string callJniStringMethod(const std::string& classPath, const std::string& method, const std::string& a);
 
+// The UTF-8 bytes of s; the empty string when s is null.
 std::string javaStringToStdString(JNIEnv* env, jstring const& s);
+
+// [SECTION] The one call behind every member above
+using JniArgument = std::variant<int, bool, int64_t, double, std::string>;
+enum class JniResultKind { Void, Int, Bool, Long, String };
+struct JniCallResult {
+    bool found = false;  // The method was found and called
+    int64_t number = 0;  // Int, Bool (0 or 1) and Long results
+    std::string text;    // String results ("" for null)
+};
+// Builds the signature from the arguments and the result kind, looks the static method
+// up, records the call (HostJournal.h), makes it, clears and logs a Java exception it
+// raised, converts the result and deletes every local reference it made.
+JniCallResult callJniStaticMethod(const std::string& classPath, const std::string& method, JniResultKind kind,
+                                  const std::vector<JniArgument>& arguments);
 
 extern const char* AppActivityClassName;  // "com/tolvane/oxbow/BlocksActivity"
 extern const char* _activityName;         // The same class path, for the front-ad calls

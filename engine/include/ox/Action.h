@@ -47,7 +47,13 @@ public:
     virtual void setTarget(Node* target) { target_ = target; }
 
 protected:
+    // True when this action or an action holding it was stopped or has finished; a
+    // composite checks it after every step so that a call-back that stops it ends it.
+    [[nodiscard]] bool halted() const;
+    void adoptStep(Action* step);  // Keeps step as a part of this action
+
     Node* target_ = nullptr;
+    Action* parent_ = nullptr;  // The composite that runs this action, if any
     bool done_ = false;
 
 private:

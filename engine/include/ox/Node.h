@@ -133,6 +133,7 @@ private:
     bool visible_ = true;
     bool running_ = false;
     bool updateScheduled_ = false;
+    bool inActionList_ = false;  // Listed by the director's action phase
 };
 
 // The root of a scene graph. Anchor (0, 0), content size = the visible size.

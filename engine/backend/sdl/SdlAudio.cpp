@@ -1,0 +1,170 @@
+// Effects and background music through SDL2_mixer.
+#include "backend/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace ox {
+namespace {
+
+constexpr int kChannels = 32;
+
+int mixerVolume(float volume) { return int(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+SdlAudio::SdlAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "audio: no audio device (%s); playing silently\n", SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        std::fprintf(stderr, "audio: no audio device (%s); playing silently\n", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    open_ = true;
+    voices_.resize(size_t(Mix_AllocateChannels(kChannels)));
+}
+
+SdlAudio::~SdlAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    freeMusic();
+    for (auto& [path, c] : chunks_) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::reportUnreadable(const std::string& fullPath, const char* error) {
+    if (reported_.insert(fullPath).second) {
+        std::fprintf(stderr, "audio: cannot load %s: %s\n", fullPath.c_str(), error);
+    }
+}
+
+Mix_Chunk* SdlAudio::chunk(const std::string& fullPath) {
+    if (!open_) return nullptr;
+    if (auto it = chunks_.find(fullPath); it != chunks_.end()) return it->second;
+    Mix_Chunk* c = Mix_LoadWAV(fullPath.c_str());
+    if (!c) {
+        reportUnreadable(fullPath, Mix_GetError());
+        return nullptr;
+    }
+    chunks_.emplace(fullPath, c);
+    return c;
+}
+
+int SdlAudio::channelOf(unsigned int id) const {
+    if (id == 0) return -1;
+    for (size_t ch = 0; ch < voices_.size(); ++ch) {
+        if (voices_[ch].id == id) return Mix_Playing(int(ch)) ? int(ch) : -1;
+    }
+    return -1;
+}
+
+void SdlAudio::applyVolume(int channel) {
+    Mix_Volume(channel, mixerVolume(voices_[size_t(channel)].gain * effectsVolume_));
+}
+
+unsigned int SdlAudio::playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) {
+    // Every request gets an id, even when nothing can be heard.
+    const unsigned int id = nextId_++;
+    Mix_Chunk* c = chunk(fullPath);
+    if (!c) return id;
+    const int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (channel < 0 || size_t(channel) >= voices_.size()) return id;  // Every channel is busy
+    voices_[size_t(channel)] = {id, gain};
+    applyVolume(channel);
+    // Linear pan; the centre (255, 255) also clears a pan left on the reused channel.
+    const float p = std::clamp(pan, -1.f, 1.f);
+    Mix_SetPanning(channel, uint8_t(std::lround(255.f * std::min(1.f, 1.f - p))),
+                   uint8_t(std::lround(255.f * std::min(1.f, 1.f + p))));
+    return id;
+}
+
+void SdlAudio::preloadEffect(const std::string& fullPath) { chunk(fullPath); }
+
+void SdlAudio::unloadEffect(const std::string& fullPath) {
+    auto it = chunks_.find(fullPath);
+    if (it == chunks_.end()) return;
+    Mix_FreeChunk(it->second);  // Halts the channels still playing it
+    chunks_.erase(it);
+}
+
+void SdlAudio::pauseEffect(unsigned int id) {
+    if (const int ch = channelOf(id); ch >= 0) Mix_Pause(ch);
+}
+
+void SdlAudio::resumeEffect(unsigned int id) {
+    if (const int ch = channelOf(id); ch >= 0) Mix_Resume(ch);
+}
+
+void SdlAudio::stopEffect(unsigned int id) {
+    if (const int ch = channelOf(id); ch >= 0) Mix_HaltChannel(ch);
+}
+
+void SdlAudio::stopAllEffects() {
+    if (open_) Mix_HaltChannel(-1);
+}
+
+void SdlAudio::setEffectsVolume(float volume) {
+    effectsVolume_ = std::clamp(volume, 0.f, 1.f);
+    for (size_t ch = 0; ch < voices_.size(); ++ch) applyVolume(int(ch));
+}
+
+void SdlAudio::freeMusic() {
+    if (!music_) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(music_);
+    music_ = nullptr;
+}
+
+void SdlAudio::playMusic(const std::string& fullPath, bool loop) {
+    haveMusic_ = musicPlaying_ = true;
+    if (!open_) return;
+    freeMusic();
+    music_ = Mix_LoadMUS(fullPath.c_str());
+    if (!music_) {
+        reportUnreadable(fullPath, Mix_GetError());
+        haveMusic_ = musicPlaying_ = false;
+        return;
+    }
+    Mix_VolumeMusic(mixerVolume(musicVolume_));
+    Mix_PlayMusic(music_, loop ? -1 : 1);
+}
+
+void SdlAudio::stopMusic() {
+    musicPlaying_ = false;
+    if (open_) Mix_HaltMusic();
+}
+
+void SdlAudio::pauseMusic() {
+    musicPlaying_ = false;
+    if (open_) Mix_PauseMusic();
+}
+
+void SdlAudio::resumeMusic() {
+    if (!haveMusic_) return;
+    if (open_) Mix_ResumeMusic();
+    musicPlaying_ = true;
+}
+
+bool SdlAudio::isMusicPlaying() const {
+    // A tune that has run out is no longer playing; a silent machine keeps what was asked.
+    if (open_) return musicPlaying_ && Mix_PlayingMusic() != 0;
+    return musicPlaying_;
+}
+
+void SdlAudio::setMusicVolume(float volume) {
+    musicVolume_ = std::clamp(volume, 0.f, 1.f);
+    if (open_) Mix_VolumeMusic(mixerVolume(musicVolume_));
+}
+
+}  // namespace ox

@@ -1,0 +1,343 @@
+// Node tree, transforms, drawing walk and life cycle; Scene and Layer.
+#include "ox/Node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "Internal.h"
+#include "ox/Action.h"
+#include "ox/Backend.h"
+#include "ox/Director.h"
+#include "ox/Event.h"
+
+namespace ox {
+
+// [SECTION] Affine
+
+Affine Affine::operator*(const Affine& in) const {
+    return {a * in.a + c * in.b, b * in.a + d * in.b,        a * in.c + c * in.d,
+            b * in.c + d * in.d, a * in.tx + c * in.ty + tx, b * in.tx + d * in.ty + ty};
+}
+
+Affine Affine::inverse() const {
+    const float det = a * d - b * c;
+    if (det == 0.f) {
+        // Nothing maps back through a flattened transform (a scale of 0): every point
+        // becomes NaN, which no rectangle contains.
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        return {nan, nan, nan, nan, nan, nan};
+    }
+    const float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+}
+
+namespace {
+
+// Cosine and sine of a clockwise turn; exact for quarter turns so that turned boxes
+// keep whole-number edges.
+void clockwiseTurn(float degrees, float& cosine, float& sine) {
+    const double turns = std::fmod(double(degrees), 360.0);
+    const double quarter = turns / 90.0;
+    if (quarter == std::floor(quarter)) {
+        static constexpr float kCos[4] = {1.f, 0.f, -1.f, 0.f};
+        static constexpr float kSin[4] = {0.f, 1.f, 0.f, -1.f};
+        const int q = (int(quarter) % 4 + 4) % 4;
+        cosine = kCos[q];
+        sine = kSin[q];
+        return;
+    }
+    const double rad = turns * std::numbers::pi / 180.0;
+    cosine = float(std::cos(rad));
+    sine = float(std::sin(rad));
+}
+
+EventDispatcher* dispatcherIfAny() {
+    Director* director = detail::directorIfAny();
+    return director ? director->getEventDispatcher() : nullptr;
+}
+
+// Children of a node, each held for the duration of a walk that may run game code.
+std::vector<RefPtr<Node>> heldChildren(const std::vector<Node*>& children) {
+    return {children.begin(), children.end()};
+}
+
+}  // namespace
+
+// [SECTION] Node
+
+Node::Node() = default;
+
+Node::~Node() {
+    // A listener keeps only a plain pointer to its node.
+    if (EventDispatcher* dispatcher = dispatcherIfAny()) dispatcher->removeEventListenersForNode(this);
+    for (Node* child : children_) {
+        child->parent_ = nullptr;
+        child->release();
+    }
+}
+
+Node* Node::create() { return detail::autoreleased(new Node()); }
+
+bool Node::init() { return true; }
+
+void Node::addChild(Node* child) { addChild(child, 0, -1); }
+
+void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, -1); }
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (!child || child == this || child->parent_) return;
+    child->retain();
+    child->parent_ = this;
+    child->tag_ = tag;
+    insertChild(child, localZOrder);
+    if (running_) child->onEnter();
+}
+
+void Node::insertChild(Node* child, int z) {
+    child->zOrder_ = z;
+    // After every child of the same or a lower z: equal z keeps the order of arrival.
+    auto at = std::upper_bound(children_.begin(), children_.end(), z,
+                               [](int value, const Node* n) { return value < n->zOrder_; });
+    children_.insert(at, child);
+}
+
+void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (parent_) parent_->removeChild(this, cleanup);
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child || child->parent_ != this) return;
+    detachChild(child, cleanup);
+}
+
+void Node::detachChild(Node* child, bool cleanup) {
+    RefPtr<Node> hold(child);
+    if (child->running_) child->onExit();
+    if (cleanup) child->cleanup();
+    // onExit may have moved the child already.
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    children_.erase(it);
+    child->parent_ = nullptr;
+    child->release();
+}
+
+void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    for (const RefPtr<Node>& child : heldChildren(children_)) {
+        if (child->parent_ == this) detachChild(child.get(), cleanup);
+    }
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    children_.erase(it);
+    insertChild(child, localZOrder);
+}
+
+void Node::setLocalZOrder(int z) {
+    if (parent_)
+        parent_->reorderChild(this, z);
+    else
+        zOrder_ = z;
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : children_) {
+        if (child->tag_ == tag) return child;
+    }
+    return nullptr;
+}
+
+void Node::setPosition(const Vec2& p) { position_ = p; }
+
+void Node::setAnchorPoint(const Vec2& a) { anchor_ = a; }
+
+void Node::setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+}
+
+void Node::setRotation(float degrees) { rotation_ = degrees; }
+
+Affine Node::nodeToParentTransform() const {
+    // Position, then the clockwise turn, then the scale, then the anchor offset.
+    float cosine = 1.f, sine = 0.f;
+    clockwiseTurn(rotation_, cosine, sine);
+    Affine t;
+    t.a = cosine * scaleX_;
+    t.b = -sine * scaleX_;
+    t.c = sine * scaleY_;
+    t.d = cosine * scaleY_;
+    const Vec2 offset(-anchor_.x * contentSize_.width, -anchor_.y * contentSize_.height);
+    t.tx = position_.x + t.a * offset.x + t.c * offset.y;
+    t.ty = position_.y + t.b * offset.x + t.d * offset.y;
+    return t;
+}
+
+Affine Node::nodeToWorldTransform() const {
+    Affine t = nodeToParentTransform();
+    for (const Node* n = parent_; n; n = n->parent_) t = n->nodeToParentTransform() * t;
+    return t;
+}
+
+Rect Node::getBoundingBox() const {
+    const Affine t = nodeToParentTransform();
+    const float w = contentSize_.width, h = contentSize_.height;
+    const Vec2 corners[4] = {t.apply({0.f, 0.f}), t.apply({w, 0.f}), t.apply({0.f, h}), t.apply({w, h})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& local) const { return nodeToWorldTransform().apply(local); }
+
+Vec2 Node::convertToNodeSpace(const Vec2& world) const { return nodeToWorldTransform().inverse().apply(world); }
+
+bool Node::isVisibleInTree() const {
+    for (const Node* n = this; n; n = n->parent_) {
+        if (!n->visible_) return false;
+    }
+    return true;
+}
+
+// [SECTION] Actions
+
+Action* Node::runAction(Action* action) {
+    if (!action) return nullptr;
+    action->reset();
+    action->setTarget(this);
+    Director* director = Director::getInstance();
+    action->registeredPhase_ = director->actionPhase();
+    actions_.emplace_back(action);
+    director->registerActionNode(this);
+    return action;
+}
+
+void Node::stopAllActions() {
+    // Marked only: the director drops them at the end of the frame, so a running
+    // call-back never loses the action that runs it.
+    for (const RefPtr<Action>& action : actions_) action->stop();
+}
+
+void Node::stopAction(Action* action) {
+    for (const RefPtr<Action>& a : actions_) {
+        if (a.get() == action) a->stop();
+    }
+}
+
+int Node::getNumberOfRunningActions() const {
+    int running = 0;
+    for (const RefPtr<Action>& action : actions_) {
+        if (!action->isDone()) ++running;
+    }
+    return running;
+}
+
+// [SECTION] Frame and life cycle
+
+void Node::scheduleUpdate() {
+    if (updateScheduled_) return;
+    updateScheduled_ = true;
+    Director::getInstance()->registerUpdateNode(this);
+}
+
+void Node::unscheduleUpdate() {
+    if (!updateScheduled_) return;
+    updateScheduled_ = false;
+    if (Director* director = detail::directorIfAny()) director->unregisterUpdateNode(this);
+}
+
+void Node::update(float) {}
+
+void Node::onEnter() {
+    running_ = true;
+    for (const RefPtr<Node>& child : heldChildren(children_)) {
+        if (child->parent_ == this && !child->running_) child->onEnter();
+    }
+}
+
+void Node::onExit() {
+    for (const RefPtr<Node>& child : heldChildren(children_)) {
+        if (child->parent_ == this && child->running_) child->onExit();
+    }
+    running_ = false;
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleUpdate();
+    for (const RefPtr<Node>& child : heldChildren(children_)) child->cleanup();
+}
+
+// [SECTION] Drawing
+
+void Node::draw(DrawList&, const Affine&, float) {}
+
+void Node::visit(DrawList& list, const Affine& parentToWorld, float parentOpacity) {
+    if (!visible_) return;
+    const Affine toWorld = parentToWorld * nodeToParentTransform();
+    const float opacity = parentOpacity * float(opacity_) / 255.f;
+    // Children are kept sorted by z: those below zero draw under this node's picture.
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i) children_[i]->visit(list, toWorld, opacity);
+    draw(list, toWorld, opacity);
+    for (; i < children_.size(); ++i) children_[i]->visit(list, toWorld, opacity);
+}
+
+// [SECTION] Scene
+
+Scene* Scene::create() { return detail::autoreleased(new Scene()); }
+
+bool Scene::init() {
+    setAnchorPoint({0.f, 0.f});
+    setContentSize(Director::getInstance()->getVisibleSize());
+    return true;
+}
+
+// [SECTION] Layer
+
+Layer* Layer::create() { return detail::autoreleased(new Layer()); }
+
+bool Layer::init() {
+    setAnchorPoint({0.f, 0.f});
+    setContentSize(Director::getInstance()->getVisibleSize());
+    return true;
+}
+
+bool Layer::onTouchBegan(Touch*, Event*) { return false; }
+void Layer::onTouchMoved(Touch*, Event*) {}
+void Layer::onTouchEnded(Touch*, Event*) {}
+void Layer::onTouchCancelled(Touch*, Event*) {}
+void Layer::onKeyReleased(KeyCode, Event*) {}
+
+void Layer::setKeyboardEnabled(bool enabled) {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (enabled && !keyListener_) {
+        auto* listener = EventListenerKeyboard::create();
+        listener->onKeyReleased = [this](KeyCode code, Event* event) { onKeyReleased(code, event); };
+        dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+        keyListener_ = listener;
+    } else if (!enabled && keyListener_) {
+        dispatcher->removeEventListener(keyListener_);
+        keyListener_ = nullptr;
+    }
+}
+
+void Layer::onExit() {
+    setKeyboardEnabled(false);
+    Node::onExit();
+}
+
+}  // namespace ox

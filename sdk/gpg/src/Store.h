@@ -1,0 +1,31 @@
+// The local store "playgames.json": the player's achievements and best scores.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace gpg::detail {
+
+struct AchievementRecord {
+    bool unlocked = false;
+    uint64_t steps = 0;  // Sum of the increments asked for
+};
+
+struct StoreData {
+    std::map<std::string, AchievementRecord> achievements;
+    std::map<std::string, uint64_t> bestScores;  // By leaderboard id
+    std::string playerId = "desktop-player";
+    std::string playerName = "Desktop Player";
+};
+
+inline constexpr const char* kStoreFileName = "playgames.json";
+
+// The store of folder; defaults when the folder is empty or holds no store. A store that
+// cannot be understood is kept aside as "playgames.json.bad" and the defaults are used.
+StoreData loadStore(const std::string& folder);
+// Writes the whole store atomically (temporary file, fsync, rename). False when it
+// could not be written; an empty folder keeps nothing and is not a failure.
+bool saveStore(const std::string& folder, const StoreData& data);
+
+}  // namespace gpg::detail

@@ -1,0 +1,35 @@
+// One SDK thread with a queue of tasks, run in the order posted.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace gpg::detail {
+
+class Worker {
+public:
+    Worker();
+    ~Worker();  // stop()
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    void post(std::function<void()> task);  // Any thread; dropped once the worker has stopped
+    // Runs what is queued (and whatever those tasks post in turn), then joins the thread.
+    // Call it from outside the worker.
+    void stop();
+
+private:
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+    bool stopping_ = false;
+    bool stopped_ = false;
+    std::thread thread_;  // Last: starts once the fields above exist
+};
+
+}  // namespace gpg::detail
