@@ -54,7 +54,8 @@ bool decodePng(const std::string& path, Image& out) {
 }
 
 bool encodePng(const std::string& path, const Image& image, bool withAlpha) {
-    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * image.height * 4) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != size_t(image.width) * image.height * 4) {
         return false;
     }
     png_image png;

@@ -18,56 +18,71 @@ struct Source {
     int height = 0;
 };
 
+// Colour (0..255 each) multiplied into a picture, and the opacity.
 struct Tint {
-    float r, g, b, opacity;  // 0..1
+    uint32_t r, g, b, opacity;
+    bool plain;  // White and opaque: the picture as it is
 };
 
-Tint tintOf(const Color4B& c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
+Tint tintOf(const Color4B& c) {
+    return {c.r, c.g, c.b, c.a, c == Color4B(255, 255, 255, 255)};
+}
 
-uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.f, 255.f) + 0.5f); }
+uint8_t toByte(float v) {
+    return uint8_t(std::clamp(v, 0.f, 255.f) + 0.5f);
+}
 
-// Straight-alpha source over the target pixel, the source given premultiplied (colour
-// 0..255 already scaled by alpha, alpha 0..1). Keeps the target's alpha right.
-inline void blend(uint8_t* dst, float r, float g, float b, float a) {
-    if (a >= 0.999f) {
-        dst[0] = toByte(r);
-        dst[1] = toByte(g);
-        dst[2] = toByte(b);
+// x / 255, rounded.
+constexpr uint32_t div255(uint32_t x) {
+    return (x + 127) / 255;
+}
+
+// Source over the target pixel with straight alpha on both sides. The source colour
+// comes premultiplied, in units of 1/255 (0..65025), and its alpha in 0..255.
+[[gnu::always_inline]] inline void blend(uint8_t* dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    if (a == 0) return;
+    if (a == 255) {
+        dst[0] = uint8_t(div255(r));
+        dst[1] = uint8_t(div255(g));
+        dst[2] = uint8_t(div255(b));
         dst[3] = 255;
         return;
     }
-    const float keep = 1.f - a;
+    const uint32_t keep = 255 - a;
     if (dst[3] == 255) {
-        dst[0] = toByte(r + dst[0] * keep);
-        dst[1] = toByte(g + dst[1] * keep);
-        dst[2] = toByte(b + dst[2] * keep);
+        dst[0] = uint8_t(div255(r + dst[0] * keep));
+        dst[1] = uint8_t(div255(g + dst[1] * keep));
+        dst[2] = uint8_t(div255(b + dst[2] * keep));
         return;
     }
-    const float da = dst[3] / 255.f * keep;
-    const float outA = a + da;
-    if (outA <= 0.f) return;
-    dst[0] = toByte((r + dst[0] * da) / outA);
-    dst[1] = toByte((g + dst[1] * da) / outA);
-    dst[2] = toByte((b + dst[2] * da) / outA);
-    dst[3] = toByte(outA * 255.f);
+    // A see-through target: its own alpha weighs its colour, the result is unpremultiplied.
+    const uint32_t under = dst[3] * keep;  // 0..65025
+    const uint32_t outA = a * 255 + under;
+    if (outA == 0) return;
+    const float scale = 255.f / float(outA);
+    dst[0] = toByte((float(r) + float(dst[0] * under) / 255.f) * scale);
+    dst[1] = toByte((float(g) + float(dst[1] * under) / 255.f) * scale);
+    dst[2] = toByte((float(b) + float(dst[2] * under) / 255.f) * scale);
+    dst[3] = uint8_t(div255(outA));
 }
 
-// The pixels [first, last) of one row whose centres fall inside the quad, given the
-// row's start (x = 0) and step of the quad coordinates (0..w, 0..h).
-void spanOf(float u0, float du, float w, float v0, float dv, float h, float& first, float& last) {
-    auto clip = [&](float f0, float df, float limit) {
-        if (df == 0.f) {
-            if (f0 < 0.f || f0 >= limit) last = first;  // The whole row is outside
-            return;
-        }
-        float lo = -f0 / df;
-        float hi = (limit - f0) / df;
-        if (lo > hi) std::swap(lo, hi);
-        first = std::max(first, lo);
-        last = std::min(last, hi);
-    };
-    clip(u0, du, w);
-    clip(v0, dv, h);
+// Narrows [first, last) to the steps x at which f0 + df * x lies in [0, limit).
+void clipSpan(float f0, float df, float limit, float& first, float& last) {
+    if (df == 0.f) {
+        if (f0 < 0.f || f0 >= limit) last = first;  // Outside at every step
+        return;
+    }
+    float lo = -f0 / df;
+    float hi = (limit - f0) / df;
+    if (lo > hi) std::swap(lo, hi);
+    first = std::max(first, lo);
+    last = std::min(last, hi);
+}
+
+// The whole pixels of [first, last) within [0, size).
+void toPixelRange(float first, float last, int size, int& begin, int& end) {
+    begin = int(std::ceil(std::max(first, 0.f)));
+    end = int(std::ceil(std::min(last, float(size))));
 }
 
 // Walks the pixels covered by the quad (0..w, 0..h) placed by toPixels, calling
@@ -100,9 +115,11 @@ void fillQuad(Image& out, const Affine& toPixels, float w, float h, Shade&& shad
         const float v0 = inv.b * 0.5f + inv.d * py + inv.ty;
         float first = float(x0);
         float last = float(x1);
-        spanOf(u0, inv.a, w, v0, inv.b, h, first, last);
-        const int xs = std::max(x0, int(std::ceil(first)));
-        const int xe = std::min(x1, int(std::ceil(last)));
+        clipSpan(u0, inv.a, w, first, last);
+        clipSpan(v0, inv.b, h, first, last);
+        int xs = 0;
+        int xe = 0;
+        toPixelRange(first, last, x1, xs, xe);
         uint8_t* dst = &out.rgba[(size_t(y) * out.width + xs) * 4];
         for (int x = xs; x < xe; ++x, dst += 4) {
             shade(dst, u0 + inv.a * float(x), v0 + inv.b * float(x));
@@ -123,57 +140,114 @@ Affine contentToTexels(const Size& size, const Source& src, bool flipX, bool fli
     return m;
 }
 
-// Draws a picture with bilinear sampling, filtered in premultiplied alpha so that
-// transparent texels do not darken the edges.
-void drawPicture(Image& out, const Affine& contentToPixels, const Size& size, const Source& src, const Tint& tint,
-                 bool flipX, bool flipY) {
-    if (!(size.width > 0.f) || !(size.height > 0.f) || tint.opacity <= 0.f) return;
-    const Affine toPixels = contentToPixels * contentToTexels(size, src, flipX, flipY).inverse();
-    const int maxX = src.width - 1;
-    const int maxY = src.height - 1;
-    const size_t stride = size_t(src.width) * 4;
-    const float cr = tint.r / 255.f;
-    const float cg = tint.g / 255.f;
-    const float cb = tint.b / 255.f;
-    const float ca = tint.opacity / 255.f;
+// One axis of a bilinear sample: the two neighbouring texels (clamped at the edges, as
+// offsets in bytes) and the weight of the second, in 1/256.
+struct Tap {
+    uint32_t first, second, weight;
+};
 
-    fillQuad(out, toPixels, float(src.width), float(src.height), [&](uint8_t* dst, float tu, float tv) {
-        // The four texels around the sample point, clamped at the picture's edges.
-        const float sx = tu - 0.5f;
-        const float sy = tv - 0.5f;
-        const float fx = std::floor(sx);
-        const float fy = std::floor(sy);
-        const float wx = sx - fx;
-        const float wy = sy - fy;
-        const int ix = int(fx);
-        const int iy = int(fy);
-        const int xa = std::clamp(ix, 0, maxX);
-        const int xb = std::clamp(ix + 1, 0, maxX);
-        const uint8_t* rowA = src.rgba + size_t(std::clamp(iy, 0, maxY)) * stride;
-        const uint8_t* rowB = src.rgba + size_t(std::clamp(iy + 1, 0, maxY)) * stride;
-        const uint8_t* t[4] = {rowA + xa * 4, rowA + xb * 4, rowB + xa * 4, rowB + xb * 4};
-        const float weight[4] = {(1.f - wx) * (1.f - wy), wx * (1.f - wy), (1.f - wx) * wy, wx * wy};
+[[gnu::always_inline]] inline Tap tapOf(float texel, int count, uint32_t step) {
+    const int s = int(texel * 256.f) - 128;  // Texel centres lie at half steps
+    const int i = s >> 8;
+    return {uint32_t(std::clamp(i, 0, count - 1)) * step, uint32_t(std::clamp(i + 1, 0, count - 1)) * step,
+            uint32_t(s & 255)};
+}
 
-        float a = 0.f, r = 0.f, g = 0.f, b = 0.f;
-        for (int i = 0; i < 4; ++i) {
-            const float wa = weight[i] * float(t[i][3]);
-            a += wa;
-            r += wa * float(t[i][0]);
-            g += wa * float(t[i][1]);
-            b += wa * float(t[i][2]);
+// Samples the picture between four texels and blends the result, tinted, into dst;
+// filtered in premultiplied alpha so that transparent texels do not darken the edges.
+[[gnu::always_inline]] inline void sampleInto(uint8_t* dst, const uint8_t* pixels, const Tap& x, const Tap& y,
+                                              const Tint& tint) {
+    const uint8_t* t0 = pixels + y.first + x.first;
+    const uint8_t* t1 = pixels + y.first + x.second;
+    const uint8_t* t2 = pixels + y.second + x.first;
+    const uint8_t* t3 = pixels + y.second + x.second;
+    const uint32_t o = tint.opacity;
+
+    // Weights in 1/65536.
+    const uint32_t w0 = (256 - x.weight) * (256 - y.weight);
+    const uint32_t w1 = x.weight * (256 - y.weight);
+    const uint32_t w2 = (256 - x.weight) * y.weight;
+    const uint32_t w3 = x.weight * y.weight;
+
+    if ((t0[3] & t1[3] & t2[3] & t3[3]) == 255) {
+        // Opaque texels (most of every picture) need no premultiplying.
+        const auto mix = [&](int c) {
+            return (w0 * t0[c] + w1 * t1[c] + w2 * t2[c] + w3 * t3[c] + 32768) >> 16;
+        };
+        if (tint.plain) {
+            dst[0] = uint8_t(mix(0));
+            dst[1] = uint8_t(mix(1));
+            dst[2] = uint8_t(mix(2));
+            dst[3] = 255;
+            return;
         }
-        if (a <= 0.f) return;
-        blend(dst, r * cr * tint.opacity, g * cg * tint.opacity, b * cb * tint.opacity, a * ca);
+        blend(dst, div255(mix(0) * tint.r * o), div255(mix(1) * tint.g * o), div255(mix(2) * tint.b * o), o);
+        return;
+    }
+    const uint64_t p0 = uint64_t(w0) * t0[3], p1 = uint64_t(w1) * t1[3];
+    const uint64_t p2 = uint64_t(w2) * t2[3], p3 = uint64_t(w3) * t3[3];
+    const uint64_t sumA = p0 + p1 + p2 + p3;  // Alpha in 1/65536
+    if (sumA == 0) return;
+    // Premultiplied colour in 1/(65536 * 255), then the tint and the opacity.
+    constexpr uint64_t kColourUnit = uint64_t(65536) * 255 * 255;
+    constexpr uint64_t kAlphaUnit = uint64_t(65536) * 255;
+    const auto channel = [&](int c, uint32_t t) {
+        const uint64_t sum = p0 * t0[c] + p1 * t1[c] + p2 * t2[c] + p3 * t3[c];
+        return uint32_t((sum * t * o + kColourUnit / 2) / kColourUnit);
+    };
+    blend(dst, channel(0, tint.r), channel(1, tint.g), channel(2, tint.b),
+          uint32_t((sumA * o + kAlphaUnit / 2) / kAlphaUnit));
+}
+
+// An upright picture (scaled, moved or mirrored, not turned): every row samples the
+// same columns, so the horizontal taps are worked out once.
+void drawUpright(Image& out, const Affine& texelsToPixels, const Source& src, const Tint& tint) {
+    const Affine inv = texelsToPixels.inverse();
+    float firstX = 0.f, lastX = float(out.width), firstY = 0.f, lastY = float(out.height);
+    clipSpan(inv.a * 0.5f + inv.tx, inv.a, float(src.width), firstX, lastX);
+    clipSpan(inv.d * 0.5f + inv.ty, inv.d, float(src.height), firstY, lastY);
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    toPixelRange(firstX, lastX, out.width, x0, x1);
+    toPixelRange(firstY, lastY, out.height, y0, y1);
+    if (x0 >= x1 || y0 >= y1) return;
+
+    thread_local std::vector<Tap> columns;
+    columns.clear();
+    for (int x = x0; x < x1; ++x) columns.push_back(tapOf(inv.a * (float(x) + 0.5f) + inv.tx, src.width, 4));
+    const uint32_t stride = uint32_t(src.width) * 4;
+    for (int y = y0; y < y1; ++y) {
+        const Tap row = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, stride);
+        uint8_t* dst = &out.rgba[(size_t(y) * out.width + x0) * 4];
+        for (const Tap& column : columns) {
+            sampleInto(dst, src.rgba, column, row, tint);
+            dst += 4;
+        }
+    }
+}
+
+void drawPicture(Image& out, const Affine& contentToPixels, const Size& size, const Source& src,
+                 const Tint& tint, bool flipX, bool flipY) {
+    if (!(size.width > 0.f) || !(size.height > 0.f) || tint.opacity == 0) return;
+    const Affine toPixels = contentToPixels * contentToTexels(size, src, flipX, flipY).inverse();
+    if (toPixels.b == 0.f && toPixels.c == 0.f) {
+        const float det = toPixels.a * toPixels.d;
+        if (std::isfinite(det) && std::fabs(det) >= 1e-12f) drawUpright(out, toPixels, src, tint);
+        return;
+    }
+    const uint32_t stride = uint32_t(src.width) * 4;
+    fillQuad(out, toPixels, float(src.width), float(src.height), [&](uint8_t* dst, float tu, float tv) {
+        sampleInto(dst, src.rgba, tapOf(tu, src.width, 4), tapOf(tv, src.height, stride), tint);
     });
 }
 
 void drawSolid(Image& out, const Affine& toPixels, const Size& size, const Color4B& color) {
-    const float a = color.a / 255.f;
-    if (a <= 0.f) return;
-    const float r = color.r * a;
-    const float g = color.g * a;
-    const float b = color.b * a;
-    fillQuad(out, toPixels, size.width, size.height, [&](uint8_t* dst, float, float) { blend(dst, r, g, b, a); });
+    const uint32_t a = color.a;
+    if (a == 0) return;
+    const uint32_t r = color.r * a;
+    const uint32_t g = color.g * a;
+    const uint32_t b = color.b * a;
+    fillQuad(out, toPixels, size.width, size.height,
+             [&](uint8_t* dst, float, float) { blend(dst, r, g, b, a); });
 }
 
 // Text is rendered at the size it takes on screen, so labels stay sharp at every
@@ -216,7 +290,8 @@ void rasterize(const DrawList& list, const Color4F& clear, const Size& designSiz
                 if (!cmd.texture) break;
                 const std::vector<uint8_t>& pixels = cmd.texture->pixels();
                 const Source src{pixels.data(), cmd.texture->getPixelsWide(), cmd.texture->getPixelsHigh()};
-                if (src.width <= 0 || src.height <= 0 || pixels.size() != size_t(src.width) * src.height * 4) break;
+                if (src.width <= 0 || src.height <= 0 || pixels.size() != size_t(src.width) * src.height * 4)
+                    break;
                 drawPicture(out, toPixels, cmd.size, src, tintOf(cmd.color), cmd.flipX, cmd.flipY);
                 break;
             }

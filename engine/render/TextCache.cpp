@@ -23,7 +23,9 @@ TextCache& TextCache::instance() {
     return cache;
 }
 
-TextCache::TextCache() { ready_ = TTF_Init() == 0; }
+TextCache::TextCache() {
+    ready_ = TTF_Init() == 0;
+}
 
 TextCache::~TextCache() {
     pictures_.clear();
@@ -36,7 +38,9 @@ TTF_Font* TextCache::font(const std::string& fontFile, int points) {
     FontKey key{fontFile, points};
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
-        it = fonts_.emplace(std::move(key), std::unique_ptr<TTF_Font, FontCloser>(TTF_OpenFont(fontFile.c_str(), points)))
+        it = fonts_
+                 .emplace(std::move(key),
+                          std::unique_ptr<TTF_Font, FontCloser>(TTF_OpenFont(fontFile.c_str(), points)))
                  .first;
     }
     return it->second.get();
@@ -52,7 +56,8 @@ Size TextCache::measure(const std::string& fontFile, int points, const std::stri
     return {float(w), float(h)};
 }
 
-std::shared_ptr<const Image> TextCache::render(const std::string& fontFile, int points, const std::string& text) {
+std::shared_ptr<const Image> TextCache::render(const std::string& fontFile, int points,
+                                               const std::string& text) {
     if (text.empty()) return nullptr;
     std::lock_guard lock(mutex_);
     TextKey key{fontFile, points, text};
@@ -75,8 +80,8 @@ std::shared_ptr<const Image> TextCache::render(const std::string& fontFile, int 
     image->rgba.resize(size_t(rgba->w) * rgba->h * 4);
     SDL_LockSurface(rgba);
     for (int row = 0; row < rgba->h; ++row) {
-        std::memcpy(&image->rgba[size_t(row) * rgba->w * 4], static_cast<const uint8_t*>(rgba->pixels) + row * rgba->pitch,
-                    size_t(rgba->w) * 4);
+        std::memcpy(&image->rgba[size_t(row) * rgba->w * 4],
+                    static_cast<const uint8_t*>(rgba->pixels) + row * rgba->pitch, size_t(rgba->w) * 4);
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
@@ -89,7 +94,8 @@ void TextCache::endFrame() {
     std::lock_guard lock(mutex_);
     ++frame_;
     if (pictures_.size() <= kKeep) return;
-    std::erase_if(pictures_, [this](const auto& entry) { return frame_ - entry.second.lastUse > kUnusedFrames; });
+    std::erase_if(pictures_,
+                  [this](const auto& entry) { return frame_ - entry.second.lastUse > kUnusedFrames; });
 }
 
 }  // namespace ox::render::detail

@@ -18,7 +18,7 @@ namespace ox::render::detail {
 int pointSize(float fontSize);
 
 class TextCache {
-public:
+  public:
     static TextCache& instance();
 
     // The pixel size of text at the given point size; empty when it cannot be drawn.
@@ -28,7 +28,7 @@ public:
     // Drops pictures that have gone unused for a while, so changing texts do not pile up.
     void endFrame();
 
-private:
+  private:
     struct FontCloser {
         void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
     };

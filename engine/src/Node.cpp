@@ -323,14 +323,13 @@ void Layer::onTouchCancelled(Touch*, Event*) {}
 void Layer::onKeyReleased(KeyCode, Event*) {}
 
 void Layer::setKeyboardEnabled(bool enabled) {
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     if (enabled && !keyListener_) {
         auto* listener = EventListenerKeyboard::create();
         listener->onKeyReleased = [this](KeyCode code, Event* event) { onKeyReleased(code, event); };
-        dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
         keyListener_ = listener;
     } else if (!enabled && keyListener_) {
-        dispatcher->removeEventListener(keyListener_);
+        if (EventDispatcher* dispatcher = dispatcherIfAny()) dispatcher->removeEventListener(keyListener_);
         keyListener_ = nullptr;
     }
 }

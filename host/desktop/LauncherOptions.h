@@ -26,6 +26,7 @@ struct LauncherOptions {
     std::string timeZone;                  // --tz; empty: the process's own
     int screenWidth = 1080;
     int screenHeight = 1920;
+    bool screenGiven = false;
     std::string language;  // Empty: the host reports the system locale
     std::string country;
     bool noHost = false;

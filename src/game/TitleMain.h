@@ -103,18 +103,23 @@ public:
     float X(int column) const;  // Centre x of board column
     float Y(int row) const;     // Centre y of board row
     float Xm() const;           // (X(0) + X(9)) / 2
+    void liftFinger();          // Touch ended step 1: lock released, title hints restored
+    void tutorialFrameStep();   // Frame step of STATE_TUTORIAL_STEP once the board is still
 
     // [SECTION] Layout (game/TitleMain_layout.cpp)
     void setObjectPostion();
     void GameInit();
     void SetInitMidPos();
     void bottomUIChange();
+    static ox::Action* blinkForever();  // Fade in 0.5 s, fade out 0.5 s, repeated forever
 
     // [SECTION] Board (puzzle/TitleMain_board.cpp)
     void InitBlock(int x, int y);
     void removeAllBlock();
     bool isEmptyBlock();
     ox::Vec2 squareCentre(int x, int y) const;
+    static C_Block* newCell(const char* path);  // spriteURL, or a bare cell when the picture is missing
+    static std::string blockImage(int colour);  // "Block/B%d.png" with colour + 1
 
     // [SECTION] Deal (puzzle/TitleMain_deal.cpp)
     void GetBlockData();
@@ -128,6 +133,15 @@ public:
     void placeDealtPieces(int zOrder);                   // Normal deal steps 6-7 for every slot
     void placePieceInSlot(int p, int zOrder);            // Steps 6-7 for one slot
     static int kindOfShape(int shape);
+    static int sizeClass(int u, const std::vector<int>& rates);  // Size class 1..6 of a draw u
+    void titleDeal();
+    void tutorialDeal();
+    void normalDeal();
+    void replaceAllPieceCells();  // Every piece cell becomes a new "Block/B1.png" cell
+    void buildPieceCells(int p, const char* emptyImage, int kind, int colour, float pitchX);  // From workShape
+    void setPieceCell(int p, int x, int y, C_Block* cell);  // The old cell leaves the layer
+    std::vector<C_Block*> shapeCells(int p) const;     // Cells of slot p with kind other than 9
+    std::vector<C_Block*> occupiedCells(int p) const;  // The same while the piece is available
 
     // [SECTION] Dragging and placing (puzzle/TitleMain_drag.cpp)
     int slotAt(ox::Vec2 p) const;  // Tray slot under a point, or -1
@@ -160,6 +174,7 @@ public:
     bool GameOverCheck();
     void gameOverStep();  // Called only when GameOverCheck() returned false
     void moveTestStep();  // GameOverCheck, then gameOverStep when no move exists
+    void settledMoveTest();  // STATE_CHECK and STATE_SETTLE: play on, or the game-over step
     void gameOverNotYetItem();
     void returnState();
     void executeGameOver();
@@ -177,6 +192,9 @@ public:
     bool itemPress();              // Touch began in STATE_PLAY or STATE_NO_MOVE; true on a hit
     void itemRelease();            // Touch ended in STATE_ITEM, or STATE_NO_MOVE with an item
     static std::string itemImage(const char* pattern, int index);  // pattern with index + 1
+    void createItemButton(int i);  // Button and count label of kind i (saved-progress load)
+    [[nodiscard]] ox::Rect itemTouchArea(int i) const;  // Button i's box, 20 wider each side, 100 lower
+    static ox::Action* doublePulse();  // Scale to 1.5 in 0.1 s and back in 0.1 s, twice
 
     // [SECTION] Item effects (puzzle/TitleMain_itemEffects.cpp)
     void rotateArray();
@@ -184,6 +202,9 @@ public:
     void deleteRandSix();
     void RemoveBlockitemX(int x, int y);
     void RemoveBlockitemY(int x, int y);
+    void runDelayedPieceEffect(void (TitleMain::*effect)());  // scaleDown and 0.5 s, then effect
+    void rebuildPiece(int p, const int (&shape)[5][5], int kind, float growTime);  // New cells, in the slot
+    static void quarterTurn(const int (&from)[5][5], int (&to)[5][5], bool clockwise);
 
     // [SECTION] Pickups and jewels (puzzle/TitleMain_pickups.cpp)
     void createBoardItem();
@@ -192,15 +213,21 @@ public:
     void plusItem(ox::Node* node, int index);
     void plusJewel();
     void plusJewelEvent();
+    static int pickupIndex(int r);  // Pickup index 0..3 for a draw r of 0..100
 
     // [SECTION] Saved progress (data/TitleMain_save.cpp)
     void SaveInfo();
     void InitInfo();
     void highScoreCheck();
+    static std::string itemCountKey(int i);  // "Item%dCnt" with i + 1
 
     // [SECTION] Text table (data/TitleMain_text.cpp)
     void initStr();
     std::string text(int entry) const;  // Entry of the text table, or "" when absent
+    static bool isLanguageTag(const std::string& code);  // 1 to 8 letters, digits, '-' or '_'
+    static std::vector<std::string> loadTextTable(std::string code);  // With the English fallback
+    static std::vector<std::string> parseTextTable(const std::string& code,
+                                                   const std::vector<signed char>& bytes);
 
     // [SECTION] Title screen (game/screens/TitleMain_title.cpp)
     void InputUiWindow();
@@ -211,6 +238,16 @@ public:
     void createTitleBlock();
     void basicChildRemove();
     void returnToTitle(bool scoreDisplayReturns);  // Board branch and interface branch together
+    // Builders shared by the screens: one image button alone in a menu at position, and a
+    // hidden window node (white veil of opacity 150 first) added to the layer at z.
+    ox::Menu* buttonMenu(const std::string& normal, const std::string& pressed, void (TitleMain::*handler)(),
+                         ox::Vec2 position, ox::MenuItemImage** button = nullptr);
+    ox::Node* makeWindow(int z);
+    static constexpr const char* SYSTEM_FONT = "";         // The engine's default font
+    static constexpr ox::Color3B TEXT_COLOUR{62, 77, 93};  // Dark text on light bars
+    static ox::Sprite* addSprite(ox::Node* parent, const std::string& path, ox::Vec2 position, int z);
+    static ox::Label* addLabel(ox::Node* parent, ox::Label* label, ox::Color3B colour, ox::Vec2 anchor,
+                               ox::Vec2 position, int z);
     void menuRanking();
     void menuAchievements();
     void menuStore();
@@ -240,6 +277,8 @@ public:
     void storeClose();
     void pressButton(ox::Node* node);          // Scale 0.9, tint (150, 150, 150)
     void runReleaseAnimation(ox::Node* node);  // Scale 1.2 and tint white in 0.2 s, then 1.0 in 0.1 s
+    static constexpr int ITEM_PRICES[3] = {20, 30, 50};  // Jewels, by item kind
+    static constexpr ox::Color3B UNAFFORDABLE_COLOUR{100, 100, 100};  // Store rows the balance cannot pay
 
     // [SECTION] Tutorial (game/screens/TitleMain_tutorial.cpp)
     void menuTuto();
@@ -253,6 +292,8 @@ public:
     bool isTutorial() const;
     bool isTutorialAction() const;
     ox::Vec2 tutorialGuidePosition(int step) const;
+    [[nodiscard]] ox::Sprite* tutorialDropGuide() const;  // Target marking of the drag step, or null
+    void replayTutorialHints();                           // Pointer, picture and shade again
 
     // [SECTION] Review request and rewards (game/screens/TitleMain_review.cpp)
     void reviewInit();
@@ -265,6 +306,8 @@ public:
     void getDayFunc();
     void reviewGame();
     void menuLinkUrl();
+    static TitleMain* runningLayer();  // The running scene's child with tag 0 when it is the game layer
+    void flyRewardJewel(ox::Vec2 from);  // Jewel flies to the counter in 0.8 s, then plusJewelEvent
 
     // [SECTION] Shared data members, in declaration order
     ox::Size visibleSize;

@@ -14,12 +14,15 @@ void hideBanner();
 void createNativeExpressAdView(const std::string& adUnitId, AdPosition position);
 void showNativeExpressAdView();
 void hideNativeExpressAdView();
+// Front ads: one pending check and one pending ad; a second request while one is
+// pending is refused at once (false; 0 and "invalid_call"). Main thread only.
 void checkFrontAd(std::function<void(bool)> callback);
 void showFrontAd(std::function<void(int, const std::string&)> callback);
-void callFrontAdCallback(int code, const std::string& message);
+void callFrontAdCheckCallback(bool available);                   // The host's answer to the check
+void callFrontAdCallback(int code, const std::string& message);  // The host's end of the ad
 
 class VLUnityAds : public Singleton<VLUnityAds> {
-public:
+  public:
     using VideoCallback = std::function<void(const std::string&, bool)>;
     VLUnityAds();
     ~VLUnityAds() override = default;
@@ -32,7 +35,7 @@ public:
     void setActivityName(const std::string& name) { activityName = name; }
     [[nodiscard]] const std::string& getActivityName() const { return activityName; }
 
-private:
+  private:
     std::string activityName;
     VideoCallback videoCallback;
     std::function<void()> videoHideCallback;

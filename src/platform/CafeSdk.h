@@ -1,12 +1,17 @@
 // The community SDK glue: calls into com/naver/cafe/CafeSdk and its listeners.
+// The operations are host calls (JniCall.h), so the host journal records them; an
+// operation whose method is missing does nothing. One listener of each kind is stored
+// process-wide; the SDK's callbacks call it directly on the SDK's thread.
 #pragma once
 
 #include <string>
 
 namespace cafe {
 
+inline const std::string CafeSdkClassName = "com/naver/cafe/CafeSdk";
+
 class CafeListener {
-public:
+  public:
     virtual void onCafeSdkStarted() = 0;
     virtual void onCafeSdkStopped() = 0;
     virtual void onCafeSdkClickAppSchemeBanner(const std::string& appScheme) = 0;
@@ -20,19 +25,19 @@ public:
 };
 
 class NaverIdLoginListener {
-public:
+  public:
     virtual void onNaverIdLoggedIn(bool success) = 0;
     virtual ~NaverIdLoginListener() = default;
 };
 
 class NaverIdLoginGetProfileListener {
-public:
+  public:
     virtual void onNaverIdProfileResult(std::string jsonString) = 0;
     virtual ~NaverIdLoginGetProfileListener() = default;
 };
 
 class RecordListener {
-public:
+  public:
     virtual void onSDKRecordStart() = 0;
     virtual void onSDKRecordError(const std::string& errorMsg) = 0;
     virtual void onSDKRecordFinish(const std::string& uri) = 0;
@@ -41,10 +46,11 @@ public:
 };
 
 class CafeSdk {
-public:
+  public:
     static void initGlobal(const std::string& clientId, int communityId);
-    static void setCafeListener(CafeListener* listener);
+    static void setCafeListener(CafeListener* listener);  // Stored only; null removes it
     static CafeListener* getCafeListener();
+    static void setRecordListener(RecordListener* listener);  // Stored only; null removes it
     static void startHome();
     static void startNotice();
     static void startEvent();
@@ -59,15 +65,15 @@ public:
 };
 
 class NaverIdLogin {
-public:
-    static void login(NaverIdLoginListener* listener);
+  public:
+    static void login(NaverIdLoginListener* listener);  // Stores the listener, then asks
     static void logout();
     static bool isLogin();
-    static void getProfile(NaverIdLoginGetProfileListener* listener);
+    static void getProfile(NaverIdLoginGetProfileListener* listener);  // Stores the listener, then asks
 };
 
 class Statistics {
-public:
+  public:
     static void sendNewUser(const std::string& gender, const std::string& age);
     static void sendPayUser(const std::string& productCode, double fee, const std::string& currency,
                             const std::string& gender, const std::string& age);

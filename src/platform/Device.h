@@ -16,4 +16,8 @@ std::string getInstantUniqueKey();
 void vibrate();
 void logCrashlytics(const std::string& text);
 bool isPlayingOtherMusic();
-void saveFileToAlbum(const std::string& fileName, const std::string& second, std::function<void(bool)> callback);
+// Saves a file of the writable folder to the photo album. One save is pending at a time;
+// a second request meanwhile gets false at once. Main thread only.
+void saveFileToAlbum(const std::string& fileName, const std::string& second,
+                     std::function<void(bool)> callback);
+void callSaveAlbumCallback(bool success);  // The host's answer, on the main thread

@@ -12,7 +12,7 @@
 #include "gpg/gpg.h"
 
 class GooglePlayManager {
-public:
+  public:
     static void InitServices(const gpg::AndroidPlatformConfiguration& config,
                              std::function<void(gpg::AuthOperation)> started,
                              std::function<void(gpg::AuthOperation, gpg::AuthStatus)> finished);
@@ -27,18 +27,21 @@ public:
     static void SubmitHighScore(const std::string& leaderboardId, uint64_t score);
     static void ShowAchievements(std::function<void(const gpg::UIStatus&)> callback);
     static void ShowLeaderboards(std::function<void(const gpg::UIStatus&)> callback);
-    static void ShowLeaderboard(const std::string& leaderboardId, std::function<void(const gpg::UIStatus&)> callback);
+    static void ShowLeaderboard(const std::string& leaderboardId,
+                                std::function<void(const gpg::UIStatus&)> callback);
     static std::string getPlayerId();
     static void setPlayerId(const std::string& id);
     // Drops the services object (for tests and shutdown).
     static void shutdown();
 
-private:
+    static constexpr const char* kLogTag = "Ruzaridero";  // Tag of every log line of the wrapper
+
+  private:
     // The services object as the SDK threads may read it (the auth handlers run there).
     static gpg::GameServices* services();
 
     static inline std::unique_ptr<gpg::GameServices> game_services_;  // Null until the activity is created
-    static inline std::string _playerId;                                // Signed-in player's id, or empty
-    static inline std::mutex servicesLock_;                             // Guards game_services_ itself
-    static inline std::mutex playerLock_;                               // Guards _playerId
+    static inline std::string _playerId;                              // Signed-in player's id, or empty
+    static inline std::mutex servicesLock_;                           // Guards game_services_ itself
+    static inline std::mutex playerLock_;                             // Guards _playerId
 };

@@ -36,7 +36,8 @@ int64_t callJniLongMethod(const std::string& classPath, const std::string& metho
 int64_t callJniLongMethod(const std::string& classPath, const std::string& method, const std::string& a);
 std::string callJniStringMethod(const std::string& classPath, const std::string& method);
 std::string callJniStringMethod(const std::string& classPath, const std::string& method, int a);
-std::string callJniStringMethod(const std::string& classPath, const std::string& method, const std::string& a);
+std::string callJniStringMethod(const std::string& classPath, const std::string& method,
+                                const std::string& a);
 
 // The UTF-8 bytes of s; the empty string when s is null.
 std::string javaStringToStdString(JNIEnv* env, jstring const& s);
@@ -55,7 +56,7 @@ struct JniCallResult {
 JniCallResult callJniStaticMethod(const std::string& classPath, const std::string& method, JniResultKind kind,
                                   const std::vector<JniArgument>& arguments);
 
-extern const char* AppActivityClassName;  // "com/tolvane/oxbow/BlocksActivity"
-extern const char* _activityName;         // The same class path, for the front-ad calls
-extern const std::string VLAdmobClassName;    // "kalvio/VLAdmob"
-extern const std::string PlatformClassName;   // "kalvio/Platform"
+extern const char* AppActivityClassName;     // "com/tolvane/oxbow/BlocksActivity"
+extern const char* _activityName;            // The same class path, for the front-ad calls
+extern const std::string VLAdmobClassName;   // "kalvio/VLAdmob"
+extern const std::string PlatformClassName;  // "kalvio/Platform"

@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-enum SystemLogPriority : int { LOG_PRIORITY_DEBUG = 3, LOG_PRIORITY_INFO = 4 };
+enum SystemLogPriority : int { LOG_PRIORITY_DEBUG = 3, LOG_PRIORITY_INFO = 4, LOG_PRIORITY_WARN = 5 };
 
 void systemLog(int priority, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
-void setSystemLogObserver(std::function<void(int priority, const std::string& tag, const std::string& line)> fn);
+void setSystemLogObserver(
+    std::function<void(int priority, const std::string& tag, const std::string& line)> fn);

@@ -17,7 +17,7 @@ using Bytes = std::vector<signed char>;
 using ZipArchive = std::shared_ptr<ox::ZipFile>;
 
 class ZipManager : public Singleton<ZipManager> {
-public:
+  public:
     std::vector<ZipArchive> archives;  // In registration order
 };
 

@@ -3,16 +3,17 @@
 
 template <class T>
 class Singleton {
-public:
+  public:
     static T* getInstance() {
         if (_instance == nullptr) new T();  // The constructor records the instance
         return _instance;
     }
+    [[nodiscard]] static bool hasInstance() { return _instance != nullptr; }  // Made and not destroyed
     virtual ~Singleton() { _instance = nullptr; }
 
-protected:
+  protected:
     Singleton() { _instance = static_cast<T*>(this); }
 
-private:
+  private:
     static inline T* _instance = nullptr;
 };

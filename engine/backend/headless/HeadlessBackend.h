@@ -19,6 +19,8 @@ public:
         bool loop;
     };
     unsigned int playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) override;
+    unsigned int playEffectNamed(const std::string& name, const std::string& fullPath, bool loop, float pitch,
+                                 float pan, float gain) override;  // Journals name
     void preloadEffect(const std::string&) override {}
     void unloadEffect(const std::string&) override {}
     void pauseEffect(unsigned int) override {}

@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kChannels = 32;
 
-int mixerVolume(float volume) { return int(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+int mixerVolume(float volume) {
+    return int(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
 
 }  // namespace
 
@@ -73,7 +75,8 @@ void SdlAudio::applyVolume(int channel) {
     Mix_Volume(channel, mixerVolume(voices_[size_t(channel)].gain * effectsVolume_));
 }
 
-unsigned int SdlAudio::playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) {
+unsigned int SdlAudio::playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
+                                  float gain) {
     // Every request gets an id, even when nothing can be heard.
     const unsigned int id = nextId_++;
     Mix_Chunk* c = chunk(fullPath);
@@ -89,7 +92,9 @@ unsigned int SdlAudio::playEffect(const std::string& fullPath, bool loop, float 
     return id;
 }
 
-void SdlAudio::preloadEffect(const std::string& fullPath) { chunk(fullPath); }
+void SdlAudio::preloadEffect(const std::string& fullPath) {
+    chunk(fullPath);
+}
 
 void SdlAudio::unloadEffect(const std::string& fullPath) {
     auto it = chunks_.find(fullPath);

@@ -15,7 +15,7 @@ typedef struct _Mix_Music Mix_Music;
 namespace ox {
 
 class SdlAudio : public AudioDevice {
-public:
+  public:
     SdlAudio();
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
@@ -24,7 +24,8 @@ public:
     [[nodiscard]] bool hasDevice() const { return open_; }  // False: everything plays silently
 
     // Pitch is not supported by the mixer and is ignored; pan -1 (left) .. 1 (right).
-    unsigned int playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) override;
+    unsigned int playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
+                            float gain) override;
     void preloadEffect(const std::string& fullPath) override;
     void unloadEffect(const std::string& fullPath) override;
     void pauseEffect(unsigned int id) override;
@@ -39,7 +40,7 @@ public:
     [[nodiscard]] bool isMusicPlaying() const override;
     void setMusicVolume(float volume) override;
 
-private:
+  private:
     struct Voice {
         unsigned int id = 0;  // The play id that owns the channel; 0 = free
         float gain = 1.f;

@@ -64,6 +64,12 @@ class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
     virtual unsigned int playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) = 0;
+    // What AudioEngine calls: name as the game gave it, fullPath as resolved. A device
+    // that keeps a journal of names overrides it; the others just play fullPath.
+    virtual unsigned int playEffectNamed(const std::string& name, const std::string& fullPath, bool loop,
+                                         float pitch, float pan, float gain) {
+        return playEffect(fullPath, loop, pitch, pan, gain);
+    }
     virtual void preloadEffect(const std::string& fullPath) = 0;
     virtual void unloadEffect(const std::string& fullPath) = 0;
     virtual void pauseEffect(unsigned int id) = 0;

@@ -90,6 +90,7 @@ public:
     void removeEventListener(EventListener* listener);
     void removeEventListenersForType(EventListener::Type type);
     void removeEventListenersForNode(Node* node);
+    void removeAllEventListeners();  // Every listener, and every claimed touch
 
     // Dispatch now (used by backends and by the scripted driver).
     void dispatchTouchBegan(int id, Vec2 location);

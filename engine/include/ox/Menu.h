@@ -72,7 +72,7 @@ protected:
 
 private:
     MenuItem* itemForTouch(Touch* touch) const;
-    MenuItem* selected_ = nullptr;
+    RefPtr<MenuItem> selected_;  // The item the tracked touch went down on
     EventListenerTouchOneByOne* listener_ = nullptr;
     bool enabled_ = true;
 };

@@ -4,8 +4,12 @@
 
 namespace gpg {
 
-bool IsSuccess(AuthStatus status) { return status == AuthStatus::VALID; }
-bool IsSuccess(UIStatus status) { return status == UIStatus::VALID; }
+bool IsSuccess(AuthStatus status) {
+    return status == AuthStatus::VALID;
+}
+bool IsSuccess(UIStatus status) {
+    return status == UIStatus::VALID;
+}
 bool IsSuccess(ResponseStatus status) {
     return status == ResponseStatus::VALID || status == ResponseStatus::VALID_BUT_STALE;
 }

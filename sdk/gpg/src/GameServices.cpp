@@ -111,7 +111,9 @@ GameServices::~GameServices() {
     impl_->setAuthorised(false);
 }
 
-bool GameServices::IsAuthorized() const { return impl_->authorised; }
+bool GameServices::IsAuthorized() const {
+    return impl_->authorised;
+}
 
 void GameServices::StartAuthorizationUI() {
     bool succeeds = false;
@@ -125,7 +127,8 @@ void GameServices::StartAuthorizationUI() {
         if (impl->started) impl->started(AuthOperation::SIGN_IN);
         // A failed attempt leaves a player who was already signed in signed in.
         if (succeeds) impl->setAuthorised(true);
-        impl->answerAuth(AuthOperation::SIGN_IN, impl->authorised ? AuthStatus::VALID : AuthStatus::ERROR_NOT_AUTHORIZED);
+        impl->answerAuth(AuthOperation::SIGN_IN,
+                         impl->authorised ? AuthStatus::VALID : AuthStatus::ERROR_NOT_AUTHORIZED);
     });
 }
 
@@ -134,7 +137,8 @@ void GameServices::SignOut() {
         if (impl->started) impl->started(AuthOperation::SIGN_OUT);
         const bool wasSignedIn = impl->authorised;
         impl->setAuthorised(false);
-        impl->answerAuth(AuthOperation::SIGN_OUT, wasSignedIn ? AuthStatus::VALID : AuthStatus::ERROR_NOT_AUTHORIZED);
+        impl->answerAuth(AuthOperation::SIGN_OUT,
+                         wasSignedIn ? AuthStatus::VALID : AuthStatus::ERROR_NOT_AUTHORIZED);
     });
 }
 
@@ -145,7 +149,8 @@ void AchievementManager::Unlock(const std::string& achievementId) {
     GameServices::Impl::journal([&](standin::Journal& j) { j.unlocked.push_back(achievementId); });
     auto* impl = &services_.impl();
     impl->worker.post([impl, achievementId] {
-        impl->updateStore([&](detail::StoreData& store) { store.achievements[achievementId].unlocked = true; });
+        impl->updateStore(
+            [&](detail::StoreData& store) { store.achievements[achievementId].unlocked = true; });
     });
 }
 
@@ -153,7 +158,8 @@ void AchievementManager::Increment(const std::string& achievementId, uint32_t st
     if (!services_.IsAuthorized()) return;
     auto* impl = &services_.impl();
     impl->worker.post([impl, achievementId, steps] {
-        impl->updateStore([&](detail::StoreData& store) { store.achievements[achievementId].steps += steps; });
+        impl->updateStore(
+            [&](detail::StoreData& store) { store.achievements[achievementId].steps += steps; });
     });
 }
 

@@ -11,12 +11,12 @@
 namespace gpg::detail {
 
 struct StandinState {
-    std::mutex mutex;  // Guards every field below
+    std::mutex mutex;                 // Guards every field below
     std::condition_variable settled;  // Signalled when pendingWork drops to 0
     std::string storeFolder;
     bool signInSucceeds = false;
     standin::Journal journal;
-    int pendingWork = 0;        // Tasks queued or running on any SDK thread
+    int pendingWork = 0;         // Tasks queued or running on any SDK thread
     int authorisedServices = 0;  // Live GameServices with a signed-in player
     JavaVM* vm = nullptr;
 };

@@ -16,7 +16,9 @@ namespace {
 
 using nlohmann::json;
 
-std::filesystem::path storePath(const std::string& folder) { return std::filesystem::path(folder) / kStoreFileName; }
+std::filesystem::path storePath(const std::string& folder) {
+    return std::filesystem::path(folder) / kStoreFileName;
+}
 
 // Fills data from a parsed store; entries of an unexpected shape are skipped.
 bool readStore(const json& doc, StoreData& data) {

@@ -17,7 +17,9 @@ void finishWork() {
 
 Worker::Worker() : thread_([this] { run(); }) {}
 
-Worker::~Worker() { stop(); }
+Worker::~Worker() {
+    stop();
+}
 
 void Worker::post(std::function<void()> task) {
     std::lock_guard lock(mutex_);

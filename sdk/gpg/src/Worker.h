@@ -10,7 +10,7 @@
 namespace gpg::detail {
 
 class Worker {
-public:
+  public:
     Worker();
     ~Worker();  // stop()
     Worker(const Worker&) = delete;
@@ -21,7 +21,7 @@ public:
     // Call it from outside the worker.
     void stop();
 
-private:
+  private:
     void run();
 
     std::mutex mutex_;

@@ -18,9 +18,9 @@ void setStoreFolder(const std::string& folder);
 void setSignInSucceeds(bool succeeds);  // How the next sign-ins answer (default false: they fail)
 
 struct Journal {
-    std::vector<std::string> unlocked;                          // Unlock requests while authorised, in order
-    std::vector<std::pair<std::string, uint64_t>> submitted;    // Scores submitted while authorised
-    int signInStarted = 0;                                      // Sign-in attempts started
+    std::vector<std::string> unlocked;                        // Unlock requests while authorised, in order
+    std::vector<std::pair<std::string, uint64_t>> submitted;  // Scores submitted while authorised
+    int signInStarted = 0;                                    // Sign-in attempts started
     std::vector<std::string> shown;  // Screens opened: "achievements", "leaderboards" or "leaderboard:ID"
 };
 Journal takeJournal();  // What happened since the last call

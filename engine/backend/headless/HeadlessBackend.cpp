@@ -1,0 +1,55 @@
+// The deterministic headless runtime.
+#include "backend/headless/HeadlessBackend.h"
+
+#include "render/Rasterizer.h"
+
+namespace ox {
+
+unsigned int RecordingAudio::playEffect(const std::string& fullPath, bool loop, float, float, float gain) {
+    effects_.push_back({fullPath, gain, loop});
+    return nextId_++;
+}
+
+unsigned int RecordingAudio::playEffectNamed(const std::string& name, const std::string&, bool loop, float pitch,
+                                             float pan, float gain) {
+    // The journal keeps the name the game asked for, not where it was found.
+    return playEffect(name, loop, pitch, pan, gain);
+}
+
+void RecordingAudio::playMusic(const std::string& fullPath, bool) {
+    music_ = fullPath;
+    musicPlaying_ = true;
+}
+
+std::vector<RecordingAudio::Effect> RecordingAudio::takeEffects() {
+    std::vector<Effect> taken;
+    taken.swap(effects_);
+    return taken;
+}
+
+HeadlessBackend::HeadlessBackend(Size framePixels) : frame_(framePixels) {}
+
+bool HeadlessBackend::measureImage(const std::string& fullPath, int& width, int& height) {
+    return render::measurePng(fullPath, width, height);
+}
+
+bool HeadlessBackend::loadImage(const std::string& fullPath, Image& out) { return render::decodePng(fullPath, out); }
+
+Size HeadlessBackend::measureText(const std::string& fontFile, float fontSize, const std::string& text) {
+    return render::measureText(fontFile, fontSize, text);
+}
+
+bool HeadlessBackend::renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
+                                      int height, Image& out) {
+    if (width <= 0 || height <= 0) return false;
+    render::rasterize(list, clear, designSize, width, height, out);
+    return out.width == width && out.height == height;
+}
+
+std::vector<std::string> HeadlessBackend::takeURLs() {
+    std::vector<std::string> taken;
+    taken.swap(urls_);
+    return taken;
+}
+
+}  // namespace ox

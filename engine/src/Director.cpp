@@ -1,0 +1,268 @@
+// The director: design resolution, the scene stack and the fixed frame order.
+#include "ox/Director.h"
+
+#include <algorithm>
+
+#include "Internal.h"
+#include "ox/Action.h"
+#include "ox/Application.h"
+#include "ox/Clock.h"
+#include "ox/Event.h"
+#include "ox/MainThread.h"
+#include "ox/Node.h"
+#include "ox/Settings.h"
+#include "ox/Sprite.h"
+
+namespace ox {
+
+namespace {
+Director* g_director = nullptr;
+GLContextAttrs g_contextAttrs;
+}  // namespace
+
+Director* detail::directorIfAny() { return g_director; }
+
+// [SECTION] GLView
+
+GLView* GLView::create(const std::string& viewName) {
+    auto* view = new GLView();
+    view->name_ = viewName;
+    view->autorelease();
+    return view;
+}
+
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { g_contextAttrs = attrs; }
+
+GLContextAttrs GLView::getGLContextAttrs() { return g_contextAttrs; }
+
+Size GLView::getFrameSize() const {
+    Director* director = detail::directorIfAny();
+    Backend* backend = director ? director->getBackend() : nullptr;
+    return backend ? backend->frameSize() : Size();
+}
+
+void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    design_ = {width, height};
+    policy_ = policy;
+}
+
+Size GLView::getVisibleSize() const {
+    const Size frame = getFrameSize();
+    if (frame.width <= 0.f || frame.height <= 0.f || design_.width <= 0.f || design_.height <= 0.f) return design_;
+    const float sx = frame.width / design_.width, sy = frame.height / design_.height;
+    switch (policy_) {
+        case ResolutionPolicy::FIXED_HEIGHT:
+            return {frame.width * design_.height / frame.height, design_.height};
+        case ResolutionPolicy::FIXED_WIDTH:
+            return {design_.width, frame.height * design_.width / frame.width};
+        case ResolutionPolicy::NO_BORDER: {
+            // The design area covers the screen; the visible part is what fits.
+            const float s = std::max(sx, sy);
+            return {frame.width / s, frame.height / s};
+        }
+        case ResolutionPolicy::EXACT_FIT:
+        case ResolutionPolicy::SHOW_ALL:
+            break;
+    }
+    return design_;
+}
+
+Vec2 GLView::convertToDesign(float px, float py) const {
+    // The visible design area fills the surface (the same mapping the backends draw with).
+    const Size frame = getFrameSize();
+    const Size visible = getVisibleSize();
+    if (frame.width <= 0.f || frame.height <= 0.f) return {px, visible.height - py};
+    return {px * visible.width / frame.width, (frame.height - py) * visible.height / frame.height};
+}
+
+// [SECTION] Action runner
+
+// Advances the actions of every listed node and drops them when they are over.
+class ActionRunner {
+public:
+    static void advanceAll(const std::vector<RefPtr<Node>>& nodes, unsigned long phase, float dt) {
+        // Nodes listed during this phase are appended behind; their actions wait for the
+        // next phase anyway, so walking by index over a growing list is enough.
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            RefPtr<Node> node = nodes[i];  // Held: a call-back may remove the node
+            for (size_t k = 0; k < node->actions_.size(); ++k) {
+                RefPtr<Action> action = node->actions_[k];
+                if (action->isDone() || action->registeredPhase_ >= phase) continue;
+                if (action->advance(dt) >= 0.f) action->done_ = true;
+            }
+        }
+    }
+
+    static void dropFinished(std::vector<RefPtr<Node>>& nodes) {
+        std::vector<RefPtr<Node>> kept;
+        kept.reserve(nodes.size());
+        for (RefPtr<Node>& node : nodes) {
+            auto& actions = node->actions_;
+            std::erase_if(actions, [](const RefPtr<Action>& a) { return a->isDone(); });
+            if (actions.empty())
+                node->inActionList_ = false;
+            else
+                kept.push_back(std::move(node));
+        }
+        // Releasing the emptied list may delete nodes that only it still held.
+        std::vector<RefPtr<Node>> dropped;
+        dropped.swap(nodes);
+        nodes = std::move(kept);
+    }
+
+    static void unlistAll(std::vector<RefPtr<Node>>& nodes) {
+        for (RefPtr<Node>& node : nodes) {
+            if (node) node->inActionList_ = false;
+        }
+        std::vector<RefPtr<Node>> dropped;
+        dropped.swap(nodes);
+    }
+};
+
+// [SECTION] Director
+
+Director::Director()
+    : dispatcher_(std::make_unique<EventDispatcher>()), textures_(std::make_unique<TextureCache>()) {
+    MainThread::markCurrentThread();
+}
+
+Director* Director::getInstance() {
+    if (!g_director) g_director = new Director();
+    return g_director;
+}
+
+void Director::reset() {
+    Director* director = g_director;
+    if (director) {
+        // Leave the scenes top down, then stop everything they started.
+        for (auto it = director->scenes_.rbegin(); it != director->scenes_.rend(); ++it) {
+            if ((*it)->isRunning()) (*it)->onExit();
+            (*it)->cleanup();
+        }
+        std::vector<RefPtr<Scene>> scenes;
+        scenes.swap(director->scenes_);
+        scenes.clear();
+        for (RefPtr<Node>& node : director->updateNodes_) node->updateScheduled_ = false;
+        std::vector<RefPtr<Node>> updates;
+        updates.swap(director->updateNodes_);
+        updates.clear();
+        ActionRunner::unlistAll(director->actionNodes_);
+        director->dispatcher_->removeAllEventListeners();
+        director->textures_->removeAllTextures();
+        director->view_ = nullptr;
+    }
+    detail::discardMainThreadQueue();
+    AutoreleasePool::drain();
+    g_director = nullptr;
+    delete director;
+}
+
+void Director::setBackend(Backend* backend) { backend_ = backend; }
+
+void Director::setOpenGLView(GLView* view) { view_ = view; }
+
+Size Director::getVisibleSize() const {
+    if (view_) return view_->getVisibleSize();
+    return backend_ ? backend_->frameSize() : Size();
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    // A second call replaces the running scene.
+    if (!scenes_.empty()) {
+        RefPtr<Scene> old = scenes_.back();
+        scenes_.pop_back();
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+    }
+    pushScene(scene);
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) return;
+    scenes_.emplace_back(scene);
+    scene->onEnter();
+}
+
+void Director::popScene() {
+    if (scenes_.empty()) return;
+    RefPtr<Scene> top = scenes_.back();
+    scenes_.pop_back();
+    if (top->isRunning()) top->onExit();
+    top->cleanup();
+}
+
+Scene* Director::getRunningScene() const { return scenes_.empty() ? nullptr : scenes_.back().get(); }
+
+void Director::mainLoop(float dt) {
+    if (!animating_) {
+        if (backend_) backend_->pumpEvents(*this);
+        return;
+    }
+    // 1. Closures posted from other threads (and from the previous frame's drain).
+    MainThread::drain();
+    // 2. Input.
+    if (backend_) backend_->pumpEvents(*this);
+    // 3. Actions.
+    ++actionPhase_;
+    ActionRunner::advanceAll(actionNodes_, actionPhase_, dt);
+    // 4. Per-frame updates, in order of scheduling; a node unscheduled meanwhile is skipped.
+    const std::vector<RefPtr<Node>> updates = updateNodes_;
+    for (const RefPtr<Node>& node : updates) {
+        if (node->updateScheduled_) node->update(dt);
+    }
+    // 5. Finished actions, and the nodes only they kept alive.
+    ActionRunner::dropFinished(actionNodes_);
+    // 6. Draw.
+    if (backend_) {
+        DrawList list;
+        buildDrawList(list);
+        backend_->present(list, clear_, getVisibleSize());
+    }
+    // 7. End of frame.
+    Settings::getInstance()->flushIfChanged();
+    AutoreleasePool::drain();
+    Clock::advance(dt);
+    totalTime_ += double(dt);
+    ++frames_;
+}
+
+void Director::buildDrawList(DrawList& out) const {
+    out.clear();
+    if (Scene* scene = getRunningScene()) scene->visit(out, Affine(), 1.f);
+}
+
+void Director::touchBegan(int id, Vec2 designPoint) { dispatcher_->dispatchTouchBegan(id, designPoint); }
+void Director::touchMoved(int id, Vec2 designPoint) { dispatcher_->dispatchTouchMoved(id, designPoint); }
+void Director::touchEnded(int id, Vec2 designPoint) { dispatcher_->dispatchTouchEnded(id, designPoint); }
+void Director::touchCancelled(int id) { dispatcher_->dispatchTouchCancelled(id); }
+void Director::keyReleased(int code) { dispatcher_->dispatchKeyReleased(code); }
+
+void Director::enterBackground() {
+    if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void Director::enterForeground() {
+    if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+void Director::registerActionNode(Node* node) {
+    if (!node || node->inActionList_) return;
+    node->inActionList_ = true;
+    actionNodes_.emplace_back(node);
+}
+
+void Director::registerUpdateNode(Node* node) {
+    if (node && std::find(updateNodes_.begin(), updateNodes_.end(), node) == updateNodes_.end())
+        updateNodes_.emplace_back(node);
+}
+
+void Director::unregisterUpdateNode(Node* node) {
+    auto it = std::find(updateNodes_.begin(), updateNodes_.end(), node);
+    if (it == updateNodes_.end()) return;
+    // Erase through a local: releasing the node may run its destructor.
+    RefPtr<Node> hold = *it;
+    updateNodes_.erase(it);
+}
+
+}  // namespace ox

@@ -1,0 +1,199 @@
+// Touch and key listeners and their dispatch.
+#include "ox/Event.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "Internal.h"
+#include "ox/Director.h"
+
+namespace ox {
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
+    auto* listener = new EventListenerTouchOneByOne();
+    listener->autorelease();
+    return listener;
+}
+
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    auto* listener = new EventListenerKeyboard();
+    listener->autorelease();
+    return listener;
+}
+
+namespace {
+
+// Position of every node of a tree in draw order (visibility ignored: a hidden node
+// keeps its place).
+void numberInDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& order) {
+    const auto& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) numberInDrawOrder(children[i], order);
+    order.emplace(node, order.size());
+    for (; i < children.size(); ++i) numberInDrawOrder(children[i], order);
+}
+
+}  // namespace
+
+// [SECTION] Registration
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    if (!listener || !node || listener->node_) return;
+    listener->node_ = node;
+    listeners_.emplace_back(listener);
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    // Compares pointers only: the caller may hold a listener that was already removed.
+    auto it = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (it == listeners_.end()) return;
+    RefPtr<EventListener> hold = *it;
+    hold->node_ = nullptr;  // Marks it as gone for a dispatch in progress
+    listeners_.erase(it);
+}
+
+void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
+    std::vector<RefPtr<EventListener>> removed;
+    std::erase_if(listeners_, [&](const RefPtr<EventListener>& l) {
+        if (l->type_ != type) return false;
+        l->node_ = nullptr;
+        removed.push_back(l);
+        return true;
+    });
+}
+
+void EventDispatcher::removeEventListenersForNode(Node* node) {
+    std::vector<RefPtr<EventListener>> removed;
+    std::erase_if(listeners_, [&](const RefPtr<EventListener>& l) {
+        if (l->node_ != node) return false;
+        l->node_ = nullptr;
+        removed.push_back(l);
+        return true;
+    });
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    for (const RefPtr<EventListener>& l : listeners_) l->node_ = nullptr;
+    std::vector<RefPtr<EventListener>> removed;
+    removed.swap(listeners_);
+    std::map<int, Claim> claims;
+    claims.swap(claims_);
+}
+
+// [SECTION] Touches
+
+std::vector<EventListener*> EventDispatcher::touchListenersInOrder() const {
+    std::vector<EventListener*> result;
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) return result;
+    std::unordered_map<const Node*, size_t> order;
+    numberInDrawOrder(scene, order);
+    struct Entry {
+        size_t drawIndex;
+        size_t registration;
+        EventListener* listener;
+    };
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+        EventListener* l = listeners_[i].get();
+        if (l->type_ != EventListener::Type::TouchOneByOne || !l->enabled_ || !l->node_->isRunning()) continue;
+        auto found = order.find(l->node_);
+        if (found != order.end()) entries.push_back({found->second, i, l});
+    }
+    // The node drawn last (on top) first; one node's listeners in order of registration.
+    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+        if (x.drawIndex != y.drawIndex) return x.drawIndex > y.drawIndex;
+        return x.registration < y.registration;
+    });
+    result.reserve(entries.size());
+    for (const Entry& e : entries) result.push_back(e.listener);
+    return result;
+}
+
+namespace {
+
+bool stillRegistered(const EventListener& l) { return l.getNode() != nullptr; }
+
+}  // namespace
+
+void EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
+    // The same id beginning again means its old touch was lost: cancel it first.
+    if (claims_.count(id)) dispatchTouchCancelled(id);
+
+    RefPtr<Touch> touch = detail::adopt(new Touch());
+    touch->id_ = id;
+    touch->location_ = touch->previous_ = touch->start_ = location;
+    Event event(Event::Type::Touch);
+
+    std::vector<RefPtr<EventListener>> offered;
+    for (EventListener* l : touchListenersInOrder()) offered.emplace_back(l);
+    Claim claim{touch, {}};
+    for (const RefPtr<EventListener>& l : offered) {
+        // A handler called before may have removed or disabled this listener.
+        if (!stillRegistered(*l) || !l->isEnabled()) continue;
+        auto* touchListener = static_cast<EventListenerTouchOneByOne*>(l.get());
+        if (!touchListener->onTouchBegan || !touchListener->onTouchBegan(touch.get(), &event)) continue;
+        claim.listeners.push_back(l);
+        if (touchListener->isSwallowTouches()) break;
+    }
+    if (!claim.listeners.empty()) claims_[id] = std::move(claim);
+}
+
+void EventDispatcher::dispatchTouchMoved(int id, Vec2 location) {
+    auto it = claims_.find(id);
+    if (it == claims_.end()) return;
+    const Claim claim = it->second;  // A copy: handlers may end or start touches
+    claim.touch->previous_ = claim.touch->location_;
+    claim.touch->location_ = location;
+    Event event(Event::Type::Touch);
+    for (const RefPtr<EventListener>& l : claim.listeners) {
+        auto* touchListener = static_cast<EventListenerTouchOneByOne*>(l.get());
+        if (stillRegistered(*l) && l->isEnabled() && touchListener->onTouchMoved)
+            touchListener->onTouchMoved(claim.touch.get(), &event);
+    }
+}
+
+void EventDispatcher::dispatchTouchEnded(int id, Vec2 location) {
+    auto it = claims_.find(id);
+    if (it == claims_.end()) return;
+    const Claim claim = std::move(it->second);
+    claims_.erase(it);
+    claim.touch->previous_ = claim.touch->location_;
+    claim.touch->location_ = location;
+    Event event(Event::Type::Touch);
+    // A claiming listener hears the end even when disabled meanwhile, so it can let go.
+    for (const RefPtr<EventListener>& l : claim.listeners) {
+        auto* touchListener = static_cast<EventListenerTouchOneByOne*>(l.get());
+        if (stillRegistered(*l) && touchListener->onTouchEnded) touchListener->onTouchEnded(claim.touch.get(), &event);
+    }
+}
+
+void EventDispatcher::dispatchTouchCancelled(int id) {
+    auto it = claims_.find(id);
+    if (it == claims_.end()) return;
+    const Claim claim = std::move(it->second);
+    claims_.erase(it);
+    Event event(Event::Type::Touch);
+    for (const RefPtr<EventListener>& l : claim.listeners) {
+        auto* touchListener = static_cast<EventListenerTouchOneByOne*>(l.get());
+        if (stillRegistered(*l) && touchListener->onTouchCancelled)
+            touchListener->onTouchCancelled(claim.touch.get(), &event);
+    }
+}
+
+// [SECTION] Keys
+
+void EventDispatcher::dispatchKeyReleased(int code) {
+    std::vector<RefPtr<EventListener>> keyboards;
+    for (const RefPtr<EventListener>& l : listeners_) {
+        if (l->type_ == EventListener::Type::Keyboard) keyboards.push_back(l);
+    }
+    Event event(Event::Type::Keyboard);
+    for (const RefPtr<EventListener>& l : keyboards) {
+        auto* keyListener = static_cast<EventListenerKeyboard*>(l.get());
+        if (stillRegistered(*l) && l->isEnabled() && keyListener->onKeyReleased)
+            keyListener->onKeyReleased(KeyCode(code), &event);
+    }
+}
+
+}  // namespace ox

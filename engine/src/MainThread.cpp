@@ -1,0 +1,63 @@
+// The main-thread queue: closures posted from any thread, run at the start of a frame.
+#include "ox/MainThread.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "Internal.h"
+
+namespace ox {
+
+namespace {
+
+struct Queue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> closures;
+    std::atomic<std::thread::id> mainThread{};
+};
+
+Queue& queue() {
+    static Queue q;
+    return q;
+}
+
+}  // namespace
+
+void MainThread::post(std::function<void()> fn) {
+    if (!fn) return;
+    Queue& q = queue();
+    std::lock_guard lock(q.mutex);
+    q.closures.push_back(std::move(fn));
+}
+
+void MainThread::drain() {
+    Queue& q = queue();
+    // Take what is queued now; closures posted while these run wait for the next drain.
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard lock(q.mutex);
+        batch.swap(q.closures);
+    }
+    for (auto& fn : batch) fn();
+}
+
+size_t MainThread::pending() {
+    Queue& q = queue();
+    std::lock_guard lock(q.mutex);
+    return q.closures.size();
+}
+
+void MainThread::markCurrentThread() { queue().mainThread = std::this_thread::get_id(); }
+
+bool MainThread::isMainThread() { return queue().mainThread.load() == std::this_thread::get_id(); }
+
+void detail::discardMainThreadQueue() {
+    Queue& q = queue();
+    std::deque<std::function<void()>> dropped;
+    std::lock_guard lock(q.mutex);
+    dropped.swap(q.closures);
+}
+
+}  // namespace ox

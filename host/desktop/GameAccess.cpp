@@ -1,0 +1,182 @@
+#include "GameAccess.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace launcher {
+
+namespace {
+
+constexpr int kEmptyKind = 9;
+constexpr int kFirstPickupKind = 10;
+constexpr int kLastPickupKind = 13;
+constexpr int kNormalDealZOrder = 4;
+constexpr float kHeldSpread = 2.6666667f;  // A held piece's cells are 8/3 times as far apart as in the tray
+
+std::string blockTexture(int colour) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Block/B%d.png", colour + 1);
+    return name;
+}
+
+// How far above the finger a held piece is lifted, by its height in rows.
+float liftForRows(int rows) {
+    switch (rows) {
+        case 1:
+            return 0.f;
+        case 4:
+            return 90.f;
+        case 5:
+            return 110.f;
+        default:
+            return 70.f;
+    }
+}
+
+// An empty cell kept for a position outside the shape; it is not on the layer.
+ox::RefPtr<C_Block> emptyPieceCell() {
+    return ox::RefPtr<C_Block>(C_Block::spriteURL("Block/BasicBlock.png"));
+}
+
+}  // namespace
+
+TitleMain* gameLayer() {
+    ox::Scene* scene = ox::Director::getInstance()->getRunningScene();
+    return scene ? dynamic_cast<TitleMain*>(scene->getChildByTag(0)) : nullptr;
+}
+
+char kindChar(int kind) {
+    if (kind == kEmptyKind) return '.';
+    if (kind >= 0 && kind < kEmptyKind) return static_cast<char>('0' + kind);
+    if (kind >= kFirstPickupKind && kind <= kLastPickupKind)
+        return static_cast<char>('a' + kind - kFirstPickupKind);
+    return '?';
+}
+
+std::optional<int> kindOfChar(char c) {
+    if (c == '.') return kEmptyKind;
+    if (c >= '0' && c <= '8') return c - '0';
+    if (c >= 'a' && c <= 'd') return kFirstPickupKind + (c - 'a');
+    return std::nullopt;
+}
+
+C_Block* occupiedPieceCell(const TitleMain& game, int slot, int x, int y) {
+    C_Block* cell = game.pieceCells[slot][x][y].get();
+    return cell && cell->kind != kEmptyKind ? cell : nullptr;
+}
+
+std::optional<PieceDrag> pieceDragTo(const TitleMain& game, int slot, int column, int row) {
+    // The bottom-left corner of the occupied cells' resting positions.
+    float minX = std::numeric_limits<float>::max();
+    float minY = std::numeric_limits<float>::max();
+    for (int x = 0; x < 5; ++x) {
+        for (int y = 0; y < 5; ++y) {
+            if (const C_Block* cell = occupiedPieceCell(game, slot, x, y)) {
+                minX = std::min(minX, cell->homePosition.x);
+                minY = std::min(minY, cell->homePosition.y);
+            }
+        }
+    }
+    if (minX == std::numeric_limits<float>::max()) return std::nullopt;
+
+    // A held cell sits at (finger.x - centreX + k home.x, finger.y + h + 100 - centreY + k home.y);
+    // solve for the finger that puts the corner on the square's centre.
+    const C_BlockManager& piece = *game.tray[slot];
+    const ox::Vec2 square(game.boardOriginX + 31.f + 70.f * column, game.boardOriginY + 31.f + 69.f * row);
+    PieceDrag drag;
+    drag.start = {game.visibleSize.width / 2 + (slot - 1) * game.slotSpacing, game.trayY};
+    drag.finger = {square.x + piece.centreX - kHeldSpread * minX,
+                   square.y - liftForRows(piece.rows) - 100.f + piece.centreY - kHeldSpread * minY};
+    return drag;
+}
+
+void setBoard(TitleMain& game, const std::array<std::string, 10>& rows) {
+    for (int line = 0; line < 10; ++line) {
+        const int y = 9 - line;
+        for (int x = 0; x < 10; ++x) {
+            C_Block* cell = game.boardCells[x][y];
+            if (!cell) continue;
+            const int kind = kindOfChar(rows[line][x]).value_or(kEmptyKind);
+            // At rest, as a recycled cell would be, then given its content.
+            cell->stopAllActions();
+            cell->removeAllChildren();
+            cell->setScale(1.f);
+            cell->setOpacity(255);
+            cell->setVisible(true);
+            cell->scheduled = false;
+            cell->clearOrder = 1;
+            cell->f_SetColor(kind);
+            cell->vacant = kind == kEmptyKind;
+            if (kind == kEmptyKind) {
+                cell->setTexture("Block/BasicBlock.png");
+            } else if (kind < kEmptyKind) {
+                cell->setTexture(blockTexture(kind));
+            } else {
+                // A pickup lies on a plain block, its icon as attachItem leaves it.
+                const int index = kind - kFirstPickupKind;
+                cell->setTexture(blockTexture(0));
+                ox::Sprite* icon = ox::Sprite::create(TitleMain::itemImage("item/it%02dstage.png", index));
+                icon->setPosition(31.f, 31.f);
+                icon->setAnchorPoint({0.5f, 0.5f});
+                cell->addChild(icon, 2, 50 + index);
+            }
+        }
+    }
+}
+
+void setTray(TitleMain& game, const std::array<TraySlotShape, 3>& slots) {
+    for (int p = 0; p < 3; ++p) {
+        for (auto& column : game.pieceCells[p]) {
+            for (auto& cell : column) {
+                if (cell && cell->getParent()) cell->removeFromParent();
+            }
+        }
+        C_BlockManager& piece = *game.tray[p];
+        // As the first step of a deal.
+        piece.cellCount = piece.columns = piece.rows = 0;
+        piece.left = piece.right = piece.bottom = piece.top = 0.f;
+        if (slots[p].shape < 0) {
+            for (auto& column : game.pieceCells[p]) {
+                for (auto& cell : column) cell = emptyPieceCell();
+            }
+            piece.available = false;
+            continue;
+        }
+        piece.shapeIndex = slots[p].shape;
+        game.buildNormalPiece(p, slots[p].shape, slots[p].turns % 4);
+        game.placePieceInSlot(p, kNormalDealZOrder);
+        // No slide in: the cells rest at home at once.
+        for (int x = 0; x < 5; ++x) {
+            for (int y = 0; y < 5; ++y) {
+                if (C_Block* cell = occupiedPieceCell(game, p, x, y)) {
+                    cell->stopAllActions();
+                    cell->setPosition(cell->homePosition);
+                }
+            }
+        }
+    }
+    game.SetInitMidPos();
+}
+
+void setStock(TitleMain& game, int item, int count) {
+    C_Item* button = game.items[item];
+    if (!button) return;
+    button->stock = count;
+    // As after a purchase, or as after using the last one.
+    button->enabled = count > 0;
+    button->setTexture(TitleMain::itemImage(count > 0 ? "item/it%02don.png" : "item/it%02d_t.png", item));
+    game.updateItem();
+}
+
+void setJewels(TitleMain& game, int jewels) {
+    game.jewels = jewels;
+    game.UpdateUiCnt();
+}
+
+void setScore(TitleMain& game, int score) {
+    game.score = score;
+    game.UpdateScore();
+}
+
+}  // namespace launcher

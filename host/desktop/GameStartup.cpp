@@ -1,0 +1,81 @@
+#include "GameStartup.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "gpg/standin.h"
+#include "ox/Application.h"
+#include "ox/Clock.h"
+#include "ox/Director.h"
+#include "ox/FileUtils.h"
+#include "ox/MainThread.h"
+#include "ox/Settings.h"
+
+namespace launcher {
+
+namespace {
+
+// Values given on the command line, written as if an earlier run had stored them.
+void applySettings(const std::vector<SettingValue>& settings) {
+    auto* store = ox::Settings::getInstance();
+    for (const auto& setting : settings) {
+        if (const int* number = std::get_if<int>(&setting.value))
+            store->setIntegerForKey(setting.key, *number);
+        else
+            store->setBoolForKey(setting.key, std::get<bool>(setting.value));
+    }
+    store->flush();
+}
+
+}  // namespace
+
+bool startGame(const LauncherOptions& options, ox::Backend& backend, HostBridge& host,
+               const StartupPlan& plan) {
+    std::error_code error;
+    std::filesystem::create_directories(options.dataDir, error);
+    if (error) {
+        std::cerr << "blocks: cannot create the data folder " << options.dataDir << ": " << error.message()
+                  << "\n";
+        return false;
+    }
+
+    ox::Director::getInstance()->setBackend(&backend);
+    auto* files = ox::FileUtils::getInstance();
+    files->setAssetsRoot(options.assetsDir);
+    files->setWritablePath(options.dataDir);
+    ox::Settings::getInstance()->open(options.dataDir);
+    applySettings(options.settings);
+
+    if (!options.timeZone.empty()) {
+        setenv("TZ", options.timeZone.c_str(), 1);
+        tzset();
+    }
+    if (plan.simulatedClock) ox::Clock::simulate(plan.clockStart);
+    ox::MainThread::markCurrentThread();
+    gpg::standin::setStoreFolder(options.dataDir);
+    gpg::standin::setSignInSucceeds(options.signedIn);
+
+    if (!options.noHost && !host.startJava(options.language, options.country, plan.scripted)) return false;
+    if (!host.startLibrary()) return false;
+
+    ox::Application* app = ox::Application::getInstance();
+    if (!app) {
+        std::cerr << "blocks: the game library created no application object\n";
+        return false;
+    }
+    app->initGLContextAttrs();
+    if (!app->applicationDidFinishLaunching()) {
+        std::cerr << "blocks: the game's launch failed\n";
+        return false;
+    }
+    return true;
+}
+
+void finishGame() {
+    ox::Settings::getInstance()->flush();
+    gpg::standin::waitIdle();
+}
+
+}  // namespace launcher

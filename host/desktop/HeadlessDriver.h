@@ -1,0 +1,41 @@
+// Runs the game headless, one frame at a time, and feeds it touches and keys through the
+// engine's real dispatch. Each frame first lets the host and the Play Games stand-in
+// deliver what they have started, so a run never depends on thread timing.
+#pragma once
+
+#include <string>
+
+#include "HostBridge.h"
+#include "ox/Backend.h"
+
+namespace launcher {
+
+class HeadlessDriver {
+  public:
+    HeadlessDriver(HostBridge& host, ox::Backend& backend) : host_(host), backend_(backend) {}
+
+    void frame();  // One frame with exactly the director's animation interval
+    void frames(long count);
+
+    // [SECTION] Input, dispatched at once (between frames)
+    void down(ox::Vec2 p, int id = 0);
+    void move(ox::Vec2 p, int id = 0);
+    void up(ox::Vec2 p, int id = 0);
+    void cancel(int id = 0);
+    void keyReleased(int code);
+
+    // [SECTION] Gestures
+    void tap(ox::Vec2 p);                              // Down, one frame, up
+    void drag(ox::Vec2 from, ox::Vec2 to, int steps);  // Down, `steps` moves one frame apart, up
+
+    // Renders the current frame at the device's size into a PNG file; false when it cannot be written.
+    bool screenshot(const std::string& path);
+
+    [[nodiscard]] HostBridge& host() { return host_; }
+
+  private:
+    HostBridge& host_;
+    ox::Backend& backend_;
+};
+
+}  // namespace launcher

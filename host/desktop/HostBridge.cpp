@@ -1,0 +1,176 @@
+#include "HostBridge.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <utility>
+
+// The game library's native entry points that the host calls.
+extern "C" {
+JNIEXPORT void JNICALL Java_com_tolvane_oxbow_BlocksActivity_ViewJewel(JNIEnv* env, jclass cls);
+JNIEXPORT void JNICALL Java_com_tolvane_oxbow_BlocksActivity_reviewJewel(JNIEnv* env, jclass cls);
+JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnWidgetScreenshotClick(JNIEnv* env, jclass cls);
+JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnRecordFinished(JNIEnv* env, jclass cls,
+                                                                          jstring uri);
+}
+
+namespace launcher {
+
+namespace {
+
+constexpr const char* kActivityClass = "com/tolvane/oxbow/BlocksActivity";
+constexpr const char* kCafeClass = "com/naver/cafe/CafeSdk";
+
+}  // namespace
+
+bool HostBridge::startJava(const std::string& language, const std::string& country, bool scripted) {
+    std::string classPath = std::string("-Djava.class.path=") + OX_HOST_CLASSES;
+    std::string checkJni = "-Xcheck:jni";
+    std::vector<JavaVMOption> vmOptions;
+    vmOptions.push_back({classPath.data(), nullptr});
+    if (std::getenv("OX_CHECK_JNI")) vmOptions.push_back({checkJni.data(), nullptr});
+
+    JavaVMInitArgs args{};
+    args.version = JNI_VERSION_1_8;
+    args.nOptions = static_cast<jint>(vmOptions.size());
+    args.options = vmOptions.data();
+    args.ignoreUnrecognized = JNI_FALSE;
+    JNIEnv* env = nullptr;
+    if (JNI_CreateJavaVM(&vm_, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
+        std::cerr << "blocks: the Java VM could not be started (run with --no-host to play without it)\n";
+        return false;
+    }
+    env_ = env;
+    if (!findClass(kActivityClass, activity_) || !findClass(kCafeClass, cafe_)) return false;
+
+    jstring lang = env_->NewStringUTF(language.c_str());
+    jstring ctry = env_->NewStringUTF(country.c_str());
+    const bool configured = callVoid(activity_, "configure", "(Ljava/lang/String;Ljava/lang/String;Z)V", lang,
+                                     ctry, static_cast<jboolean>(scripted));
+    env_->DeleteLocalRef(lang);
+    env_->DeleteLocalRef(ctry);
+    return configured;
+}
+
+bool HostBridge::startLibrary() {
+    if (!hasJava()) {
+        JNI_OnLoad(nullptr, nullptr);
+        return true;
+    }
+    jstring path = env_->NewStringUTF(OX_LIBBLOCKS);
+    const bool started = callVoid(activity_, "start", "(Ljava/lang/String;)V", path);
+    env_->DeleteLocalRef(path);
+    return started;
+}
+
+bool HostBridge::findClass(const char* path, jclass& out) {
+    jclass local = env_->FindClass(path);
+    if (!local || env_->ExceptionCheck()) {
+        env_->ExceptionClear();
+        std::cerr << "blocks: the host class " << path << " is missing from " << OX_HOST_CLASSES
+                  << " (build the host_java target, or run with --no-host)\n";
+        return false;
+    }
+    out = static_cast<jclass>(env_->NewGlobalRef(local));
+    env_->DeleteLocalRef(local);
+    return true;
+}
+
+jmethodID HostBridge::staticMethod(jclass cls, const char* name, const char* signature) {
+    jmethodID method = env_->GetStaticMethodID(cls, name, signature);
+    if (!method) {
+        env_->ExceptionClear();
+        std::cerr << "blocks: the host stand-in has no method " << name << signature << "\n";
+    }
+    return method;
+}
+
+bool HostBridge::checkException(const char* what) {
+    if (!env_->ExceptionCheck()) return true;
+    std::cerr << "blocks: the host's " << what << " threw:\n";
+    env_->ExceptionDescribe();
+    env_->ExceptionClear();
+    return false;
+}
+
+bool HostBridge::callVoid(jclass cls, const char* name, const char* signature, ...) {
+    jmethodID method = staticMethod(cls, name, signature);
+    if (!method) return false;
+    va_list args;
+    va_start(args, signature);
+    env_->CallStaticVoidMethodV(cls, method, args);
+    va_end(args);
+    return checkException(name);
+}
+
+int HostBridge::pendingAnswers() {
+    if (!hasJava()) return 0;
+    jmethodID method = staticMethod(activity_, "pendingAnswers", "()I");
+    if (!method) return 0;
+    const jint pending = env_->CallStaticIntMethod(activity_, method);
+    return checkException("pendingAnswers") ? pending : 0;
+}
+
+bool HostBridge::gameOverRequested() {
+    if (!hasJava()) return false;
+    jmethodID method = staticMethod(activity_, "gameOverRequested", "()Z");
+    if (!method) return false;
+    const jboolean requested = env_->CallStaticBooleanMethod(activity_, method);
+    return checkException("gameOverRequested") && requested == JNI_TRUE;
+}
+
+void HostBridge::runQueued() {
+    if (hasJava()) {
+        callVoid(activity_, "runQueued", "()V");
+        return;
+    }
+    // Taken first: a native may queue another call for the next frame.
+    const auto natives = std::exchange(queued_, {});
+    for (ActivityNative native : natives) native(nullptr, nullptr);
+}
+
+void HostBridge::queueViewJewel() {
+    if (hasJava())
+        callVoid(activity_, "queueViewJewel", "()V");
+    else
+        queued_.push_back(&Java_com_tolvane_oxbow_BlocksActivity_ViewJewel);
+}
+
+void HostBridge::queueReviewJewel() {
+    if (hasJava())
+        callVoid(activity_, "queueReviewJewel", "()V");
+    else
+        queued_.push_back(&Java_com_tolvane_oxbow_BlocksActivity_reviewJewel);
+}
+
+void HostBridge::setVideoReady(bool ready) {
+    if (hasJava()) callVoid(activity_, "setVideoReady", "(Z)V", static_cast<jboolean>(ready));
+}
+
+void HostBridge::setFrontAdReady(bool ready) {
+    if (hasJava()) callVoid(activity_, "setFrontAdReady", "(Z)V", static_cast<jboolean>(ready));
+}
+
+void HostBridge::simulateScreenshotClick() {
+    if (hasJava()) {
+        callVoid(cafe_, "simulateScreenshotClick", "()V");
+        return;
+    }
+    // As the SDK would: from a thread of its own. Without a VM there is no Java string,
+    // so the callbacks get no environment.
+    std::thread([] { Java_com_naver_cafe_CafeSdk_nativeOnWidgetScreenshotClick(nullptr, nullptr); }).join();
+}
+
+void HostBridge::simulateRecordFinished(const std::string& path) {
+    if (hasJava()) {
+        jstring uri = env_->NewStringUTF(path.c_str());
+        callVoid(cafe_, "simulateRecordFinished", "(Ljava/lang/String;)V", uri);
+        env_->DeleteLocalRef(uri);
+        return;
+    }
+    std::thread([] { Java_com_naver_cafe_CafeSdk_nativeOnRecordFinished(nullptr, nullptr, nullptr); }).join();
+}
+
+}  // namespace launcher

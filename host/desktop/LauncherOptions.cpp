@@ -1,0 +1,124 @@
+#include "LauncherOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "TextNumbers.h"
+
+namespace launcher {
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/oxbow-blocks";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/oxbow-blocks";
+    return "oxbow-blocks-data";
+}
+
+std::optional<SettingValue> parseSetting(const std::string& text) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) return std::nullopt;
+    SettingValue setting{text.substr(0, eq), 0};
+    const std::string value = text.substr(eq + 1);
+    int number = 0;
+    if (value == "true" || value == "false") {
+        setting.value = value == "true";
+    } else if (parseWhole(value, number)) {
+        setting.value = number;
+    } else {
+        return std::nullopt;
+    }
+    return setting;
+}
+
+bool parseScreen(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0;
+    int h = 0;
+    if (!parseWhole(std::string_view(text).substr(0, x), w) ||
+        !parseWhole(std::string_view(text).substr(x + 1), h))
+        return false;
+    constexpr int kLargest = 16384;
+    if (w < 1 || h < 1 || w > kLargest || h > kLargest) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+namespace {
+
+int badCommandLine(const std::string& message) {
+    std::cerr << "blocks: " << message << " (see --help)\n";
+    return 2;
+}
+
+}  // namespace
+
+std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& options) {
+    CLI::App app{
+        "Oxbow Blocks on the desktop: a window by default, or the headless self-play or scripted mode.",
+        "blocks"};
+    std::string screen;
+    std::vector<std::string> settings;
+    long long startTime = -1;
+    options.assetsDir = OX_DEFAULT_ASSETS;
+
+    app.add_flag("--headless", options.headless,
+                 "No window: run the script given with --script, or else a few minutes of self-play");
+    app.add_option("--script", options.scriptPath, "Script file for the scripted mode (with --headless)");
+    app.add_option("--assets", options.assetsDir, "Assets folder")->capture_default_str();
+    app.add_option(
+        "--data-dir", options.dataDir,
+        "Writable folder for the settings store and every written file (default: " + defaultDataDir() + ")");
+    app.add_option("--time", startTime,
+                   "Clock reading at start, seconds since the epoch; it then advances with the frames "
+                   "(scripted default: 1735689600, 2025-01-01 00:00 UTC)");
+    app.add_option("--tz", options.timeZone, "Time zone of the day check (headless default: UTC)");
+    app.add_option("--screen", screen, "Device surface in pixels, WxH (default 1080x1920)");
+    app.add_option("--lang", options.language, "Language code the host reports (headless default: en)");
+    app.add_option("--country", options.country, "Country code the host reports (headless default: US)");
+    app.add_flag("--no-host", options.noHost, "Run without the Java host: every host call takes its default");
+    app.add_flag("--signed-in", options.signedIn, "The Play Games stand-in signs the player in when asked");
+    app.add_option("--setting", settings,
+                   "KEY=VALUE written into the settings store before the game starts "
+                   "(an int, or true/false); repeatable")
+        ->allow_extra_args(false);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        return badCommandLine(e.what());
+    }
+
+    if (!options.scriptPath.empty() && !options.headless) return badCommandLine("--script needs --headless");
+    if (!screen.empty() && !parseScreen(screen, options.screenWidth, options.screenHeight))
+        return badCommandLine("--screen wants WxH in pixels, e.g. 1080x1920, not \"" + screen + "\"");
+    options.screenGiven = !screen.empty();
+    if (app.count("--time") > 0) {
+        if (startTime < 0) return badCommandLine("--time wants seconds since the epoch, 0 or more");
+        options.startTime = static_cast<std::time_t>(startTime);
+    }
+    for (const auto& text : settings) {
+        auto setting = parseSetting(text);
+        if (!setting)
+            return badCommandLine("--setting wants KEY=int or KEY=true/false, not \"" + text + "\"");
+        options.settings.push_back(*setting);
+    }
+    options.dataDirGiven = !options.dataDir.empty();
+    if (!options.dataDirGiven) options.dataDir = defaultDataDir();
+    // Headless runs report a fixed locale and day so that their results repeat.
+    if (options.headless) {
+        if (options.language.empty()) options.language = "en";
+        if (options.country.empty()) options.country = "US";
+        if (options.timeZone.empty()) options.timeZone = "UTC";
+    }
+    return std::nullopt;
+}
+
+}  // namespace launcher

@@ -1,0 +1,251 @@
+#include "StateDump.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "GameAccess.h"
+#include "gpg/standin.h"
+#include "ox/Director.h"
+#include "ox/Settings.h"
+
+namespace launcher {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A float as the shortest decimal that reads back as the same float (265.5, not
+// 265.50000000001), so dumps read well and repeat exactly.
+double number(float value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double out = 0.0;
+    std::from_chars(text, written.ptr, out);
+    return out;
+}
+
+std::string labelText(const ox::Label* label) {
+    return label ? label->getString() : std::string();
+}
+
+bool visible(const ox::Node* node) {
+    return node && node->isVisible();
+}
+
+std::string textureOf(const ox::Sprite* sprite) {
+    return sprite && sprite->getTexture() ? sprite->getTexture()->getPath() : std::string();
+}
+
+Json boardRows(const TitleMain& game) {
+    Json rows = Json::array();
+    for (int y = 9; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < 10; ++x) {
+            const C_Block* cell = game.boardCells[x][y];
+            row += cell ? kindChar(cell->kind) : '.';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+Json trayPieces(const TitleMain& game) {
+    Json pieces = Json::array();
+    for (int p = 0; p < 3; ++p) {
+        const C_BlockManager* piece = game.tray[p];
+        if (!piece) {
+            pieces.push_back(nullptr);
+            continue;
+        }
+        Json cells = Json::array();
+        for (int y = 4; y >= 0; --y) {
+            std::string row;
+            for (int x = 0; x < 5; ++x) {
+                const C_Block* cell = occupiedPieceCell(game, p, x, y);
+                row += cell ? kindChar(cell->kind) : '.';
+            }
+            cells.push_back(row);
+        }
+        pieces.push_back({{"available", piece->available},
+                          {"cellCount", piece->cellCount},
+                          {"shapeIndex", piece->shapeIndex},
+                          {"columns", piece->columns},
+                          {"rows", piece->rows},
+                          {"centreX", number(piece->centreX)},
+                          {"centreY", number(piece->centreY)},
+                          {"cells", cells}});
+    }
+    return pieces;
+}
+
+Json itemButtons(const TitleMain& game) {
+    Json items = Json::array();
+    for (const C_Item* item : game.items) {
+        if (!item) {
+            items.push_back(nullptr);
+            continue;
+        }
+        items.push_back({{"stock", item->stock},
+                         {"enabled", item->enabled},
+                         {"image", textureOf(item)},
+                         {"scale", number(item->getScale())}});
+    }
+    return items;
+}
+
+Json visibility(const TitleMain& game) {
+    return {{"pauseWindow", visible(game.pauseWindow)},
+            {"gameOverWindow", visible(game.gameOverWindow)},
+            {"optionWindow", visible(game.optionWindow)},
+            {"storeWindow", visible(game.storeWindow)},
+            {"reviewWindow", visible(game.reviewWindow)},
+            {"titleGuide", visible(game.titleGuide)},
+            {"tileGuide", visible(game.tileGuide)},
+            {"tutorialBlink", visible(game.tutorialBlink)},
+            {"tutorialGuide", visible(game.tutorialGuide)},
+            {"cafeMenu", visible(game.cafeMenu)},
+            {"pauseSoundOnMenu", visible(game.pauseSoundOnMenu)},
+            {"pauseSoundOffMenu", visible(game.pauseSoundOffMenu)},
+            {"optionSoundOnMenu", visible(game.optionSoundOnMenu)},
+            {"optionSoundOffMenu", visible(game.optionSoundOffMenu)}};
+}
+
+Json labels(const TitleMain& game) {
+    Json itemCounts = Json::array();
+    Json storeCounts = Json::array();
+    for (int i = 0; i < 3; ++i) {
+        itemCounts.push_back(labelText(game.itemCountLabels[i]));
+        storeCounts.push_back(labelText(game.storeCountLabels[i]));
+    }
+    return {{"score", labelText(game.scoreLabel)},
+            {"best", labelText(game.bestLabel)},
+            {"jewel", labelText(game.jewelLabel)},
+            {"gameOverScore", labelText(game.gameOverScoreLabel)},
+            {"gameOverBest", labelText(game.gameOverBestLabel)},
+            {"storeJewel", labelText(game.storeJewelLabel)},
+            {"itemCounts", itemCounts},
+            {"storeCounts", storeCounts}};
+}
+
+// Every persistent key as read back from the store now (a key never written shows its default).
+Json storedSettings() {
+    const auto* store = ox::Settings::getInstance();
+    Json out = Json::object();
+    const auto integer = [&](const char* key) { out[key] = store->getIntegerForKey(key); };
+    const auto flag = [&](const char* key) { out[key] = store->getBoolForKey(key); };
+    integer("HighScore");
+    integer("Jewel");
+    integer("Item1Cnt");
+    integer("Item2Cnt");
+    integer("Item3Cnt");
+    flag("START");
+    flag("REVIEW");
+    integer("DELETEJEWEL");
+    flag("SOUND");
+    flag("TUTORIAL");
+    integer("DIFERDAY");
+    integer("SHOWVIDEOVIEW");
+    flag("SHOPPING");
+    return out;
+}
+
+Json colour(const ox::Color4F& c) {
+    return {number(c.r), number(c.g), number(c.b), number(c.a)};
+}
+
+Json sounds(ox::RecordingAudio& audio) {
+    Json out = Json::array();
+    for (const auto& effect : audio.takeEffects())
+        out.push_back({effect.path, number(effect.gain), effect.loop});
+    return out;
+}
+
+Json hostCalls(CallJournal& journal) {
+    Json out = Json::array();
+    for (const HostCall& call : journal.takeHostCalls())
+        out.push_back({call.classPath, call.method, call.signature, call.arguments});
+    return out;
+}
+
+Json cafeCalls(CallJournal& journal) {
+    Json out = Json::array();
+    for (const HostCall& call : journal.takeCafeCalls()) out.push_back({call.method, call.arguments});
+    return out;
+}
+
+Json playGames() {
+    const auto journal = gpg::standin::takeJournal();
+    Json submitted = Json::array();
+    for (const auto& [leaderboard, score] : journal.submitted) submitted.push_back({leaderboard, score});
+    return {{"signedIn", gpg::standin::isSignedIn()},
+            {"unlocked", journal.unlocked},
+            {"submitted", submitted},
+            {"signInStarted", journal.signInStarted},
+            {"shown", journal.shown}};
+}
+
+Json layout(const TitleMain& game) {
+    return {{"visibleWidth", number(game.visibleSize.width)},
+            {"visibleHeight", number(game.visibleSize.height)},
+            {"boardOriginX", number(game.boardOriginX)},
+            {"boardOriginY", number(game.boardOriginY)},
+            {"trayY", number(game.trayY)},
+            {"slotSpacing", number(game.slotSpacing)},
+            {"itemBarY", number(game.itemBarY)}};
+}
+
+}  // namespace
+
+nlohmann::ordered_json dumpState(DumpSources& sources) {
+    const auto* director = ox::Director::getInstance();
+    TitleMain* game = gameLayer();
+    Json out = Json::object();
+    out["frame"] = director->getTotalFrames();
+    out["time"] = std::round(director->getTotalTime() * 1e6) / 1e6;
+    out["scene"] = game ? "game" : "splash";
+    if (!game) return out;
+
+    out["gameState"] = game->gameState;
+    out["savedState"] = game->savedState;
+    out["score"] = game->score;
+    out["highScore"] = game->highScore;
+    out["jewels"] = game->jewels;
+    out["collectedJewels"] = game->collectedJewels;
+    out["tutorialDone"] = game->tutorialDone;
+    out["tutorialStep"] = game->tutorialStep;
+    out["selectedPiece"] = game->selectedPiece;
+    out["allSlotsOpen"] = game->allSlotsOpen;
+    out["touchLock"] = game->touchLock;
+    out["pickupPending"] = game->pickupPending;
+    out["titleDealDone"] = game->titleDealDone;
+    out["dealCount"] = game->dealCount;
+    out["retryCount"] = game->retryCount;
+    out["reviewCounter"] = game->reviewCounter;
+    out["reviewed"] = game->reviewed;
+    out["soundOff"] = game->soundOff;
+    out["bombClear"] = game->bombClear;
+    out["bestPulsed"] = game->bestPulsed;
+    out["randState"] = static_cast<uint32_t>(game->randState);
+    out["blockRates"] = game->blockRates;
+    out["board"] = boardRows(*game);
+    out["tray"] = trayPieces(*game);
+    out["items"] = itemButtons(*game);
+    out["visible"] = visibility(*game);
+    out["labels"] = labels(*game);
+    out["tutorialBlinkImage"] = textureOf(game->tutorialBlink);
+    out["clearColour"] = colour(director->getClearColor());
+    out["texts"] = game->textTable;
+    out["settings"] = storedSettings();
+    out["sounds"] = sounds(sources.audio);
+    out["host"] = hostCalls(sources.journal);
+    out["playGames"] = playGames();
+    out["cafe"] = cafeCalls(sources.journal);
+    out["urls"] = sources.journal.takeUrls();
+    out["running"] = game->runningActionsOn(true, true, true, true);
+    out["layout"] = layout(*game);
+    return out;
+}
+
+}  // namespace launcher

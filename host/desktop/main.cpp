@@ -1,0 +1,129 @@
+// build/blocks: the game on the desktop. A window by default; --headless runs a script
+// (--script) or, without one, a few minutes of self-play; with no display the window
+// gives way to the self-play.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+#include "CallJournal.h"
+#include "GameStartup.h"
+#include "HeadlessDriver.h"
+#include "HostBridge.h"
+#include "LauncherOptions.h"
+#include "Script.h"
+#include "ScriptRunner.h"
+#include "SelfPlay.h"
+#include "StateDump.h"
+#include "backend/headless/HeadlessBackend.h"
+#include "backend/sdl/SdlBackend.h"
+#include "ox/Director.h"
+
+namespace {
+
+using namespace launcher;
+
+constexpr unsigned long kSelfPlayFrames = 3 * 60 * 60;  // Three minutes of simulated time
+
+// Ends the process once everything the game keeps is written. The Java VM and the
+// stand-ins' threads may still be alive, so no static destructor is left to race them.
+[[noreturn]] void finish(int code) {
+    finishGame();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+[[noreturn]] void scriptFailed(const std::string& script, const ScriptError& error) {
+    std::cerr << "blocks: " << script << " line " << error.line << ": " << error.message << std::endl;
+    finish(2);
+}
+
+int runScripted(const LauncherOptions& options) {
+    std::ifstream in(options.scriptPath);
+    if (!in) {
+        std::cerr << "blocks: cannot read the script " << options.scriptPath << "\n";
+        return 2;
+    }
+    const ParsedScript script = parseScript(in);
+    if (script.error) scriptFailed(options.scriptPath, *script.error);
+
+    ox::HeadlessBackend backend({float(options.screenWidth), float(options.screenHeight)});
+    HostBridge host;
+    CallJournal journal;
+    journal.install();
+    const StartupPlan plan{true, options.startTime.value_or(kDefaultScriptedTime), true};
+    if (!startGame(options, backend, host, plan)) finish(1);
+
+    HeadlessDriver driver(host, backend);
+    DumpSources sources{journal, backend.recorder()};
+    ScriptRunner runner(driver, sources, std::cout);
+    if (const auto error = runner.run(script.commands)) scriptFailed(options.scriptPath, *error);
+    finish(0);
+}
+
+int runSelfPlay(LauncherOptions options) {
+    // The player's own progress stays untouched unless a data folder was named.
+    if (!options.dataDirGiven) options.dataDir += "/selfplay";
+    options.settings.push_back({"TUTORIAL", true});
+
+    ox::HeadlessBackend backend({float(options.screenWidth), float(options.screenHeight)});
+    HostBridge host;
+    const StartupPlan plan{true, options.startTime.value_or(std::time(nullptr)), true};
+    if (!startGame(options, backend, host, plan)) finish(1);
+
+    HeadlessDriver driver(host, backend);
+    SelfPlayer player(driver, std::cout);
+    const int games = player.play(kSelfPlayFrames);
+    const std::string picture = options.dataDir + "/selfplay-last-frame.png";
+    if (!driver.screenshot(picture)) {
+        std::cerr << "blocks: cannot write " << picture << "\n";
+        finish(1);
+    }
+    std::cout << "self-play: " << games << " games finished in " << kSelfPlayFrames / 60
+              << " s of simulated play; last frame saved to " << picture << std::endl;
+    finish(0);
+}
+
+int runWindowed(const LauncherOptions& options) {
+    ox::SdlBackend backend("Oxbow Blocks",
+                           options.screenGiven ? options.screenWidth : ox::SdlBackend::kDefaultWidth,
+                           options.screenGiven ? options.screenHeight : ox::SdlBackend::kDefaultHeight);
+    if (!backend.isOpen()) {
+        std::cerr << "blocks: no window could be opened (" << backend.error()
+                  << "); running headless self-play\n";
+        return runSelfPlay(options);
+    }
+    HostBridge host;
+    StartupPlan plan;
+    if (options.startTime) {
+        plan.simulatedClock = true;
+        plan.clockStart = *options.startTime;
+    }
+    if (!startGame(options, backend, host, plan)) finish(1);
+
+    // Each frame starts with the host's queued calls; the host's gameOver closes the game.
+    // The settings store is written at the end of every frame, so closing loses nothing.
+    const int code = ox::runWindowLoop(backend, *ox::Director::getInstance(), [&host] {
+        host.runQueued();
+        return !host.gameOverRequested();
+    });
+    finish(code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    LauncherOptions options;
+    if (const auto code = parseCommandLine(argc, argv, options)) return *code;
+    if (!options.scriptPath.empty()) return runScripted(options);
+    if (options.headless) return runSelfPlay(options);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::cerr << "blocks: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless "
+                     "self-play\n";
+        return runSelfPlay(options);
+    }
+    return runWindowed(options);
+}

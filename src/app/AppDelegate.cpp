@@ -1,0 +1,51 @@
+// AppDelegate: the render set-up at launch and the background and foreground hooks.
+#include "app/AppDelegate.h"
+
+#include <algorithm>
+
+#include "app/Logo.h"
+#include "ox/ox.h"
+
+void AppDelegate::initGLContextAttrs() {
+    ox::GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    ox::GLView::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    // 1. A view of our own only when the platform has not installed one
+    ox::Director* director = ox::Director::getInstance();
+    if (director->getOpenGLView() == nullptr) director->setOpenGLView(ox::GLView::create("Tolvane"));
+    ox::GLView* view = director->getOpenGLView();
+
+    // 2-5. The design height fills the screen; every layout is computed from the visible size
+    view->setDesignResolutionSize(809.f, 1439.f, ox::ResolutionPolicy::FIXED_HEIGHT);
+    director->setContentScaleFactor(1.f);
+    director->setDisplayStats(false);
+    director->setAnimationInterval(0.016666668f);
+
+    // 6-7. The splash shrinks the further the screen's aspect is from the design's
+    ox::Scene* splash = Logo::createScene();
+    const ox::Size frame = view->getFrameSize();
+    const float a = frame.width / 809.f;
+    const float b = frame.height / 1439.f;
+    const float larger = std::max(a, b);
+    splash->setScale(larger > 0.f ? std::min(a, b) / larger : 1.f);
+
+    // 8. The first scene
+    director->runWithScene(splash);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    ox::Director::getInstance()->stopAnimation();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    ox::Director::getInstance()->startAnimation();
+}

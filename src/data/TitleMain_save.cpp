@@ -1,0 +1,71 @@
+// TitleMain: saved progress in the settings store, and the high-score records of Play Games.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "blocks_settings.h"
+#include "game/TitleMain.h"
+#include "platform/Ads.h"
+#include "platform/GooglePlayManager.h"
+
+std::string TitleMain::itemCountKey(int i) {
+    return "Item" + std::to_string(i + 1) + "Cnt";
+}
+
+// ============================================================================
+// TitleMain::SaveInfo
+// ============================================================================
+void TitleMain::SaveInfo() {
+    auto* store = ox::Settings::getInstance();
+    store->setIntegerForKey("HighScore", highScore);
+    for (int i = 0; i < 3; ++i) store->setIntegerForKey(itemCountKey(i), items[i]->stock);
+    // The stocks are saved, so the starting gift has been given for good.
+    store->setBoolForKey("START", true);
+    store->setIntegerForKey("Jewel", jewels);
+    store->flush();
+}
+
+// ============================================================================
+// TitleMain::InitInfo
+// ============================================================================
+void TitleMain::InitInfo() {
+    auto* store = ox::Settings::getInstance();
+    highScore = store->getIntegerForKey("HighScore");
+    reviewed = store->getBoolForKey("REVIEW");
+    collectedJewels = std::max(0, store->getIntegerForKey("DELETEJEWEL"));
+    dealCount = 0;
+    pickupSoundPlayed = false;
+
+    createBanner(settings::BANNER_AD_UNIT, AdPosition::Bottom);
+
+    soundOff = store->getBoolForKey("SOUND");
+
+    // The buttons load their stocks: the saved ones, or the gift of three while none is saved.
+    for (int i = 0; i < 3; ++i) createItemButton(i);
+
+    highScore = std::max(0, highScore);
+}
+
+// ============================================================================
+// TitleMain::highScoreCheck
+// ============================================================================
+void TitleMain::highScoreCheck() {
+    static const std::pair<int, const char*> kScoreAchievements[] = {
+        {1000, settings::ACH_SCORE_1000},   {3000, settings::ACH_SCORE_3000},
+        {5000, settings::ACH_SCORE_5000},   {10000, settings::ACH_SCORE_10000},
+        {20000, settings::ACH_SCORE_20000}, {30000, settings::ACH_SCORE_30000},
+        {50000, settings::ACH_SCORE_50000}, {100000, settings::ACH_SCORE_100000},
+    };
+    const int h = highScore;
+    const bool signedIn = GooglePlayManager::isAuth();
+    // Unlocking again on every call is harmless: the service ignores repeats.
+    for (const auto& [threshold, id] : kScoreAchievements) {
+        if (h >= threshold && signedIn) GooglePlayManager::UnlockAchievement(id);
+    }
+    if (signedIn) {
+        GooglePlayManager::SubmitHighScore(settings::LB_HIGH_SCORE, static_cast<uint64_t>(h));
+    } else {
+        GooglePlayManager::BeginUserInitiatedSignIn();
+    }
+}

@@ -1,0 +1,77 @@
+// TitleMain: the localised text table, read from "DataSheet/data/<language>.data".
+#include <string>
+#include <vector>
+
+#include "game/TitleMain.h"
+#include "platform/AdmobHelper.h"
+#include "util/FileStorage.h"
+
+namespace {
+
+constexpr int kLinesUsed = 21;  // Lines 1..21 of the file become entries 1..21
+
+}  // namespace
+
+void TitleMain::initStr() {
+    textTable = loadTextTable(AdmobHelper::getLang());
+}
+
+std::string TitleMain::text(int entry) const {
+    if (entry < 0 || entry >= static_cast<int>(textTable.size())) return "";
+    return textTable[entry];
+}
+
+// The code becomes part of a file path, so only a short plain tag may name a file.
+bool TitleMain::isLanguageTag(const std::string& code) {
+    if (code.empty() || code.size() > 8) return false;
+    for (const char c : code) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_';
+        if (!plain) return false;
+    }
+    return true;
+}
+
+// ============================================================================
+// TitleMain::loadTextTable
+// ============================================================================
+std::vector<std::string> TitleMain::loadTextTable(std::string code) {
+    darir_orer::Bytes bytes;
+    // A code that is no plain tag counts as a language without a file (the host also
+    // answers "0" when it cannot tell): the English file is read instead.
+    if (!isLanguageTag(code) || !darir_orer::readFromPath("DataSheet/data/" + code + ".data", bytes)) {
+        code = "en";
+        bytes.clear();
+        darir_orer::readFromPath("DataSheet/data/en.data", bytes);
+    }
+    return parseTextTable(code, bytes);
+}
+
+// ============================================================================
+// TitleMain::parseTextTable
+// ============================================================================
+// Entry 0 is the code; entries 1..21 the file's first 21 lines, line feeds consumed and
+// carriage returns dropped. A file with fewer lines keeps the ones it has (a last line
+// without its line feed included), and reading stops at the end of the bytes.
+std::vector<std::string> TitleMain::parseTextTable(const std::string& code,
+                                                   const std::vector<signed char>& bytes) {
+    std::vector<std::string> table;
+    if (bytes.empty()) return table;
+    table.push_back(code);
+
+    size_t at = 0;
+    while (static_cast<int>(table.size()) <= kLinesUsed && at < bytes.size()) {
+        std::string line;
+        bool ended = false;
+        while (at < bytes.size() && !ended) {
+            const char c = static_cast<char>(bytes[at++]);
+            if (c == '\n') {
+                ended = true;
+            } else if (c != '\r') {
+                line.push_back(c);
+            }
+        }
+        table.push_back(line);
+    }
+    return table;
+}

@@ -1,0 +1,176 @@
+// TitleMain: the layout values, the heads-up display and hint sprites, GameInit and the tray centres.
+#include "game/TitleMain.h"
+
+#include <algorithm>
+
+namespace {
+
+const ox::Color4B kTextColour(62, 77, 93, 255);
+
+// A sprite with a second picture on top of it, anchored at its corner (the guide bricks).
+ox::Sprite* guideBrick(const char* picture, const char* overlay) {
+    ox::Sprite* brick = ox::Sprite::create(picture);
+    ox::Sprite* top = ox::Sprite::create(overlay);
+    top->setAnchorPoint(ox::Vec2(0.f, 0.f));
+    brick->addChild(top, 1);
+    brick->setVisible(false);
+    return brick;
+}
+
+// A score value: TTF font, right-aligned at its bottom-right corner.
+ox::Label* scoreValue(ox::Vec2 position) {
+    ox::Label* label = ox::Label::createWithTTF("0", "ZawgyiOne2008.ttf", 23.f);
+    label->setTextColor(kTextColour);
+    label->setAnchorPoint(ox::Vec2(1.f, 0.f));
+    label->setPosition(position);
+    return label;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TitleMain::blinkForever
+// ---------------------------------------------------------------------------
+ox::Action* TitleMain::blinkForever() {
+    return ox::RepeatForever::create(
+        ox::Sequence::create({ox::FadeIn::create(0.5f), ox::FadeOut::create(0.5f)}));
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::setObjectPostion
+// ---------------------------------------------------------------------------
+void TitleMain::setObjectPostion() {
+    const float w = visibleSize.width;
+    const float h = visibleSize.height;
+    boardOriginX = 0.5f * w - 341.f;
+    boardOriginY = 0.284225f * h;
+    itemBaseX = 0.245982f * w;
+    itemBarY = 0.061848f * h;
+    itemPitch = 0.216316f * w;
+    trayY = (0.138985f * h + 0.23002f * h) / 2.f;
+    trayBandStep = 0.054204f * h / 2.f;
+    slotSpacing = 209.56f;
+    menuRowX = 0.159456f * w;
+    menuRowY = 0.061848f * h;
+    menuStep = 0.187378f * w * 0.8f;
+    scoreBarY = 0.833217f * h;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::GameInit
+// ---------------------------------------------------------------------------
+void TitleMain::GameInit() {
+    // 1. Per-game values
+    bestPulsed = false;
+    score = 0;
+    gameState = STATE_TITLE;
+    pickupPending = false;
+    // 2. The title deal (titleDealDone is still false)
+    CreateNewBlock();
+    // 3.
+    bombClear = false;
+
+    // 4. The heads-up display, just above the top edge, and the hints
+    const float w = visibleSize.width;
+    const float h = visibleSize.height;
+    topScorePanel = ox::Sprite::create("ui/top_score.png");
+    const ox::Size panel = topScorePanel->getContentSize();
+    topScorePanel->setPosition(boardOriginX + panel.width / 2.f, h + panel.height / 2.f);
+    const float captionY = panel.height - 15.5f;
+    const float captionX[3] = {15.5f, panel.width / 2.f - 15.5f, panel.width / 2.f + 195.3f};
+    for (int i = 0; i < 3; ++i) {
+        ox::Label* caption = ox::Label::createWithSystemFont(text(3 + i), "", 24.f);
+        caption->setTextColor(kTextColour);
+        caption->setAnchorPoint(ox::Vec2(0.f, 0.5f));
+        caption->setPosition(captionX[i], captionY);
+        topScorePanel->addChild(caption, 1);
+    }
+
+    pauseButton =
+        ox::MenuItemImage::create("ui/pause_d.png", "ui/pause_t.png", [this](ox::Ref*) { gamePause(); });
+    pauseMenu = ox::Menu::create(pauseButton);
+    pauseMenu->setPosition(X(9), topScorePanel->getPositionY());
+
+    tileGuide = ox::Sprite::create("ui/tile_guide.png");
+    tileGuide->setPosition(squareCentre(4, 4));
+    tileGuide->setVisible(false);
+
+    titleGuide = ox::Sprite::create("title/guide.png");
+    titleGuide->setPosition((X(4) + X(5)) / 2.f, Y(0) - 124.f);
+    titleGuide->runAction(blinkForever());
+
+    guideBrick2 = guideBrick("ui/guide_brick02.png", "ui/guide_brick02_2.png");
+    guideBrick2->setPosition(squareCentre(7, 2));
+    guideBrick3 = guideBrick("ui/guide_brick03.png", "ui/guide_brick03_2.png");
+    guideBrick3->setPosition((X(2) + X(3)) / 2.f, Y(6));
+    guideBrick4 = guideBrick("ui/guide_brick04.png", "ui/guide_brick04_2.png");
+    guideBrick4->setPosition(squareCentre(4, 3));
+
+    tutorialGuide = ox::Sprite::create("title/guide.png");
+    tutorialGuide->setFlippedY(true);
+    tutorialGuide->setPosition((X(1) + X(2)) / 2.f, Y(0) - 31.f);
+    tutorialGuide->setVisible(false);
+
+    tutorialBlink = ox::Sprite::create("tutorial_blink/tutorial_b01.png");
+    tutorialBlink->setPosition(0.5f * w, 0.5f * h);
+    tutorialBlink->setVisible(false);
+
+    ox::Director::getInstance()->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));
+    addChild(topScorePanel, 2);
+    addChild(pauseMenu, 2);
+    addChild(tileGuide, 3);
+    addChild(titleGuide, 6);
+    addChild(guideBrick2, 3);
+    addChild(guideBrick3, 3);
+    addChild(guideBrick4, 3);
+    addChild(tutorialGuide, 4);
+    addChild(tutorialBlink, 3);
+
+    const float valueY = topScorePanel->getPositionY();
+    scoreLabel = scoreValue(ox::Vec2(X(6) + 18.6f, valueY));
+    bestLabel = scoreValue(ox::Vec2(X(3) + 18.6f, valueY));
+    jewelLabel = scoreValue(ox::Vec2(X(8) + 18.6f, valueY));
+    addChild(scoreLabel, 3);
+    addChild(bestLabel, 3);
+    addChild(jewelLabel, 3);
+
+    // 5. The windows, in drawing order
+    PauseInit();
+    GameOverInit();
+    optionInit();
+    storeInit();
+    reviewInit();
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::SetInitMidPos: each available piece's centre in full-size units
+// ---------------------------------------------------------------------------
+void TitleMain::SetInitMidPos() {
+    // 2.6666667 = 1 / 0.375 undoes the tray scale
+    constexpr float kFullSize = 2.6666667f;
+    for (int p = 0; p < 3; ++p) {
+        if (!tray[p]->available) continue;
+        C_BlockManager& piece = *tray[p];
+        piece.left = piece.bottom = 10000.f;
+        piece.right = piece.top = -10000.f;
+        for (const C_Block* cell : shapeCells(p)) {
+            const ox::Vec2 full = cell->getPosition() * kFullSize;
+            piece.left = std::min(piece.left, full.x);
+            piece.right = std::max(piece.right, full.x);
+            piece.bottom = std::min(piece.bottom, full.y);
+            piece.top = std::max(piece.top, full.y);
+        }
+        piece.centreX = (piece.left + piece.right) / 2.f;
+        piece.centreY = (piece.bottom + piece.top) / 2.f;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::bottomUIChange: the title's bottom row gives way to the item row
+// ---------------------------------------------------------------------------
+void TitleMain::bottomUIChange() {
+    for (ox::Label* count : itemCountLabels) count->setVisible(false);
+    runAction(
+        ox::Sequence::create({ox::CallFunc::create([this] { outActionUI(); }), ox::DelayTime::create(0.2f),
+                              ox::CallFunc::create([this] { MoveItem(); })}));
+}

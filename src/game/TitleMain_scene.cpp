@@ -1,0 +1,499 @@
+// TitleMain: creation, the per-frame state machine and the routing of touches and the Back key.
+#include "game/TitleMain.h"
+
+#include <algorithm>
+
+#include "audio/SoundPlay.h"
+#include "platform/AdmobHelper.h"
+#include "platform/GooglePlayManager.h"
+
+namespace {
+
+// Item button armed by a tutorial step (steps 1, 3, 4), or -1 for the drag steps.
+int tutorialItemOfStep(int step) {
+    switch (step) {
+        case 1:
+            return 0;
+        case 3:
+            return 1;
+        case 4:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+// [SECTION] Creation
+
+// ---------------------------------------------------------------------------
+// TitleMain::createScene
+// ---------------------------------------------------------------------------
+ox::Scene* TitleMain::createScene() {
+    ox::Scene* scene = ox::Scene::create();
+    if (TitleMain* layer = TitleMain::create()) scene->addChild(layer, 0, 0);
+    GooglePlayManager::startGooglePlayLogin();
+    return scene;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::create
+// ---------------------------------------------------------------------------
+TitleMain* TitleMain::create() {
+    auto* layer = new TitleMain();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::TitleMain
+// ---------------------------------------------------------------------------
+TitleMain::TitleMain() {
+    // 2. Day check, texts and the data-sheet weights
+    getDayFunc();
+    initStr();
+    initRate();
+    // 3-5.
+    tutorialDone = ox::Settings::getInstance()->getBoolForKey("TUTORIAL");
+    clearList = ox::RefArray::createWithCapacity(100);
+    clearList->retain();
+    retryCount = 0;
+    reviewCounter = 5;
+    // 6-7. (The empty node at z-order 100 has no content and is left out.)
+    visibleSize = ox::Director::getInstance()->getVisibleSize();
+    jewels = std::max(ox::Settings::getInstance()->getIntegerForKey("Jewel"), 0);
+    // 8-10.
+    selectedPiece = 0;
+    titleDealDone = false;
+    RandInit();
+    score = 0;
+    highScore = 0;
+    tutorialStep = -1;
+    setObjectPostion();
+    allSlotsOpen = false;
+    // 11. The tray
+    for (C_BlockManager*& piece : tray) piece = new C_BlockManager();
+    // 12. The board, row by row
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) InitBlock(x, y);
+    }
+    // 13. The title screen and the record check
+    InputUiWindow();
+    highScoreCheck();
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::~TitleMain
+// ---------------------------------------------------------------------------
+TitleMain::~TitleMain() {
+    for (C_BlockManager* piece : tray) delete piece;
+    if (clearList) clearList->release();
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::init (creation-time set-up)
+// ---------------------------------------------------------------------------
+bool TitleMain::init() {
+    if (!ox::Layer::init()) return false;
+    GetBlockData();
+    CreateGameScene();
+    scheduleUpdate();
+    setKeyboardEnabled(true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::CreateGameScene
+// ---------------------------------------------------------------------------
+void TitleMain::CreateGameScene() {
+    ox::Sprite* background = ox::Sprite::create("BG.png");
+    background->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
+    addChild(background, 0);
+
+    ox::LayerColor* backdrop = ox::LayerColor::create(ox::Color4B(254, 253, 252, 255), 10000.f, 10000.f);
+    backdrop->setPosition(-2000.f, -3000.f);
+    addChild(backdrop, -2);
+
+    InitInfo();
+    GameInit();
+    DataInit();
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::DataInit: dealing weights w0..w5 per level
+// ---------------------------------------------------------------------------
+void TitleMain::DataInit() {
+    levelTable.clear();
+    levelTable[1] = {10, 25, 30, 20, 10, 5};
+    levelTable[2] = {10, 25, 25, 23, 11, 6};
+    levelTable[3] = {10, 25, 25, 21, 12, 7};
+    levelTable[4] = {10, 25, 20, 24, 13, 8};
+    levelTable[5] = {10, 23, 20, 24, 14, 9};
+    levelTable[6] = {5, 15, 20, 35, 15, 10};
+    levelTable[7] = {5, 15, 20, 33, 16, 11};
+    levelTable[8] = {5, 15, 20, 31, 17, 12};
+    levelTable[9] = {5, 15, 20, 29, 18, 13};
+    levelTable[10] = {5, 15, 20, 27, 19, 14};
+    levelTable[11] = {3, 10, 15, 37, 20, 15};
+    levelTable[12] = {3, 10, 15, 35, 21, 16};
+    levelTable[13] = {3, 10, 15, 34, 22, 17};
+    levelTable[14] = {3, 10, 15, 31, 23, 18};
+    levelTable[15] = {3, 10, 15, 29, 24, 19};
+    levelTable[16] = {1, 5, 10, 39, 25, 20};
+    levelTable[17] = {1, 5, 10, 37, 26, 21};
+    levelTable[18] = {1, 5, 10, 35, 27, 22};
+    levelTable[19] = {1, 5, 10, 33, 28, 23};
+    levelTable[20] = {1, 5, 10, 31, 29, 24};
+    levelTable[21] = {1, 5, 10, 29, 30, 25};
+}
+
+// [SECTION] Entry and exit
+
+void TitleMain::onEnter() {
+    ox::Layer::onEnter();
+    touchListener = ox::EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](ox::Touch* t, ox::Event* e) { return onTouchBegan(t, e); };
+    touchListener->onTouchMoved = [this](ox::Touch* t, ox::Event* e) { onTouchMoved(t, e); };
+    touchListener->onTouchEnded = [this](ox::Touch* t, ox::Event* e) { onTouchEnded(t, e); };
+    touchListener->onTouchCancelled = [this](ox::Touch* t, ox::Event* e) { onTouchCancelled(t, e); };
+    ox::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener,
+                                                                                              this);
+}
+
+void TitleMain::onExit() {
+    ox::Director::getInstance()->getEventDispatcher()->removeEventListenersForType(
+        ox::EventListener::Type::TouchOneByOne);
+    touchListener = nullptr;
+    ox::Layer::onExit();
+}
+
+// [SECTION] Per-frame step
+
+// ---------------------------------------------------------------------------
+// TitleMain::runningActionsOn: the running actions of the nodes a phase waits for
+// ---------------------------------------------------------------------------
+int TitleMain::runningActionsOn(bool layer, bool itemButtons, bool board, bool pieces) const {
+    int running = layer ? getNumberOfRunningActions() : 0;
+    if (itemButtons) {
+        for (const C_Item* item : items) {
+            if (item) running += item->getNumberOfRunningActions();
+        }
+    }
+    if (board) {
+        for (const auto& column : boardCells) {
+            for (const C_Block* cell : column) running += cell->getNumberOfRunningActions();
+        }
+    }
+    if (pieces) {
+        for (const auto& slot : pieceCells) {
+            for (const auto& column : slot) {
+                for (const auto& cell : column) {
+                    if (cell) running += cell->getNumberOfRunningActions();
+                }
+            }
+        }
+    }
+    return running;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::update
+// ---------------------------------------------------------------------------
+void TitleMain::update(float dt) {
+    switch (gameState) {
+        case STATE_DEAL:
+            if (runningActionsOn(true, false, true, true) != 0) break;
+            pickupSoundPlayed = false;
+            gameState = STATE_CHECK;
+            break;
+        case STATE_CHECK:
+            SetInitMidPos();
+            settledMoveTest();
+            break;
+        case STATE_SETTLE:
+            if (runningActionsOn(true, false, true, false) != 0) break;
+            settledMoveTest();
+            break;
+        case STATE_ITEM_SETTLE:
+            if (runningActionsOn(true, true, true, true) != 0) break;
+            pickupSoundPlayed = false;
+            gameState = STATE_PLAY;
+            moveTestStep();
+            break;
+        case STATE_TUTORIAL_STEP:
+            if (runningActionsOn(true, false, true, false) != 0) break;
+            tutorialFrameStep();
+            break;
+        default:
+            break;
+    }
+    SoundPlay::getInstance()->update(dt);
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::tutorialFrameStep
+// ---------------------------------------------------------------------------
+void TitleMain::tutorialFrameStep() {
+    ox::Director* director = ox::Director::getInstance();
+    const ox::Color4F dimmed(0.69f, 0.69f, 0.69f, 1.f);
+    // 1. The tutorial starts
+    if (!tutorialDone && tutorialStep == -1) {
+        allSlotsOpen = false;
+        _tutorialGuidePlay();
+        tutorialBlink->setVisible(true);
+        director->setClearColor(dimmed);
+        initTutoBlock();
+        bottomUIChange();
+        tutorialStep = 0;
+        ox::Settings::getInstance()->setBoolForKey("TUTORIAL", true);
+        titleGuide->setVisible(false);
+        actionTutorial();
+        gameState = STATE_TUTORIAL;
+        return;
+    }
+    tutorialStep += 1;
+    // 2. The tutorial ends: play goes on from the tutorial's board
+    if (tutorialStep == 6) {
+        tutorialBlink->setVisible(false);
+        director->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));
+        tutorialGuide->setPosition((X(1) + X(2)) / 2.f, Y(0) - 31.f);
+        tutorialDone = true;
+        returNBombState();
+        gameState = STATE_PLAY;
+        runAction(ox::Sequence::create({ox::CallFunc::create([this] { titleOutActionUI(); }),
+                                        ox::CallFunc::create([this] { SetScore(); })}));
+        allSlotsOpen = true;
+        tutorialStep = -1;
+        return;
+    }
+    // 3. The next step
+    tutorialBlink->setVisible(true);
+    director->setClearColor(dimmed);
+    _tutorialGuidePlay();
+    actionTutorial();
+    gameState = STATE_TUTORIAL;
+}
+
+// [SECTION] Touches
+
+bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
+    touchPoint = touch->getLocation();
+    // 1. One touch at a time
+    if (touchLock == 1) return false;
+    touchLock = 1;
+    // 2. Each check sees the state the checks above it left
+    if (gameState == STATE_TUTORIAL) _tutorialEventCheck(touchPoint);
+    if (gameState == STATE_REVIEW) _reviewEventCheck(touchPoint);
+    if (gameState == STATE_STORE) {
+        _storeEventCheck(touchPoint);
+        UpdateUiCnt();
+    }
+    if (gameState == STATE_TITLE) titlePickUp();
+    if (gameState == STATE_NO_MOVE) itemPress();
+    if (gameState == STATE_PLAY && !itemPress()) trayPickUp();
+    // 3. Claimed, whatever the state
+    return true;
+}
+
+void TitleMain::onTouchMoved(ox::Touch* touch, ox::Event*) {
+    touchPoint = touch->getLocation();
+    if (gameState == STATE_DRAG || gameState == STATE_TITLE || gameState == STATE_TUTORIAL) BlockMoving();
+}
+
+void TitleMain::onTouchEnded(ox::Touch* touch, ox::Event*) {
+    touchEndedAt(touch->getLocation());
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::liftFinger
+// ---------------------------------------------------------------------------
+void TitleMain::liftFinger() {
+    if (touchLock == 1) touchLock = 0;
+    tileGuide->setVisible(false);
+    tileGuide->stopAllActions();
+    if (gameState == STATE_TITLE) {
+        titleGuide->setVisible(true);
+        titleGuide->stopAllActions();
+        titleGuide->runAction(blinkForever());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::touchEndedAt
+// ---------------------------------------------------------------------------
+void TitleMain::touchEndedAt(ox::Vec2 location) {
+    liftFinger();
+    if (gameState == STATE_TUTORIAL) {
+        _tutorialEventCheckEnded(location);
+        return;
+    }
+    switch (gameState) {
+        case STATE_OPTION:
+            if (outsideWindowArea(location)) {
+                optionWindow->setVisible(false);
+                gameState = STATE_TITLE;
+            }
+            break;
+        case STATE_REVIEW:
+            _reviewEventCheckEnded(location);
+            break;
+        case STATE_PAUSE:
+            if (outsideWindowArea(location)) {
+                pauseWindow->setVisible(false);
+                gameState = savedState;
+            }
+            break;
+        case STATE_NO_MOVE:
+            if (selectedPiece == 3) break;
+            itemRelease();
+            gameState = STATE_ITEM_SETTLE;
+            break;
+        case STATE_STORE:
+            _storeEventCheckEnded(location);
+            if (outsideStoreArea(location)) storeClose();
+            break;
+        case STATE_DRAG:
+        case STATE_TITLE:
+            dropPiece();
+            break;
+        case STATE_ITEM:
+            itemRelease();
+            gameState = STATE_ITEM_SETTLE;
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::onTouchCancelled: undo what the touch began, commit nothing
+// ---------------------------------------------------------------------------
+void TitleMain::onTouchCancelled(ox::Touch*, ox::Event*) {
+    liftFinger();
+    for (auto& column : shadowCells) {
+        for (C_Block* preview : column) preview->setVisible(false);
+    }
+    const auto disarmItem = [this](int i) {
+        items[i]->setTexture(itemImage("item/it%02don.png", i));
+        items[i]->setScale(1.f);
+        selectedPiece = 3;
+    };
+    switch (gameState) {
+        case STATE_DRAG:
+            BackBlock();
+            break;
+        case STATE_TITLE:
+            // Only a touch that took the title piece holds it
+            if (selectedPiece == 1) BackBlock();
+            break;
+        case STATE_TUTORIAL: {
+            const int item = tutorialItemOfStep(tutorialStep);
+            if (item < 0 && selectedPiece >= 0 && selectedPiece <= 2) BackBlock();
+            if (item >= 0 && selectedPiece == item) disarmItem(item);
+            // The hints of the step come back, the drop guides go
+            for (ox::Sprite* brick : {guideBrick2, guideBrick3, guideBrick4}) {
+                brick->setVisible(false);
+                brick->stopAllActions();
+                for (ox::Node* child : brick->getChildren()) child->stopAllActions();
+            }
+            _tutorialGuidePlay();
+            tutorialBlink->setVisible(true);
+            ox::Director::getInstance()->setClearColor(ox::Color4F(0.69f, 0.69f, 0.69f, 1.f));
+            break;
+        }
+        case STATE_ITEM:
+            disarmItem(selectedPiece);
+            gameState = STATE_PLAY;
+            break;
+        case STATE_NO_MOVE:
+            if (selectedPiece != 3) disarmItem(selectedPiece);
+            break;
+        case STATE_STORE:
+        case STATE_REVIEW:
+            if (pressedButton) {
+                pressedButton->setScale(1.f);
+                pressedButton->setColor(ox::Color3B::WHITE);
+                pressedButton = nullptr;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::outsideWindowArea, TitleMain::outsideStoreArea (edges count as inside)
+// ---------------------------------------------------------------------------
+bool TitleMain::outsideWindowArea(ox::Vec2 p) const {
+    return p.x < X(1) || p.x > X(8) || p.y < Y(0) - 93.f || p.y > Y(8);
+}
+
+bool TitleMain::outsideStoreArea(ox::Vec2 p) const {
+    return p.x < X(1) || p.x > X(8) || p.y < Y(0) || p.y > Y(9) + 93.f;
+}
+
+// [SECTION] Back key
+
+void TitleMain::onKeyReleased(ox::KeyCode code, ox::Event*) {
+    if (code == ox::KeyCode::BACK) backKey();
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::backKey
+// ---------------------------------------------------------------------------
+void TitleMain::backKey() {
+    if (pausableState(gameState)) {
+        pauseWindow->setVisible(true);
+        savedState = gameState;
+        gameState = STATE_PAUSE;
+        return;
+    }
+    switch (gameState) {
+        case STATE_TITLE:
+            AdmobHelper::gameOver();
+            break;
+        case STATE_STORE:
+            if (savedState == STATE_GAME_OVER) {
+                gameOverWindow->setVisible(true);
+                gameState = STATE_GAME_OVER;
+            } else {
+                gameState = STATE_TITLE;
+            }
+            storeWindow->setVisible(false);
+            break;
+        case STATE_PAUSE:
+            pauseWindow->setVisible(false);
+            gameState = savedState;
+            break;
+        case STATE_OPTION:
+            optionWindow->setVisible(false);
+            storeWindow->setVisible(false);
+            gameState = STATE_TITLE;
+            break;
+        case STATE_REVIEW:
+            reviewWindow->setVisible(false);
+            gameOverWindow->setVisible(true);
+            gameState = STATE_GAME_OVER;
+            break;
+        default:
+            break;
+    }
+}
+
+// [SECTION] Board coordinates
+
+float TitleMain::X(int column) const {
+    return squareCentre(column, 0).x;
+}
+float TitleMain::Y(int row) const {
+    return squareCentre(0, row).y;
+}
+float TitleMain::Xm() const {
+    return (X(0) + X(9)) / 2.f;
+}

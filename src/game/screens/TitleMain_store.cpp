@@ -1,0 +1,143 @@
+// TitleMain: the item store - three items for jewels, pressed and bought through the layer's touches.
+#include <string>
+
+#include "blocks_settings.h"
+#include "game/TitleMain.h"
+#include "platform/GooglePlayManager.h"
+
+// ============================================================================
+// TitleMain::storeInit
+// ============================================================================
+void TitleMain::storeInit() {
+    storeWindow = makeWindow(9);
+
+    storeTitleBar = addSprite(storeWindow, "menu_UI/menu_namebar.png", ox::Vec2(Xm(), Y(9)), 1);
+    const ox::Size bar = storeTitleBar->getContentSize();
+    addSprite(storeTitleBar, "store/jewel_icon.png", ox::Vec2(0.65f * bar.width, 0.5f * bar.height), 2);
+    storeJewelLabel =
+        addLabel(storeTitleBar, ox::Label::createWithTTF(std::to_string(jewels), "ZawgyiOne2008.ttf", 30),
+                 ox::Color3B::WHITE, ox::Vec2(1.f, 0.5f), ox::Vec2(bar.width - 25.f, 0.5f * bar.height), 2);
+    addLabel(storeWindow, ox::Label::createWithSystemFont(text(8), SYSTEM_FONT, 48), ox::Color3B::WHITE,
+             ox::Vec2(0.f, 0.5f), ox::Vec2(X(2), Y(9)), 2);
+
+    float rowY = Y(9) - 81.5f;
+    for (int k = 0; k < 3; ++k) {
+        ox::Sprite* row = addSprite(storeWindow, "store/store_item_0" + std::to_string(k + 1) + ".png",
+                                    ox::Vec2(Xm(), rowY), 1);
+        const float half = row->getContentSize().height / 2.f;
+        addLabel(row, ox::Label::createWithSystemFont(text(9 + k), SYSTEM_FONT, 32), TEXT_COLOUR,
+                 ox::Vec2(0.f, 0.5f), ox::Vec2(92.5f, half), 2);
+        storeCountLabels[k] =
+            addLabel(row, ox::Label::createWithTTF("0", "ZawgyiOne2008.ttf", 24), ox::Color3B::WHITE,
+                     ox::Vec2(0.5f, 0.5f), ox::Vec2(41.f, half - 27.f), 2);
+        if (jewels < ITEM_PRICES[k]) row->setColor(UNAFFORDABLE_COLOUR);
+        storeRows[k] = row;
+        rowY -= 97.f;
+    }
+    storeCloseRow = addSprite(storeWindow, "store/store_item_08.png", ox::Vec2(Xm(), rowY), 1);
+}
+
+// ============================================================================
+// TitleMain::pressButton, TitleMain::runReleaseAnimation
+// ============================================================================
+void TitleMain::pressButton(ox::Node* node) {
+    node->setScale(0.9f);
+    node->setColor(ox::Color3B(150, 150, 150));
+}
+
+void TitleMain::runReleaseAnimation(ox::Node* node) {
+    node->runAction(ox::Sequence::create({
+        ox::Spawn::create({ox::ScaleTo::create(0.2f, 1.2f), ox::TintTo::create(0.2f, 255, 255, 255)}),
+        ox::ScaleTo::create(0.1f, 1.0f),
+    }));
+}
+
+// ============================================================================
+// TitleMain::_storeEventCheck
+// ============================================================================
+// A later match replaces an earlier one; a row the balance cannot pay cannot be pressed.
+void TitleMain::_storeEventCheck(ox::Vec2 point) {
+    for (int i = 0; i < 3; ++i) {
+        if (storeRows[i]->getBoundingBox().containsPoint(point) && jewels >= ITEM_PRICES[i]) {
+            pressedButton = storeRows[i];
+            pressButton(storeRows[i]);
+        }
+    }
+    if (storeCloseRow->getBoundingBox().containsPoint(point)) {
+        pressedButton = storeCloseRow;
+        pressButton(storeCloseRow);
+    }
+}
+
+// ============================================================================
+// TitleMain::_storeEventCheckEnded
+// ============================================================================
+void TitleMain::_storeEventCheckEnded(ox::Vec2 point) {
+    if (pressedButton != nullptr) runReleaseAnimation(pressedButton);
+
+    // Only a release on the node that was pressed acts.
+    ox::Node* const targets[4] = {storeRows[0], storeRows[1], storeRows[2], storeCloseRow};
+    for (int k = 0; k < 4; ++k) {
+        if (!targets[k]->getBoundingBox().containsPoint(point)) continue;
+        if (targets[k] == pressedButton) {
+            if (k < 3) {
+                buyItem(k);
+                ox::Settings::getInstance()->setBoolForKey("SHOPPING", true);
+            } else {
+                storeClose();
+            }
+        }
+        break;
+    }
+    pressedButton = nullptr;
+    UpdateUiCnt();
+}
+
+// ============================================================================
+// TitleMain::buyItem
+// ============================================================================
+void TitleMain::buyItem(int index) {
+    const int price = ITEM_PRICES[index];
+    if (jewels < price) return;  // The balance never goes below 0
+
+    storeJewelLabel->runAction(
+        ox::Sequence::create({ox::ScaleTo::create(0.2f, 1.2f), ox::ScaleTo::create(0.2f, 1.0f)}));
+
+    // UpdateUiCnt, which follows the purchase, gives the row the colour the new balance calls for.
+    ox::Sprite* row = storeRows[index];
+    row->stopAllActions();
+    row->setScale(1.0f);
+    row->setColor(UNAFFORDABLE_COLOUR);
+
+    // The price floats up from the balance and fades.
+    const ox::Size bar = storeTitleBar->getContentSize();
+    ox::Label* floating = addLabel(
+        storeTitleBar, ox::Label::createWithTTF("-" + std::to_string(price), "ZawgyiOne2008.ttf", 24),
+        TEXT_COLOUR, ox::Vec2(0.5f, 0.5f), ox::Vec2(bar.width - 50.f, 0.5f * bar.height), 5);
+    floating->runAction(ox::Sequence::create({
+        ox::Spawn::create({ox::MoveBy::create(0.4f, ox::Vec2(0.f, 60.f)), ox::FadeOut::create(0.4f)}),
+        ox::RemoveSelf::create(),
+    }));
+
+    jewels -= price;
+    C_Item* item = items[index];
+    item->stock += 1;
+    updateItem();
+    if (!item->enabled) {
+        item->setTexture(itemImage("item/it%02don.png", index));
+        item->enabled = true;
+    }
+
+    if (GooglePlayManager::isAuth()) GooglePlayManager::UnlockAchievement(settings::ACH_ITEM_PURCHASE);
+    SaveInfo();
+}
+
+// ============================================================================
+// TitleMain::storeClose
+// ============================================================================
+void TitleMain::storeClose() {
+    if (gameState != STATE_STORE) return;
+    storeWindow->setVisible(false);
+    gameState = savedState;
+    if (gameState == STATE_GAME_OVER) gameOverWindow->setVisible(true);
+}

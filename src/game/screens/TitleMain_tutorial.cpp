@@ -1,0 +1,309 @@
+// TitleMain: the six-step tutorial - its board, the pointer and pictures, and the touches of each step.
+#include <string>
+
+#include "audio/SoundPlay.h"
+#include "game/TitleMain.h"
+
+namespace {
+
+// The tutorial board, row 9 first: '#' a block of a random colour, '.' an empty cell.
+const char* const kTutorialBoard[10] = {
+    "....#.....",  // row 9
+    "....#.....",  // row 8
+    "##..######",  // row 7
+    "##.#######",  // row 6
+    "##..######",  // row 5
+    "....#.....",  // row 4
+    "####.#####",  // row 3
+    "######...#",  // row 2
+    "....#.....",  // row 1
+    "....#.....",  // row 0
+};
+
+// Steps 0, 2 and 5 drag the piece of slot 0, 2 and 1; steps 1, 3 and 4 use item 0, 1 and 2.
+int dragSlotOfStep(int step) {
+    switch (step) {
+        case 0:
+            return 0;
+        case 2:
+            return 2;
+        case 5:
+            return 1;
+        default:
+            return -1;
+    }
+}
+
+int itemOfStep(int step) {
+    switch (step) {
+        case 1:
+            return 0;
+        case 3:
+            return 1;
+        case 4:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+// The picture shown once step `step` (0..4) has succeeded.
+std::string nextBlinkPicture(int step) {
+    return "tutorial_blink/tutorial_b0" + std::to_string(step + 2) + ".png";
+}
+
+// The tutorial darkens the screen while its picture explains the step.
+void shadeScreen(bool dark) {
+    ox::Director::getInstance()->setClearColor(dark ? ox::Color4F(0.69f, 0.69f, 0.69f, 1.f)
+                                                    : ox::Color4F(1.f, 1.f, 1.f, 1.f));
+}
+
+// The drop guide and its child blink (fade in 0.5 s, fade out 0.5 s, forever) or go away.
+void showDropGuide(ox::Sprite* guide, bool show) {
+    std::vector<ox::Node*> nodes = guide->getChildren();
+    nodes.insert(nodes.begin(), guide);
+    for (ox::Node* node : nodes) {
+        node->stopAllActions();
+        node->setVisible(show);
+        if (show) {
+            node->runAction(TitleMain::blinkForever());
+        }
+    }
+}
+
+}  // namespace
+
+bool TitleMain::isTutorial() const {
+    return gameState == STATE_TUTORIAL;
+}
+
+bool TitleMain::isTutorialAction() const {
+    return gameState == STATE_TUTORIAL_STEP;
+}
+
+// ============================================================================
+// TitleMain::menuTuto
+// ============================================================================
+void TitleMain::menuTuto() {
+    if (gameState != STATE_TITLE) return;
+    tutorialDone = false;
+    allSlotsOpen = false;
+    titleDealDone = true;
+    // The board empties; the clearing that follows moves on to STATE_TUTORIAL_STEP, and the
+    // deal 0.3 s later is the tutorial deal.
+    runAction(ox::Sequence::create({
+        ox::CallFunc::create([this] { removeAllBlock(); }),
+        ox::DelayTime::create(0.3f),
+        ox::CallFunc::create([this] { CreateNewBlock(); }),
+    }));
+    // Every item can be used in the tutorial, whatever its stock.
+    for (int i = 0; i < 3; ++i) {
+        items[i]->setTexture(itemImage("item/it%02don.png", i));
+        items[i]->enabled = true;
+    }
+}
+
+// ============================================================================
+// TitleMain::initTutoBlock
+// ============================================================================
+void TitleMain::initTutoBlock() {
+    for (int a = 0; a < 10; ++a) {
+        for (int b = 0; b < 10; ++b) {
+            C_Block* cell = boardCells[a][b];
+            C_Block* preview = shadowCells[a][b];
+            cell->setVisible(true);
+            preview->setVisible(false);
+            cell->f_SetColor(9);
+            preview->f_SetColor(9);
+            cell->setPosition(squareCentre(a, b));
+            preview->setPosition(cell->getPosition());
+            preview->setOpacity(100);
+            cell->setScale(0.f);
+            cell->setOpacity(0);
+
+            if (kTutorialBoard[9 - b][a] == '#') {
+                const int colour = Rand(0, 8);
+                cell->f_SetColor(colour);
+                cell->setTexture(blockImage(colour));
+                cell->vacant = false;
+                cell->runAction(
+                    ox::Spawn::create({ox::FadeIn::create(0.2f), ox::ScaleTo::create(0.2f, 1.0f)}));
+            } else {
+                cell->setTexture("Block/BasicBlock.png");
+                cell->vacant = true;
+                cell->RecycleBlock();
+            }
+        }
+    }
+}
+
+// ============================================================================
+// TitleMain::actionTutorial, TitleMain::stopActionTutorial
+// ============================================================================
+void TitleMain::actionTutorial() {
+    const int slot = dragSlotOfStep(tutorialStep);
+    if (slot >= 0) actionUserBlock(slot);
+    const int item = itemOfStep(tutorialStep);
+    if (item >= 0) actionitem(item);
+}
+
+void TitleMain::stopActionTutorial() {
+    for (int p = 0; p < 3; ++p) {
+        for (C_Block* cell : shapeCells(p)) cell->stopAllActions();
+    }
+}
+
+// ============================================================================
+// The pointer: TitleMain::tutorialGuidePosition, _tutorialGuidePlay, _tutorialGuideStop
+// ============================================================================
+ox::Vec2 TitleMain::tutorialGuidePosition(int step) const {
+    const int item = itemOfStep(step);
+    if (item >= 0) return items[item]->getPosition() + ox::Vec2(0.f, 105.4f);
+    switch (step) {
+        case 2:
+            return {(X(7) + X(8)) / 2.f, Y(0) - 31.f};
+        case 5:
+            return {X(4) + 15.5f, Y(0) - 31.f};
+        default:  // Home, below the board over tray slot 0
+            return {(X(1) + X(2)) / 2.f, Y(0) - 31.f};
+    }
+}
+
+void TitleMain::_tutorialGuidePlay() {
+    if (tutorialGuideOn) return;
+    tutorialGuideOn = true;
+    tutorialGuide->setVisible(true);
+    // Bob up and down while breathing between 1.0 and 1.3.
+    tutorialGuide->runAction(ox::RepeatForever::create(ox::Spawn::create({
+        ox::Sequence::create(
+            {ox::MoveBy::create(0.5f, ox::Vec2(0.f, 31.f)), ox::MoveBy::create(0.5f, ox::Vec2(0.f, -31.f))}),
+        ox::Sequence::create({ox::ScaleTo::create(0.5f, 1.0f), ox::ScaleTo::create(0.5f, 1.3f)}),
+    })));
+}
+
+void TitleMain::_tutorialGuideStop() {
+    if (!tutorialGuideOn) return;
+    tutorialGuideOn = false;
+    tutorialGuide->stopAllActions();
+    tutorialGuide->setVisible(false);
+    tutorialGuide->setScale(1.0f);
+    tutorialGuide->setPosition(tutorialGuidePosition(tutorialStep));
+}
+
+ox::Sprite* TitleMain::tutorialDropGuide() const {
+    switch (tutorialStep) {
+        case 0:
+            return guideBrick2;
+        case 2:
+            return guideBrick3;
+        case 5:
+            return guideBrick4;
+        default:
+            return nullptr;
+    }
+}
+
+void TitleMain::replayTutorialHints() {
+    _tutorialGuidePlay();
+    tutorialBlink->setVisible(true);
+    shadeScreen(true);
+}
+
+// ============================================================================
+// TitleMain::_tutorialEventCheck
+// ============================================================================
+void TitleMain::_tutorialEventCheck(ox::Vec2 point) {
+    const int slot = dragSlotOfStep(tutorialStep);
+    if (slot >= 0) {
+        if (slotAt(point) != slot || !tray[slot]->available) {
+            selectedPiece = 3;
+            return;
+        }
+        selectedPiece = slot;
+        tutorialBlink->setVisible(false);
+        shadeScreen(false);
+        showDropGuide(tutorialDropGuide(), true);
+        _tutorialGuideStop();
+        stopActionTutorial();
+        BlockMoving();
+        return;
+    }
+
+    const int i = itemOfStep(tutorialStep);
+    if (i < 0 || !items[i]->enabled) return;
+    if (!itemTouchArea(i).containsPoint(point)) {
+        selectedPiece = 3;
+        return;
+    }
+    items[i]->setTexture(itemImage("item/it%02doff.png", i));
+    items[i]->setScale(0.9f);
+    if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
+    selectedPiece = i;
+    _tutorialGuideStop();
+    tutorialBlink->setVisible(false);
+    shadeScreen(false);
+}
+
+// ============================================================================
+// TitleMain::_tutorialEventCheckEnded
+// ============================================================================
+void TitleMain::_tutorialEventCheckEnded(ox::Vec2 point) {
+    const int slot = dragSlotOfStep(tutorialStep);
+    if (slot >= 0) {
+        ox::Sprite* guide = tutorialDropGuide();
+        for (auto& column : shadowCells) {
+            for (C_Block* preview : column) preview->setVisible(false);
+        }
+        if (!soundOff) SoundPlay::getInstance()->playInstantEffect("drop.mp3", false, 0.5f);
+
+        if (selectedPiece == slot && CheckBlock()) {
+            if (tutorialStep == 5) {
+                tutorialBlink->setVisible(false);
+                shadeScreen(false);
+            } else {
+                tutorialBlink->setTexture(nextBlinkPicture(tutorialStep));
+                tutorialGuide->setPosition(tutorialGuidePosition(tutorialStep + 1));
+            }
+            FullBlock();  // Its clearing ends in STATE_TUTORIAL_STEP
+        } else {
+            replayTutorialHints();
+            BackBlock();  // Returns a held piece and restarts the step's pulse
+        }
+        showDropGuide(guide, false);
+        return;
+    }
+
+    const int i = itemOfStep(tutorialStep);
+    if (i < 0) return;
+    items[i]->setTexture(itemImage("item/it%02don.png", i));
+    // Restart the pulse; a second one on top would stack with every missed tap.
+    items[i]->stopAllActions();
+    actionitem(i);
+    if (selectedPiece != i) {
+        replayTutorialHints();
+        return;
+    }
+
+    tutorialBlink->setTexture(nextBlinkPicture(tutorialStep));
+    items[i]->stopAllActions();
+    items[i]->setScale(1.0f);
+    switch (tutorialStep) {
+        case 1:
+            runDelayedPieceEffect(&TitleMain::rotateArray);
+            tutorialGuide->setPosition(tutorialGuidePosition(2));
+            gameState = STATE_TUTORIAL_STEP;
+            break;
+        case 3:
+            deleteRandSix();  // Centred on (4, 5) in the tutorial
+            DeleteBlock();    // Ends in STATE_TUTORIAL_STEP
+            tutorialGuide->setPosition(tutorialGuidePosition(4));
+            break;
+        case 4:
+            runDelayedPieceEffect(&TitleMain::changeOneBlock);
+            tutorialGuide->setPosition(tutorialGuidePosition(5));
+            gameState = STATE_TUTORIAL_STEP;
+            break;
+        default:
+            break;
+    }
+}

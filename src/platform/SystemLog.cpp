@@ -1,0 +1,54 @@
+// The system log: formatted, tagged lines to standard error (when OX_SYSTEM_LOG is set)
+// and to the observer.
+#include "platform/SystemLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/ObserverSlot.h"
+
+namespace {
+
+ObserverSlot<int, const std::string&, const std::string&>& logObserver() {
+    static ObserverSlot<int, const std::string&, const std::string&> slot;
+    return slot;
+}
+
+// The letter of a priority as the phone's log shows it.
+char priorityLetter(int priority) {
+    switch (priority) {
+        case LOG_PRIORITY_DEBUG:
+            return 'D';
+        case LOG_PRIORITY_INFO:
+            return 'I';
+        case LOG_PRIORITY_WARN:
+            return 'W';
+        default:
+            return '?';
+    }
+}
+
+}  // namespace
+
+void systemLog(int priority, const char* tag, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, fmt, measure);
+    va_end(measure);
+    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(line.data(), line.size() + 1, fmt, args);
+    va_end(args);
+
+    if (std::getenv("OX_SYSTEM_LOG") != nullptr) {
+        std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), tag, line.c_str());
+    }
+    logObserver().notify(priority, tag, line);
+}
+
+void setSystemLogObserver(
+    std::function<void(int priority, const std::string& tag, const std::string& line)> fn) {
+    logObserver().set(std::move(fn));
+}

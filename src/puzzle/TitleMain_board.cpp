@@ -1,0 +1,123 @@
+// TitleMain: the board squares, their title pattern and emptying the board.
+#include "game/TitleMain.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kBoardTag = 222;
+constexpr int kPreviewTag = 535;
+
+// The plus-shaped title band three squares wide, with its centre empty but for (5, 5).
+bool inTitlePattern(int x, int y) {
+    const bool midX = x >= 3 && x <= 5;
+    const bool midY = y >= 3 && y <= 5;
+    return (midX && !midY) || (midY && !midX) || (x == 5 && y == 5);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TitleMain::squareCentre
+// ---------------------------------------------------------------------------
+ox::Vec2 TitleMain::squareCentre(int x, int y) const {
+    return {boardOriginX + 31.f + 70.f * float(x), boardOriginY + 31.f + 69.f * float(y)};
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::newCell
+// ---------------------------------------------------------------------------
+C_Block* TitleMain::newCell(const char* path) {
+    if (C_Block* cell = C_Block::spriteURL(path)) return cell;
+    // A missing picture gives an empty cell rather than no cell
+    auto* bare = new C_Block();
+    bare->init();
+    bare->autorelease();
+    return bare;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::blockImage
+// ---------------------------------------------------------------------------
+std::string TitleMain::blockImage(int colour) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Block/B%d.png", colour + 1);
+    return name;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::InitBlock
+// ---------------------------------------------------------------------------
+void TitleMain::InitBlock(int x, int y) {
+    C_Block* cell = newCell("Block/BasicBlock.png");
+    C_Block* preview = newCell("Block/BasicBlock.png");
+    ox::Sprite* backdrop = ox::Sprite::create("Block/BasicBlock.png");
+    boardCells[x][y] = cell;
+    shadowCells[x][y] = preview;
+
+    cell->setVisible(true);
+    preview->setVisible(false);
+    cell->f_SetColor(9);
+    preview->f_SetColor(9);
+
+    const ox::Vec2 centre = squareCentre(x, y);
+    cell->setPosition(centre);
+    backdrop->setPosition(centre);
+    preview->setPosition(centre);
+    preview->setOpacity(100);
+
+    if (inTitlePattern(x, y)) {
+        const int colour = Rand(0, 8);
+        cell->f_SetColor(colour);
+        cell->setTexture(blockImage(colour));
+        cell->vacant = false;
+    }
+
+    preview->setTag(kPreviewTag);
+    cell->setTag(kBoardTag);
+    backdrop->setTag(kBoardTag);
+    addChild(backdrop, 1);
+    addChild(preview, 3);
+    addChild(cell, 2);
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::removeAllBlock
+// ---------------------------------------------------------------------------
+void TitleMain::removeAllBlock() {
+    // 1. Queue every occupied square as an ordinary colour, so no pickup is collected
+    for (int x = 0; x < 10; ++x) {
+        for (int y = 0; y < 10; ++y) {
+            C_Block* cell = boardCells[x][y];
+            if (cell->kind == 9) continue;
+            cell->vacant = false;
+            cell->scheduled = true;
+            cell->clearOrder = 1;
+            cell->kind = 1;
+            clearList->addObject(cell);
+        }
+    }
+    // 2. The piece cells leave the screen; on the title only the middle slot holds one
+    for (int p = 0; p < 3; ++p) {
+        if (gameState == STATE_TITLE && p != 1) continue;
+        for (auto& column : pieceCells[p]) {
+            for (auto& cell : column) {
+                if (cell) cell->removeFromParent();
+            }
+        }
+    }
+    tutorialStep = -1;
+    DeleteBlock();
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::isEmptyBlock
+// ---------------------------------------------------------------------------
+bool TitleMain::isEmptyBlock() {
+    for (auto& column : boardCells) {
+        for (C_Block* cell : column) {
+            if (cell->kind != 9) return false;
+        }
+    }
+    return true;
+}

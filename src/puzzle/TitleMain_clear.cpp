@@ -1,0 +1,328 @@
+// TitleMain: finding full lines, the clearing waves and their animation, scoring and the score bar.
+#include "game/TitleMain.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/SoundPlay.h"
+#include "blocks_settings.h"
+#include "platform/GooglePlayManager.h"
+#include "util/Random.h"
+
+namespace {
+
+// False until the first line check of the process has run.
+bool firstCheckDone = false;
+
+// One line achievement per exact count of 3, 4 or 5 lines.
+void unlockLineAchievement(int lines, const char* three, const char* four, const char* five) {
+    if (lines == 3) GooglePlayManager::UnlockAchievement(three);
+    if (lines == 4) GooglePlayManager::UnlockAchievement(four);
+    if (lines == 5) GooglePlayManager::UnlockAchievement(five);
+}
+
+}  // namespace
+
+// [SECTION] Scoring
+
+bool TitleMain::scoringAllowed() const {
+    return gameState != STATE_TITLE && gameState != STATE_TUTORIAL && gameState != STATE_TUTORIAL_STEP;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::awardPoint: one point, with the record follow-up
+// ---------------------------------------------------------------------------
+void TitleMain::awardPoint() {
+    if (!scoringAllowed()) return;
+    score += 1;
+    // Equality counts: the record check runs on every point while the score holds it
+    if (score < highScore) return;
+    highScore = score;
+    highScoreCheck();
+    if (bestPulsed) return;
+    bestPulsed = true;
+    bestLabel->runAction(
+        ox::Sequence::create({ox::ScaleTo::create(0.1f, 1.5f), ox::ScaleTo::create(0.1f, 1.f)}));
+}
+
+// [SECTION] Line check
+
+// ---------------------------------------------------------------------------
+// TitleMain::RemoveBlockCheck
+// ---------------------------------------------------------------------------
+bool TitleMain::RemoveBlockCheck() {
+    // 1. Where the committed piece's cells went, in matrix order
+    std::vector<std::pair<int, int>> committed;
+    for (const C_Block* cell : shapeCells(selectedPiece)) committed.emplace_back(cell->gridX, cell->gridY);
+
+    // 2. Row j, then column j; kind does not change before DeleteBlock, so every line is
+    //    judged on the board as committed
+    int rows = 0;
+    int cols = 0;
+    bool found = false;
+    for (int j = 0; j < 10; ++j) {
+        int rowCount = 0;
+        int colCount = 0;
+        for (int b = 0; b < 10; ++b) {
+            if (boardCells[b][j]->kind != 9) ++rowCount;
+            if (boardCells[j][b]->kind != 9) ++colCount;
+        }
+        if (rowCount == 10) {
+            setDeleteInitY(j);
+            rows += 1;
+            found = true;
+            for (const auto& [x, y] : committed) {
+                if (y == j) RemoveBlockX(x, j);
+            }
+        }
+        if (colCount == 10) {
+            setDeleteInitX(j);
+            cols += 1;
+            found = true;
+            for (const auto& [x, y] : committed) {
+                if (x == j) RemoveBlockY(y, j);
+            }
+        }
+    }
+
+    // 3. Pickup chance and line achievements, from the second check of the process on
+    if (firstCheckDone) {
+        if (rows + cols > 0 && darir_orer::getRandomInt(0, 100) < 5 * (rows + cols)) pickupPending = true;
+        if (GooglePlayManager::isAuth()) {
+            unlockLineAchievement(rows, settings::ACH_ROWS_3, settings::ACH_ROWS_4, settings::ACH_ROWS_5);
+            unlockLineAchievement(cols, settings::ACH_COLUMNS_3, settings::ACH_COLUMNS_4,
+                                  settings::ACH_COLUMNS_5);
+        }
+    }
+
+    // 4.
+    firstCheckDone = true;
+    DeleteBlock();
+    return found;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::setDeleteInitX, TitleMain::setDeleteInitY: seed a full line with the piece's cells
+// ---------------------------------------------------------------------------
+void TitleMain::setDeleteInitX(int x) {
+    for (const C_Block* cell : shapeCells(selectedPiece)) {
+        if (cell->gridX != x) continue;
+        C_Block* square = boardCells[x][cell->gridY];
+        square->clearOrder = 1;
+        clearList->addObject(square);
+        square->scheduled = true;
+        awardPoint();
+    }
+}
+
+void TitleMain::setDeleteInitY(int y) {
+    for (const C_Block* cell : shapeCells(selectedPiece)) {
+        if (cell->gridY != y) continue;
+        C_Block* square = boardCells[cell->gridX][y];
+        square->clearOrder = 1;
+        clearList->addObject(square);
+        square->scheduled = true;
+        awardPoint();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::RemoveBlockX, TitleMain::RemoveBlockY: walk a full line outward from a start cell
+// ---------------------------------------------------------------------------
+void TitleMain::RemoveBlockX(int x, int y) {
+    for (int i = x; i <= 9; ++i) {
+        if (boardCells[i][y]->kind != 9) RemoveBlockPoint(i, y, true);
+    }
+    for (int i = x; i >= 0; --i) {
+        if (boardCells[i][y]->kind != 9) RemoveBlockPoint(i, y, true);
+    }
+}
+
+void TitleMain::RemoveBlockY(int y, int x) {
+    for (int j = y; j <= 9; ++j) {
+        if (boardCells[x][j]->kind != 9) RemoveBlockPoint(x, j, false);
+    }
+    for (int j = y; j >= 0; --j) {
+        if (boardCells[x][j]->kind != 9) RemoveBlockPoint(x, j, false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::RemoveBlockPoint: schedule one cell and give it its wave order
+// ---------------------------------------------------------------------------
+void TitleMain::RemoveBlockPoint(int x, int y, bool horizontal) {
+    C_Block* cell = boardCells[x][y];
+    // 1.
+    if (cell->scheduled) return;
+    // 2. Under the bomb only occupied cells score
+    if (!bombClear || cell->kind != 9) awardPoint();
+    // 3.
+    cell->scheduled = true;
+    clearList->addObject(cell);
+    // 4. One more than a scheduled neighbour along the walk, the lower one first
+    const int lowX = horizontal ? x - 1 : x;
+    const int lowY = horizontal ? y : y - 1;
+    const int highX = horizontal ? x + 1 : x;
+    const int highY = horizontal ? y : y + 1;
+    if (lowX >= 0 && lowY >= 0 && boardCells[lowX][lowY]->scheduled) {
+        cell->clearOrder = boardCells[lowX][lowY]->clearOrder + 1;
+    } else if (highX <= 9 && highY <= 9 && boardCells[highX][highY]->scheduled) {
+        cell->clearOrder = boardCells[highX][highY]->clearOrder + 1;
+    }
+}
+
+// [SECTION] Clearing step
+
+// ---------------------------------------------------------------------------
+// TitleMain::DeleteBlock: animate and recycle the scheduled cells, then settle the state
+// ---------------------------------------------------------------------------
+void TitleMain::DeleteBlock() {
+    int largestOrder = 0;
+    for (const ox::RefPtr<ox::Ref>& entry : clearList->items()) {
+        auto* cell = static_cast<C_Block*>(entry.get());
+        if (!cell->scheduled || cell->vacant) continue;
+        // NOTE: a return to the title leaves the list as it is and then replaces the board
+        // squares, cutting their removal short; such a cell is no longer on the board
+        if (cell->getParent() != this) continue;
+
+        // 1. The bomb's flash, or the length of the wave
+        if (bombClear) {
+            ox::Sprite* flash = ox::Sprite::create("effect/item_bomb_effect.png");
+            flash->setPosition(31.f, 31.f);
+            flash->setScale(0.f);
+            cell->addChild(flash, 6);
+            flash->runAction(ox::Sequence::create(
+                {ox::DelayTime::create(float(cell->clearOrder) * 0.1f), ox::ScaleTo::create(0.05f, 1.f)}));
+        } else {
+            largestOrder = std::max(largestOrder, cell->clearOrder);
+        }
+
+        // 2.
+        cell->setTag(0);
+        reorderChild(cell, 2);
+
+        // 3. The cell spins away after its wave delay and is recycled
+        const float delay = float(cell->clearOrder) * 0.1f;
+        std::vector<ox::Action*> vanish = {ox::ScaleTo::create(0.2f, 0.f), ox::RotateTo::create(0.2f, 720.f),
+                                           ox::FadeOut::create(0.2f)};
+        if (cell->kind > 9) {
+            const int pickup = cell->kind;
+            const ox::Vec2 position = cell->getPosition();
+            vanish.push_back(ox::CallFuncN::create(
+                [this, pickup, position](ox::Node* node) { getItem(node, pickup, position); }));
+        }
+        cell->runAction(ox::Sequence::create({ox::DelayTime::create(delay), ox::Spawn::create(vanish),
+                                              ox::CallFunc::create([cell] { cell->RecycleBlock(); })}));
+
+        // 4. Empty at once for every kind test
+        cell->kind = 9;
+
+        // 5. The sparkle: four pictures in turn, halfway through the delay
+        ox::Node* sparkle = ox::Node::create();
+        sparkle->setPosition(31.f, 31.f);
+        cell->addChild(sparkle);
+        ox::Sprite* frames[4];
+        for (int i = 0; i < 4; ++i) {
+            frames[i] = ox::Sprite::create("effect/eff" + std::to_string(i + 1) + ".png");
+            frames[i]->setVisible(false);
+            sparkle->addChild(frames[i]);
+        }
+        const auto showFrame = [frames](int shown) {
+            return ox::CallFunc::create([frames, shown] {
+                for (int i = 0; i < 4; ++i) frames[i]->setVisible(i == shown);
+            });
+        };
+        sparkle->runAction(ox::Sequence::create({
+            ox::DelayTime::create(delay * 0.5f),
+            showFrame(0),
+            ox::DelayTime::create(0.05f),
+            showFrame(1),
+            ox::DelayTime::create(0.05f),
+            showFrame(2),
+            ox::DelayTime::create(0.05f),
+            showFrame(3),
+            ox::DelayTime::create(0.05f),
+            showFrame(-1),
+            ox::RemoveSelf::create(true),
+        }));
+    }
+
+    // 6.
+    deleteSound(nullptr, bombClear ? 11 : largestOrder);
+    // 7. A title drop starts the game, or the tutorial for a new player
+    if (gameState == STATE_TITLE) {
+        gameState = STATE_SETTLE;
+        if (tutorialDone) {
+            startAction();
+            UpdateUiCnt();
+        }
+    }
+    // 8. The board emptied for the title
+    if (gameState == STATE_TO_TITLE) {
+        gameState = STATE_TITLE;
+        return;
+    }
+    // 9.
+    bombClear = false;
+    gameState = tutorialDone ? STATE_SETTLE : STATE_TUTORIAL_STEP;
+    UpdateScore();
+    clearList->removeAllObjects();
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::deleteSound: clearing sound number n ("%d.mp3")
+// ---------------------------------------------------------------------------
+void TitleMain::deleteSound(ox::Node*, int n) {
+    ox::AudioEngine::getInstance()->setEffectsVolume(1.f);
+    if (!soundOff) SoundPlay::getInstance()->playInstantEffect(std::to_string(n) + ".mp3", false, 0.5f);
+}
+
+// [SECTION] Score display
+
+void TitleMain::UpdateScore() {
+    scoreLabel->setString(std::to_string(score));
+    bestLabel->setString(std::to_string(highScore));
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::SetScore: the score bar into its play position
+// ---------------------------------------------------------------------------
+void TitleMain::SetScore() {
+    const float barY = scoreBarY;
+    const ox::Size panel = topScorePanel->getContentSize();
+    topScorePanel->runAction(
+        ox::MoveTo::create(0.2f, ox::Vec2(topScorePanel->getPositionX(), barY + panel.height / 2.f)));
+    pauseMenu->runAction(ox::MoveTo::create(0.2f, ox::Vec2(pauseMenu->getPositionX(), barY + 31.f)));
+    // The three values keep their places relative to the score label
+    const ox::Vec2 offset(0.f, barY + 5.f - scoreLabel->getPositionY());
+    for (ox::Label* label : {scoreLabel, bestLabel, jewelLabel})
+        label->runAction(ox::MoveBy::create(0.2f, offset));
+    for (ox::Label* count : itemCountLabels) count->setVisible(true);
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::reverseScore: the score bar back above the top edge
+// ---------------------------------------------------------------------------
+void TitleMain::reverseScore() {
+    const ox::Size panel = topScorePanel->getContentSize();
+    const float restY = visibleSize.height + panel.height / 2.f;
+    topScorePanel->runAction(
+        ox::MoveTo::create(0.2f, ox::Vec2(visibleSize.width / 2.f - 341.f + panel.width / 2.f, restY)));
+    // Nothing moves these sideways, so their x is the one the layout gave them
+    for (ox::Node* node : std::initializer_list<ox::Node*>{pauseMenu, scoreLabel, bestLabel, jewelLabel}) {
+        node->runAction(ox::MoveTo::create(0.2f, ox::Vec2(node->getPositionX(), restY)));
+    }
+    cafeMenu->setVisible(true);
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::scaleDown: the pieces still in the tray shrink away
+// ---------------------------------------------------------------------------
+void TitleMain::scaleDown() {
+    for (int p = 0; p < 3; ++p) {
+        for (C_Block* cell : occupiedCells(p)) cell->runAction(ox::ScaleTo::create(0.2f, 0.f));
+    }
+}

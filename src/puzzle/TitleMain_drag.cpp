@@ -1,0 +1,227 @@
+// TitleMain: taking a piece from the tray, dragging it with its preview, the fit test and the commit.
+#include "game/TitleMain.h"
+
+#include "audio/SoundPlay.h"
+
+namespace {
+
+constexpr float kFullSize = 2.6666667f;  // 1 / 0.375: tray units to board units
+
+bool inRange(int v, int lo, int hi) {
+    return v >= lo && v <= hi;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TitleMain::slotAt: the tray slot under a point, or -1
+// ---------------------------------------------------------------------------
+int TitleMain::slotAt(ox::Vec2 p) const {
+    const bool inBand =
+        p.y > boardOriginY - 3.f * trayBandStep - 116.25f && p.y < boardOriginY - trayBandStep;
+    if (!inBand) return -1;
+    // Slots are cut at columns 0, 3, 6 and 9, each from its left edge inclusive
+    for (int slot = 0; slot < 3; ++slot) {
+        if (p.x >= X(3 * slot) && p.x < X(3 * slot + 3)) return slot;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::trayPickUp (STATE_PLAY)
+// ---------------------------------------------------------------------------
+void TitleMain::trayPickUp() {
+    // 1. Slots 0 and 2 open only after the first fitting drop
+    const int slot = slotAt(touchPoint);
+    if (slot < 0 || (slot != 1 && !allSlotsOpen)) return;
+    // 2.
+    gameState = STATE_DRAG;
+    selectedPiece = slot;
+    if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
+    // 3.
+    if (tray[slot]->available) BlockMoving();
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::titlePickUp (STATE_TITLE: only the middle slot holds a piece)
+// ---------------------------------------------------------------------------
+void TitleMain::titlePickUp() {
+    if (slotAt(touchPoint) != 1) return;
+    tileGuide->setLocalZOrder(2);
+    titleGuide->setVisible(false);
+    titleGuide->stopAllActions();
+    titleGuide->setOpacity(1);
+    tileGuide->setVisible(true);
+    tileGuide->runAction(blinkForever());
+    selectedPiece = 1;
+    if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
+    if (tray[1]->available) BlockMoving();
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::BlockMoving: the held piece under the finger, snapped, with its preview
+// ---------------------------------------------------------------------------
+void TitleMain::BlockMoving() {
+    // 1.
+    if (selectedPiece > 2 || tutorialStep == 3 || tutorialStep == 4) return;
+    // 2.
+    for (auto& column : shadowCells) {
+        for (C_Block* preview : column) preview->setVisible(false);
+    }
+    // 3. Taller pieces are lifted further above the finger
+    float lift = 70.f;
+    switch (tray[selectedPiece]->rows) {
+        case 1:
+            lift = 0.f;
+            break;
+        case 4:
+            lift = 90.f;
+            break;
+        case 5:
+            lift = 110.f;
+            break;
+        default:
+            break;
+    }
+    // 4.
+    if (gameState != STATE_DRAG && gameState != STATE_TITLE && gameState != STATE_TUTORIAL) return;
+    // 5. The cells at board size, the piece's centre lift + 100 above the finger
+    const C_BlockManager& piece = *tray[selectedPiece];
+    for (C_Block* cell : occupiedCells(selectedPiece)) {
+        cell->setScale(0.9f);
+        cell->setPosition(touchPoint.x - piece.centreX + kFullSize * cell->homePosition.x,
+                          touchPoint.y + lift + 100.f - piece.centreY + kFullSize * cell->homePosition.y);
+        cell->SetArrayNum();
+        if (cell->gridX == -1 || cell->gridY == -1) continue;
+        if (boardCells[cell->gridX][cell->gridY]->kind != 9) continue;
+        C_Block* preview = shadowCells[cell->gridX][cell->gridY];
+        preview->setVisible(true);
+        preview->setTexture(cell->getTexture());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::dropPiece (touch ended in STATE_DRAG or STATE_TITLE)
+// ---------------------------------------------------------------------------
+void TitleMain::dropPiece() {
+    // NOTE: on the title only a touch that took the title piece drops it; any other touch
+    // holds no piece and must not commit one
+    if (gameState == STATE_TITLE && selectedPiece != 1) return;
+    // 1-2.
+    for (auto& column : shadowCells) {
+        for (C_Block* preview : column) preview->setVisible(false);
+    }
+    if (!soundOff) SoundPlay::getInstance()->playInstantEffect("drop.mp3", false, 0.5f);
+    // 3. A fitting piece is committed
+    if (CheckBlock()) {
+        allSlotsOpen = true;
+        FullBlock();
+        UpdateScore();
+        return;
+    }
+    // 4. Otherwise it goes back to its slot
+    if (gameState == STATE_TITLE) selectedPiece = 1;
+    BackBlock();
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::CheckBlock: may the held piece be placed where it is?
+// ---------------------------------------------------------------------------
+bool TitleMain::CheckBlock() {
+    const int p = selectedPiece;
+    for (const C_Block* cell : occupiedCells(p)) {
+        const int x = cell->gridX;
+        const int y = cell->gridY;
+        const bool onBoard = x != -1 && y != -1;
+        const bool onEmpty = onBoard && boardCells[x][y]->kind == 9;
+        if (gameState == STATE_TITLE) {
+            // The empty centre of the title pattern
+            if (!inRange(x, 3, 5) || !inRange(y, 3, 5) || !onEmpty) return false;
+            continue;
+        }
+        if (gameState == STATE_TUTORIAL) {
+            // Each drag step has its target
+            if (tutorialStep == 0 && !(inRange(x, 6, 8) && y == 2)) {
+                actionUserBlock(0);
+                return false;
+            }
+            if (tutorialStep == 2 && !(inRange(x, 2, 3) && inRange(y, 5, 7))) {
+                actionUserBlock(2);
+                return false;
+            }
+            if (tutorialStep == 5 && !(x == 4 && y == 3)) return false;
+        }
+        if (!onEmpty) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::FullBlock: the placement commit
+// ---------------------------------------------------------------------------
+void TitleMain::FullBlock() {
+    const int p = selectedPiece;
+    if (p < 0 || p > 2) return;
+    // 1.
+    SaveInfo();
+    // 2. The cells become board blocks
+    for (C_Block* cell : occupiedCells(p)) {
+        if (scoringAllowed()) {
+            awardPoint();
+            changeLevel();
+        }
+        C_Block* square = boardCells[cell->gridX][cell->gridY];
+        cell->setPosition(square->getPosition());
+        square->kind = cell->kind;
+        cell->vacant = true;
+        square->setTexture(cell->getTexture());
+        square->vacant = false;
+        cell->setVisible(false);
+        tray[p]->cellCount -= 1;
+    }
+    // 3.
+    tray[p]->available = false;
+    // 4. Lines; a move that clears nothing is tested at once
+    if (!RemoveBlockCheck()) moveTestStep();
+    // 5. A new set when the tray is empty
+    selectedPiece = 3;
+    if (!tray[0]->available && !tray[1]->available && !tray[2]->available) CreateNewBlock();
+    // 6.
+    if (pickupPending) {
+        pickupPending = false;
+        createBoardItem();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::BackBlock: the held piece returns to its slot
+// ---------------------------------------------------------------------------
+void TitleMain::BackBlock() {
+    // 1.
+    const bool movesBack = gameState == STATE_DRAG || gameState == STATE_TITLE ||
+                           (gameState == STATE_TUTORIAL && inRange(selectedPiece, 0, 2));
+    if (movesBack) {
+        // 2.
+        for (C_Block* cell : occupiedCells(selectedPiece)) {
+            cell->runAction(ox::MoveTo::create(0.1f, cell->homePosition));
+            cell->setScale(0.375f);
+            cell->gridX = -1;
+            cell->gridY = -1;
+        }
+        // 3.
+        if (gameState == STATE_TUTORIAL) actionTutorial();
+        if (gameState == STATE_DRAG) gameState = STATE_PLAY;
+    }
+    // 4.
+    selectedPiece = 0;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::actionUserBlock: the tutorial's pulse on one tray piece
+// ---------------------------------------------------------------------------
+void TitleMain::actionUserBlock(int slot) {
+    for (C_Block* cell : occupiedCells(slot)) {
+        cell->runAction(ox::RepeatForever::create(
+            ox::Sequence::create({ox::ScaleTo::create(0.3f, 0.45f), ox::ScaleTo::create(0.2f, 0.375f)})));
+    }
+}

@@ -1,0 +1,123 @@
+// TitleMain: the move test after every move, the item prompt and the game-over step.
+#include "game/TitleMain.h"
+
+// ---------------------------------------------------------------------------
+// TitleMain::GameOverCheck: does some offered piece fit, or is the tray empty?
+// ---------------------------------------------------------------------------
+bool TitleMain::GameOverCheck() {
+    // 1. Every origin from -4 to 9 each way; cells off the board or on a block are not
+    //    counted, so such an origin never reaches the piece's cell count
+    bool anyAvailable = false;
+    for (int p = 0; p < 3; ++p) {
+        if (!tray[p]->available) continue;
+        anyAvailable = true;
+        for (int originX = -4; originX <= 9; ++originX) {
+            for (int originY = -4; originY <= 9; ++originY) {
+                int fitting = 0;
+                for (int dx = 0; dx < 5; ++dx) {
+                    for (int dy = 0; dy < 5; ++dy) {
+                        const C_Block* cell = pieceCells[p][dx][dy];
+                        if (!cell || cell->vacant) continue;
+                        const int bx = originX + dx;
+                        const int by = originY + dy;
+                        if (bx < 0 || bx > 9 || by < 0 || by > 9 || !boardCells[bx][by]->vacant) continue;
+                        if (++fitting == tray[p]->cellCount) return true;
+                    }
+                }
+            }
+        }
+    }
+    // 2. An empty tray is a move: a new set will be dealt
+    return !anyAvailable;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::gameOverStep: no piece fits
+// ---------------------------------------------------------------------------
+void TitleMain::gameOverStep() {
+    // 1. Held items keep the game going
+    for (const C_Item* item : items) {
+        if (item && item->stock > 0) {
+            gameState = STATE_NO_MOVE;
+            gameOverNotYetItem();
+            return;
+        }
+    }
+    // 2.
+    SaveInfo();
+    executeGameOver();
+    // 3. Now and then the review request stands in for the game-over window
+    if (!reviewed) {
+        reviewCounter += 1;
+        if (reviewCounter > 10) {
+            reviewCounter = 0;
+            gameOverWindow->setVisible(false);
+            reviewWindow->setVisible(true);
+            gameState = STATE_REVIEW;
+            return;
+        }
+    }
+    gameState = STATE_GAME_OVER;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::moveTestStep, TitleMain::settledMoveTest
+// ---------------------------------------------------------------------------
+void TitleMain::moveTestStep() {
+    if (!GameOverCheck()) gameOverStep();
+}
+
+void TitleMain::settledMoveTest() {
+    if (!GameOverCheck()) {
+        gameOverStep();
+        return;
+    }
+    pickupSoundPlayed = false;
+    gameState = STATE_PLAY;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::gameOverNotYetItem: usable items pulse, the pieces turn grey
+// ---------------------------------------------------------------------------
+void TitleMain::gameOverNotYetItem() {
+    for (C_Item* item : items) {
+        if (!item->enabled) continue;
+        item->runAction(ox::RepeatForever::create(
+            ox::Sequence::create({ox::ScaleTo::create(0.5f, 1.5f), ox::ScaleTo::create(0.5f, 1.f)})));
+    }
+    for (int p = 0; p < 3; ++p) {
+        for (C_Block* cell : occupiedCells(p)) cell->setColor(ox::Color3B(130, 130, 130));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::returnState: the item prompt's look undone
+// ---------------------------------------------------------------------------
+void TitleMain::returnState() {
+    for (C_Item* item : items) {
+        item->stopAllActions();
+        item->setScale(1.f);
+    }
+    for (int p = 0; p < 3; ++p) {
+        for (C_Block* cell : occupiedCells(p)) cell->setColor(ox::Color3B::WHITE);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::executeGameOver
+// ---------------------------------------------------------------------------
+void TitleMain::executeGameOver() {
+    // 1. From now on only an empty tray counts as a move
+    for (C_BlockManager* piece : tray) piece->cellCount = 0;
+    // 2. The window shows the score reached
+    gameOverScoreLabel->setString(scoreLabel->getString());
+    gameOverBestLabel->setString(bestLabel->getString());
+    // 3-4.
+    score = 0;
+    UpdateScore();
+    gameOverWindow->setVisible(true);
+}
+
+void TitleMain::GameOverWindowOutPut() {
+    executeGameOver();
+}

@@ -1,0 +1,285 @@
+// The SDL2 desktop backend on SDL's off-screen video driver and dummy audio driver:
+// the window's frame size, mouse and keys as touches and the Back key, minimising,
+// the frame loop, and the mixer's effects and music.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "backend/sdl/SdlBackend.h"
+#include "ox/Director.h"
+#include "ox/Node.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes down what the backend reports, one line per event.
+class Journal : public ox::InputSink {
+  public:
+    void touchBegan(int id, ox::Vec2 p) override { add("began", id, p); }
+    void touchMoved(int id, ox::Vec2 p) override { add("moved", id, p); }
+    void touchEnded(int id, ox::Vec2 p) override { add("ended", id, p); }
+    void touchCancelled(int id) override { lines.push_back("cancelled " + std::to_string(id)); }
+    void keyReleased(int code) override { lines.push_back("key " + std::to_string(code)); }
+    void enterBackground() override { lines.emplace_back("background"); }
+    void enterForeground() override { lines.emplace_back("foreground"); }
+    void quit() override { lines.emplace_back("quit"); }
+    std::vector<std::string> lines;
+
+  private:
+    void add(const char* what, int id, ox::Vec2 p) {
+        std::ostringstream os;
+        os << what << " " << id << " " << std::lround(p.x) << "," << std::lround(p.y);
+        lines.push_back(os.str());
+    }
+};
+
+void pushMouse(Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = button ? SDL_BUTTON(button) : 0;
+    } else {
+        e.button.button = button;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    SDL_PushEvent(&e);
+}
+
+void pushKeyUp(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYUP;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+void pushWindow(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
+class SdlBackendTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void SetUp() override {
+        ox::Director::reset();
+        backend_ = std::make_unique<ox::SdlBackend>("Oxbow test");
+        ASSERT_TRUE(backend_->isOpen()) << backend_->error();
+        director_ = ox::Director::getInstance();
+        director_->setBackend(backend_.get());
+        ox::GLView* view = ox::GLView::create("Oxbow test");
+        view->setDesignResolutionSize(809, 1439, ox::ResolutionPolicy::FIXED_HEIGHT);
+        director_->setOpenGLView(view);
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // What the new window said about itself
+    }
+    void TearDown() override {
+        ox::Director::reset();
+        backend_.reset();
+    }
+
+    std::unique_ptr<ox::SdlBackend> backend_;
+    ox::Director* director_ = nullptr;
+};
+
+TEST_F(SdlBackendTest, FrameSizeIsTheWindowsAndFollowsIt) {
+    EXPECT_EQ(backend_->frameSize(), ox::Size(450, 800));
+    SDL_SetWindowSize(backend_->window(), 300, 600);
+    EXPECT_EQ(backend_->frameSize(), ox::Size(300, 600));
+    EXPECT_NEAR(director_->getVisibleSize().width, 719.5f, 0.01f);
+}
+
+TEST_F(SdlBackendTest, MouseKeysAndWindowBecomeTouchesBackAndLifeCycle) {
+    // 450 x 800 pixels show 809.4 x 1439 design points: one pixel is 1.79875 points.
+    pushMouse(SDL_MOUSEMOTION, 0, 10, 10);                   // Not held: no touch
+    pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5);  // Only the left button touches
+    pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 225, 400);
+    pushMouse(SDL_MOUSEMOTION, SDL_BUTTON_LEFT, 225, 200);
+    pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 0, 800);
+    pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 0, 800);  // A second release ends nothing
+    pushKeyUp(SDLK_ESCAPE);
+    pushKeyUp(SDLK_BACKSPACE);
+    pushKeyUp(SDLK_a);
+    // Minimised while a touch is held: the touch is cancelled, then the game goes to the background.
+    pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100);
+    pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+    pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+    pushWindow(SDL_WINDOWEVENT_RESTORED);
+    pushWindow(SDL_WINDOWEVENT_RESTORED);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+
+    Journal journal;
+    backend_->pumpEvents(journal);
+    const std::vector<std::string> expected = {
+        "began 0 405,720",  "moved 0 405,1079", "ended 0 0,0", "key 6",      "key 6",
+        "began 0 180,1259", "cancelled 0",      "background",  "foreground", "quit",
+    };
+    EXPECT_EQ(journal.lines, expected);
+}
+
+// Records the frame times the loop hands to the game and ends the loop after a few frames.
+class FrameProbe : public ox::Node {
+  public:
+    static FrameProbe* create() {
+        auto* probe = new FrameProbe();
+        probe->init();
+        probe->autorelease();
+        return probe;
+    }
+    void update(float dt) override {
+        times.push_back(dt);
+        if (times.size() == 2) SDL_Delay(300);  // A stall before the third frame
+        if (times.size() == 4) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    }
+    std::vector<float> times;
+};
+
+TEST_F(SdlBackendTest, WindowLoopRunsUntilQuitWithCappedFrameTimes) {
+    ox::Scene* scene = ox::Scene::create();
+    ox::RefPtr<FrameProbe> probe = FrameProbe::create();
+    scene->addChild(probe.get());
+    director_->runWithScene(scene);
+    probe->scheduleUpdate();
+
+    EXPECT_EQ(ox::runWindowLoop(*backend_, *director_), 0);
+    ASSERT_EQ(probe->times.size(), 5u);  // The frame that saw the quit still ran
+    EXPECT_FLOAT_EQ(probe->times[2], 0.1f) << "the stall is capped";
+    // The loop keeps the frame interval (about 1/60 s) between frames.
+    EXPECT_GT(probe->times[1], 0.012f);
+}
+
+// [SECTION] Audio
+
+// A short mono 16-bit WAV of silence.
+std::string writeWav(const fs::path& path, int samples) {
+    auto put32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+    std::ofstream o(path, std::ios::binary);
+    o.write("RIFF", 4);
+    put32(o, uint32_t(36 + samples * 2));
+    o.write("WAVEfmt ", 8);
+    put32(o, 16);
+    put16(o, 1);
+    put16(o, 1);
+    put32(o, 22050);
+    put32(o, 44100);
+    put16(o, 2);
+    put16(o, 16);
+    o.write("data", 4);
+    put32(o, uint32_t(samples * 2));
+    const std::vector<char> silence(size_t(samples) * 2, 0);
+    o.write(silence.data(), std::streamsize(silence.size()));
+    return path.string();
+}
+
+class SdlAudioTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("sdl_audio_test_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        sound_ = writeWav(dir_ / "tick.wav", 22050);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+    std::string sound_;
+};
+
+int playingChannel() {
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) {
+        if (Mix_Playing(ch)) return ch;
+    }
+    return -1;
+}
+
+TEST_F(SdlAudioTest, EffectsFollowTheirIdsGainAndVolume) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ox::SdlAudio audio;
+    ASSERT_TRUE(audio.hasDevice());
+    audio.setEffectsVolume(0.5f);
+    const unsigned int id = audio.playEffect(sound_, true, 1.f, 0.f, 0.5f);
+    const int ch = playingChannel();
+    ASSERT_GE(ch, 0);
+    EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME / 4);
+    audio.setEffectsVolume(1.f);
+    EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME / 2);
+
+    audio.pauseEffect(id);
+    EXPECT_EQ(Mix_Paused(ch), 1);
+    audio.resumeEffect(id);
+    EXPECT_EQ(Mix_Paused(ch), 0);
+    audio.stopEffect(id + 1);  // Nobody's id
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    audio.stopEffect(id);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+
+    const unsigned int again = audio.playEffect(sound_, true, 1.f, 0.f, 1.f);
+    EXPECT_NE(again, id);
+    audio.stopEffect(id);  // The old id does not stop the new sound on a reused channel
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    audio.stopAllEffects();
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(SdlAudioTest, MusicPlaysPausesAndStops) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ox::SdlAudio audio;
+    ASSERT_TRUE(audio.hasDevice());
+    audio.resumeMusic();  // Nothing to resume
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.playMusic(sound_, true);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    audio.pauseMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.resumeMusic();
+    EXPECT_TRUE(audio.isMusicPlaying());
+    audio.stopMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.playMusic((dir_ / "missing.mp3").string(), true);
+    EXPECT_FALSE(audio.isMusicPlaying());
+}
+
+TEST_F(SdlAudioTest, NoDevicePlaysSilentlyAndSaysSoOnce) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    ox::SdlAudio audio;
+    const unsigned int a = audio.playEffect(sound_, false, 1.f, 0.f, 1.f);
+    const unsigned int b = audio.playEffect(sound_, false, 1.f, 0.f, 1.f);
+    audio.playMusic(sound_, true);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    EXPECT_FALSE(audio.hasDevice());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(audio.isMusicPlaying()) << "the game still sees its music as playing";
+    const std::string note = "playing silently";
+    ASSERT_NE(said.find(note), std::string::npos) << said;
+    EXPECT_EQ(said.find(note, said.find(note) + 1), std::string::npos) << said;
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The audio engine over the recording device.
+#include <filesystem>
+#include <fstream>
+
+#include "EngineFixture.h"
+
+namespace {
+
+using namespace ox;
+
+class AudioTest : public oxtest::EngineTest {};
+
+TEST_F(AudioTest, EffectsAreJournalledUnderTheNameTheGameGave) {
+    std::filesystem::create_directories(scratch_.file("sound"));
+    std::ofstream(scratch_.file("sound/pop.ogg")) << "sound";
+    AudioEngine* audio = AudioEngine::getInstance();
+    const unsigned first = audio->playEffect("sound/pop.ogg", false, 1.f, 0.f, 0.5f);
+    const unsigned second = audio->playEffect("sound/missing.ogg", true);
+    EXPECT_NE(first, second);
+    const auto effects = backend_.recorder().takeEffects();
+    ASSERT_EQ(effects.size(), 2u);
+    EXPECT_EQ(effects[0].path, "sound/pop.ogg");
+    EXPECT_EQ(effects[0].gain, 0.5f);
+    EXPECT_FALSE(effects[0].loop);
+    EXPECT_EQ(effects[1].path, "sound/missing.ogg");
+    EXPECT_TRUE(effects[1].loop);
+    EXPECT_TRUE(backend_.recorder().takeEffects().empty());
+
+    audio->playBackgroundMusic("sound/pop.ogg", true);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->pauseBackgroundMusic();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    audio->resumeBackgroundMusic();
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->stopBackgroundMusic();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioTest, WithoutABackendNothingPlays) {
+    director()->setBackend(nullptr);
+    EXPECT_EQ(AudioEngine::getInstance()->playEffect("sound/pop.ogg"), 0u);
+    AudioEngine::getInstance()->playBackgroundMusic("sound/pop.ogg");
+    EXPECT_FALSE(AudioEngine::getInstance()->isBackgroundMusicPlaying());
+    EXPECT_TRUE(backend_.recorder().takeEffects().empty());
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The director: visible size under the fixed-height policy, the frame order, the
+// stopped frame loop, the scene stack and teardown.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+
+namespace {
+
+using namespace ox;
+using Log = std::vector<std::string>;
+
+struct SizeCase {
+    const char* name;
+    Size frame;
+    float visibleWidth;
+};
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class FixedHeight : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(FixedHeight, TheDesignHeightFillsTheScreenAndTheWidthFollows) {
+    const SizeCase& c = GetParam();
+    Director::reset();
+    HeadlessBackend backend(c.frame);
+    Director* director = Director::getInstance();
+    director->setBackend(&backend);
+    GLView* view = GLView::create("test");
+    view->setDesignResolutionSize(809.f, 1439.f, ResolutionPolicy::FIXED_HEIGHT);
+    director->setOpenGLView(view);
+
+    const Size visible = director->getVisibleSize();
+    EXPECT_FLOAT_EQ(visible.width, c.visibleWidth);
+    EXPECT_FLOAT_EQ(visible.height, 1439.f);
+    EXPECT_EQ(Scene::create()->getContentSize(), visible);
+    EXPECT_EQ(Layer::create()->getContentSize(), visible);
+    // Surface pixels (origin top left) to design points (origin bottom left).
+    EXPECT_EQ(view->convertToDesign(0.f, 0.f), Vec2(0.f, 1439.f));
+    const Vec2 corner = view->convertToDesign(c.frame.width, c.frame.height);
+    EXPECT_FLOAT_EQ(corner.x, c.visibleWidth);
+    EXPECT_FLOAT_EQ(corner.y, 0.f);
+    Director::reset();
+}
+
+const SizeCase kSizeCases[] = {
+    {"design_aspect", {809.f, 1439.f}, 809.f},
+    {"phone_9_by_16", {1080.f, 1920.f}, 1080.f * 1439.f / 1920.f},
+    {"tablet_3_by_4", {1536.f, 2048.f}, 1536.f * 1439.f / 2048.f},
+    {"tall_phone", {1440.f, 3200.f}, 1440.f * 1439.f / 3200.f},
+    {"landscape", {1920.f, 1080.f}, 1920.f * 1439.f / 1080.f},
+};
+INSTANTIATE_TEST_SUITE_P(Table, FixedHeight, ::testing::ValuesIn(kSizeCases),
+                         [](const ::testing::TestParamInfo<SizeCase>& p) { return std::string(p.param.name); });
+
+// A headless backend that logs the steps it takes part in.
+class LoggingBackend : public HeadlessBackend {
+public:
+    explicit LoggingBackend(Log& log) : HeadlessBackend(Size(1080.f, 1920.f)), log_(log) {}
+    void pumpEvents(InputSink& sink) override {
+        log_.push_back("input");
+        for (auto& event : pending) event(sink);
+        pending.clear();
+    }
+    void present(const DrawList& list, const Color4F&, const Size&) override {
+        log_.push_back("draw:" + std::to_string(list.commands().size()));
+    }
+    std::vector<std::function<void(InputSink&)>> pending;
+
+private:
+    Log& log_;
+};
+
+class DirectorTest : public oxtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        director()->setBackend(&logging_);
+    }
+    Log log_;
+    LoggingBackend logging_{log_};
+};
+
+TEST_F(DirectorTest, AFrameRunsItsStepsInTheFixedOrder) {
+    struct Stepper : Layer {
+        Log* log = nullptr;
+        void update(float) override { log->push_back("update:" + std::to_string(getNumberOfRunningActions())); }
+    };
+    Scene* scene = runScene();
+    auto* layer = new Stepper();
+    layer->init();
+    layer->autorelease();
+    layer->log = &log_;
+    scene->addChild(layer);
+    layer->scheduleUpdate();
+    scene->addChild(LayerColor::create({1, 2, 3, 255}));
+    auto* touches = EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [this](Touch*, Event*) {
+        log_.push_back("touch");
+        return false;
+    };
+    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, layer);
+    layer->runAction(CallFunc::create([this] { log_.push_back("action"); }));
+    MainThread::post([this] { log_.push_back("queue"); });
+    logging_.pending.push_back([](InputSink& sink) { sink.touchBegan(0, {1.f, 1.f}); });
+
+    frames(1);
+    EXPECT_EQ(log_, (Log{"queue", "input", "touch", "action", "update:0", "draw:1"}));
+    EXPECT_EQ(director()->getTotalFrames(), 1u);
+    EXPECT_NEAR(director()->getTotalTime(), kDt, 1e-9);
+}
+
+TEST_F(DirectorTest, AStoppedFrameLoopOnlyDeliversInput) {
+    struct App : Application {
+        bool applicationDidFinishLaunching() override { return true; }
+        void applicationDidEnterBackground() override { Director::getInstance()->stopAnimation(); }
+        void applicationWillEnterForeground() override { Director::getInstance()->startAnimation(); }
+    } app;
+    Node* node = Node::create();
+    runScene()->addChild(node);
+    node->runAction(MoveBy::create(1.f, {60.f, 0.f}));
+
+    frames(10);
+    logging_.pending.push_back([](InputSink& sink) { sink.enterBackground(); });
+    frames(1);  // Goes to the background during its input step; the rest of this frame still runs
+    const Vec2 stoppedAt = node->getPosition();
+    log_.clear();
+    frames(5);
+    EXPECT_EQ(log_, (Log(5, "input")));
+    EXPECT_EQ(node->getPosition(), stoppedAt);
+    EXPECT_EQ(director()->getTotalFrames(), 11u);
+
+    logging_.pending.push_back([](InputSink& sink) { sink.enterForeground(); });
+    frames(1);  // Only wakes the loop
+    frames(49);
+    EXPECT_NEAR(node->getPositionX(), 60.f, 1e-3f) << "the move resumes where it stopped";
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+}
+
+TEST_F(DirectorTest, ThePushedSceneRunsWhileTheOnesBelowKeepGoing) {
+    Scene* first = runScene();
+    Node* below = LayerColor::create({0, 0, 0, 255}, 10.f, 10.f);
+    first->addChild(below);
+    below->runAction(MoveBy::create(0.5f, {30.f, 0.f}));
+    Scene* second = Scene::create();
+    second->addChild(LayerColor::create({0, 0, 0, 255}, 10.f, 10.f));
+    second->addChild(LayerColor::create({0, 0, 0, 255}, 10.f, 10.f));
+    director()->pushScene(second);
+
+    EXPECT_EQ(director()->getRunningScene(), second);
+    EXPECT_EQ(director()->sceneCount(), 2u);
+    EXPECT_TRUE(second->getChildren().front()->isRunning()) << "pushing enters the new tree";
+    log_.clear();
+    frames(30);
+    EXPECT_EQ(log_.back(), "draw:2") << "only the top scene draws";
+    EXPECT_EQ(below->getPositionX(), 30.f) << "actions below still advance";
+
+    director()->popScene();
+    EXPECT_EQ(director()->getRunningScene(), first);
+    frames(1);
+    EXPECT_EQ(log_.back(), "draw:1");
+}
+
+TEST_F(DirectorTest, ResetTearsEverythingDown) {
+    bool destroyed = false;
+    struct Watched : Node {
+        bool* flag = nullptr;
+        ~Watched() override { *flag = true; }
+    };
+    Scene* scene = runScene();
+    auto* node = new Watched();
+    node->flag = &destroyed;
+    node->autorelease();
+    scene->addChild(node);
+    node->runAction(RepeatForever::create(DelayTime::create(1.f)));
+    node->scheduleUpdate();
+    auto* listener = EventListenerTouchOneByOne::create();
+    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    frames(1);
+    MainThread::post([] { FAIL() << "a dropped closure ran"; });
+
+    Director::reset();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(MainThread::pending(), 0u);
+    EXPECT_EQ(director()->getRunningScene(), nullptr);
+    EXPECT_EQ(director()->getEventDispatcher()->listenerCount(), 0u);
+    EXPECT_EQ(director()->getBackend(), nullptr);
+    MainThread::drain();
+}
+
+}  // namespace

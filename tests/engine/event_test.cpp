@@ -1,0 +1,206 @@
+// Touch dispatch: offer order, claiming, swallowing, several fingers, listeners changing
+// during dispatch; key releases.
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+
+namespace {
+
+using namespace ox;
+using Log = std::vector<std::string>;
+
+class EventTest : public oxtest::EngineTest {
+protected:
+    EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
+
+    // A listener on node that logs "name:phase#id" and claims when claim is true.
+    EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool claim, bool swallow = false) {
+        auto* l = EventListenerTouchOneByOne::create();
+        l->setSwallowTouches(swallow);
+        l->onTouchBegan = [this, name, claim](Touch* t, Event*) {
+            log.push_back(name + ":began#" + std::to_string(t->getId()));
+            return claim;
+        };
+        l->onTouchMoved = [this, name](Touch* t, Event*) {
+            log.push_back(name + ":moved#" + std::to_string(t->getId()));
+        };
+        l->onTouchEnded = [this, name](Touch* t, Event*) {
+            log.push_back(name + ":ended#" + std::to_string(t->getId()));
+        };
+        l->onTouchCancelled = [this, name](Touch* t, Event*) {
+            log.push_back(name + ":cancelled#" + std::to_string(t->getId()));
+        };
+        dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+        return l;
+    }
+
+    Node* child(Node* parent, int z = 0) {
+        Node* n = Node::create();
+        parent->addChild(n, z);
+        return n;
+    }
+
+    Log log;
+};
+
+TEST_F(EventTest, OffersTopMostFirstEqualZByArrivalOneNodeByRegistration) {
+    Scene* scene = runScene();
+    Node* under = child(scene, -1);
+    Node* first = child(scene);
+    Node* second = child(scene);
+    Node* onFirst = child(first);
+    Node* hidden = child(scene, 5);
+    hidden->setVisible(false);  // Still offered: hiding does not change listening
+    listen(first, "first", false);
+    listen(under, "under", false);
+    listen(second, "second.1", false);
+    listen(onFirst, "onFirst", false);
+    listen(second, "second.2", false);
+    listen(scene, "scene", false);
+    listen(hidden, "hidden", false);
+
+    director()->touchBegan(0, {10.f, 10.f});
+    director()->touchMoved(0, {20.f, 10.f});
+    director()->touchEnded(0, {20.f, 10.f});
+    EXPECT_EQ(log, (Log{"hidden:began#0", "second.1:began#0", "second.2:began#0", "onFirst:began#0", "first:began#0",
+                        "scene:began#0", "under:began#0"}))
+        << "a touch nobody claimed gets no further events";
+}
+
+TEST_F(EventTest, ClaimedTouchesGoOnlyToTheirClaimers) {
+    struct Case {
+        const char* name;
+        bool topSwallows;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"swallowing claim stops the offer",
+         true,
+         {"top:began#1", "top:moved#1", "top:ended#1"}},
+        {"claims without swallowing share the touch",
+         false,
+         {"top:began#1", "middle:began#1", "bottom:began#1", "top:moved#1", "bottom:moved#1", "top:ended#1",
+          "bottom:ended#1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        Scene* scene = runScene();
+        listen(child(scene), "bottom", true);
+        listen(child(scene), "middle", false);
+        listen(child(scene), "top", true, c.topSwallows);
+        director()->touchBegan(1, {0.f, 0.f});
+        director()->touchMoved(1, {1.f, 0.f});
+        director()->touchEnded(1, {1.f, 0.f});
+        director()->touchMoved(1, {2.f, 0.f});  // Over: nothing more
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
+TEST_F(EventTest, EachFingerIsItsOwnTouch) {
+    Scene* scene = runScene();
+    Node* node = child(scene);
+    std::vector<Vec2> seen;
+    auto* l = listen(node, "n", true, true);
+    l->onTouchMoved = [&](Touch* t, Event*) {
+        log.push_back("n:moved#" + std::to_string(t->getId()));
+        seen = {t->getStartLocation(), t->getPreviousLocation(), t->getLocation()};
+    };
+
+    director()->touchBegan(1, {10.f, 10.f});
+    director()->touchBegan(2, {50.f, 50.f});
+    director()->touchMoved(2, {60.f, 50.f});
+    director()->touchMoved(2, {70.f, 50.f});
+    director()->touchEnded(1, {10.f, 10.f});
+    director()->touchCancelled(2);
+    director()->touchEnded(2, {70.f, 50.f});  // Already over
+    EXPECT_EQ(log, (Log{"n:began#1", "n:began#2", "n:moved#2", "n:moved#2", "n:ended#1", "n:cancelled#2"}));
+    EXPECT_EQ(seen, (std::vector<Vec2>{{50.f, 50.f}, {60.f, 50.f}, {70.f, 50.f}}));
+}
+
+TEST_F(EventTest, OnlyRunningNodesOfTheRunningSceneListen) {
+    Scene* below = runScene();
+    listen(child(below), "below", true);
+    RefPtr<Node> detached = Node::create();
+    listen(detached, "detached", true);
+    Scene* top = Scene::create();
+    director()->pushScene(top);
+    listen(child(top), "top", false);
+    auto* disabled = listen(child(top), "disabled", true);
+    disabled->setEnabled(false);
+
+    director()->touchBegan(0, {0.f, 0.f});
+    EXPECT_EQ(log, (Log{"top:began#0"}));
+}
+
+TEST_F(EventTest, ListenersAddedOrRemovedDuringDispatchAreSafe) {
+    Scene* scene = runScene();
+    Node* low = child(scene);
+    Node* high = child(scene);
+    auto* lowListener = listen(low, "low", true);
+    auto* highListener = listen(high, "high", true);
+    // The top listener removes the one below it and registers a new one.
+    highListener->onTouchBegan = [&](Touch*, Event*) {
+        log.push_back("high:began");
+        dispatcher()->removeEventListener(lowListener);
+        listen(child(scene, 9), "late", true);
+        return true;
+    };
+    // On its end it removes itself and destroys its own node.
+    highListener->onTouchEnded = [&](Touch*, Event*) {
+        log.push_back("high:ended");
+        dispatcher()->removeEventListener(highListener);
+        high->removeFromParent();
+    };
+    director()->touchBegan(0, {0.f, 0.f});
+    director()->touchEnded(0, {0.f, 0.f});
+    EXPECT_EQ(log, (Log{"high:began", "high:ended"})) << "removed: not called; added: waits for the next touch";
+    log.clear();
+    director()->touchBegan(1, {0.f, 0.f});
+    EXPECT_EQ(log, (Log{"late:began#1"}));
+}
+
+TEST_F(EventTest, ARemovedNodeTakesItsListenersWithIt) {
+    Scene* scene = runScene();
+    Node* node = child(scene);
+    listen(node, "n", true);
+    frames(1);  // Only the scene holds the node from now on
+    const size_t before = dispatcher()->listenerCount();
+    director()->touchBegan(0, {0.f, 0.f});
+    node->removeFromParent();  // Freed now: nothing else holds it
+    EXPECT_EQ(dispatcher()->listenerCount(), before - 1);
+    director()->touchEnded(0, {0.f, 0.f});
+    EXPECT_EQ(log, (Log{"n:began#0"}));
+}
+
+TEST_F(EventTest, KeyReleasesReachEveryEnabledKeyboardListener) {
+    struct KeyLayer : Layer {
+        Log* log = nullptr;
+        void onKeyReleased(KeyCode code, Event*) override { log->push_back("layer:" + std::to_string(int(code))); }
+    };
+    Scene* scene = runScene();
+    auto* layer = new KeyLayer();
+    layer->init();
+    layer->autorelease();
+    layer->log = &log;
+    layer->setKeyboardEnabled(true);
+    scene->addChild(layer);
+    RefPtr<Node> offStage = Node::create();  // Keys do not depend on the scene
+    auto* plain = EventListenerKeyboard::create();
+    plain->onKeyReleased = [&](KeyCode code, Event*) { log.push_back("plain:" + std::to_string(int(code))); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(plain, offStage);
+    auto* off = EventListenerKeyboard::create();
+    off->onKeyReleased = [&](KeyCode, Event*) { log.push_back("disabled"); };
+    off->setEnabled(false);
+    dispatcher()->addEventListenerWithSceneGraphPriority(off, offStage);
+
+    director()->keyReleased(int(KeyCode::BACK));
+    EXPECT_EQ(log, (Log{"layer:6", "plain:6"}));
+    log.clear();
+    layer->removeFromParent();  // Leaving the scene drops the layer's key listener
+    director()->keyReleased(6);
+    EXPECT_EQ(log, (Log{"plain:6"}));
+}
+
+}  // namespace

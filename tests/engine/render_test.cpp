@@ -1,0 +1,402 @@
+// The shared rasterizer: PNG files, text measuring, and known scenes of real nodes drawn
+// headless, checked by the colour of chosen pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+
+#include "backend/headless/HeadlessBackend.h"
+#include "ox/Director.h"
+#include "ox/Node.h"
+#include "ox/Sprite.h"
+#include "render/Rasterizer.h"
+
+namespace ox {
+void PrintTo(const Color4B& c, std::ostream* os) {
+    *os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+}  // namespace ox
+
+namespace {
+
+using ox::Color4B;
+using ox::Image;
+namespace fs = std::filesystem;
+
+const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr Color4B kRed{255, 0, 0, 255};
+constexpr Color4B kGreen{0, 255, 0, 255};
+constexpr Color4B kBlue{0, 0, 255, 255};
+constexpr Color4B kWhite{255, 255, 255, 255};
+constexpr Color4B kBlack{0, 0, 0, 255};
+
+Image pictureOf(int width, int height, const std::vector<Color4B>& pixels) {
+    Image img;
+    img.width = width;
+    img.height = height;
+    for (const Color4B& c : pixels) img.rgba.insert(img.rgba.end(), {c.r, c.g, c.b, c.a});
+    return img;
+}
+
+Color4B pixelAt(const Image& img, int x, int row) {
+    const uint8_t* p = &img.rgba[(size_t(row) * img.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+testing::AssertionResult near(const Color4B& actual, const Color4B& expected, int tolerance = 2) {
+    const int d[4] = {actual.r - expected.r, actual.g - expected.g, actual.b - expected.b,
+                      actual.a - expected.a};
+    for (int v : d) {
+        if (std::abs(v) > tolerance) {
+            std::ostringstream os;
+            ox::PrintTo(actual, &os);
+            os << " is not ";
+            ox::PrintTo(expected, &os);
+            return testing::AssertionFailure() << os.str();
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "render_test_XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    [[nodiscard]] std::string file(const std::string& name) const {
+        return (fs::path(path_) / name).string();
+    }
+
+  private:
+    std::string path_;
+};
+
+// [SECTION] PNG files
+
+TEST(RenderPng, RoundTripKeepsAlphaAndRowOrder) {
+    TempDir dir;
+    const Image original =
+        pictureOf(3, 2, {kRed, {0, 255, 0, 128}, {0, 0, 255, 0}, kWhite, {10, 20, 30, 1}, kBlack});
+    ASSERT_TRUE(ox::render::encodePng(dir.file("a.png"), original, true));
+
+    int w = 0, h = 0;
+    ASSERT_TRUE(ox::render::measurePng(dir.file("a.png"), w, h));
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    Image back;
+    ASSERT_TRUE(ox::render::decodePng(dir.file("a.png"), back));
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.rgba, original.rgba);
+}
+
+TEST(RenderPng, WithoutAlphaReadsBackOpaque) {
+    TempDir dir;
+    ASSERT_TRUE(
+        ox::render::encodePng(dir.file("rgb.png"), pictureOf(2, 1, {{200, 100, 50, 0}, kBlue}), false));
+    Image back;
+    ASSERT_TRUE(ox::render::decodePng(dir.file("rgb.png"), back));
+    EXPECT_EQ(pixelAt(back, 0, 0), (Color4B{200, 100, 50, 255}));
+    EXPECT_EQ(pixelAt(back, 1, 0), kBlue);
+}
+
+TEST(RenderPng, UnreadableFilesAreRefused) {
+    TempDir dir;
+    ASSERT_TRUE(
+        ox::render::encodePng(dir.file("good.png"), pictureOf(8, 8, std::vector<Color4B>(64, kRed)), true));
+    std::ifstream in(dir.file("good.png"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(dir.file("cut.png"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::ofstream(dir.file("text.png")) << "not a picture";
+
+    for (const char* name : {"missing.png", "text.png", "cut.png"}) {
+        SCOPED_TRACE(name);
+        Image img;
+        EXPECT_FALSE(ox::render::decodePng(dir.file(name), img));
+        EXPECT_TRUE(img.rgba.empty());
+    }
+    int w = 0, h = 0;
+    EXPECT_FALSE(ox::render::measurePng(dir.file("text.png"), w, h));
+
+    // An image whose pixels do not match its size is not written.
+    Image bad = pictureOf(2, 2, {kRed});
+    EXPECT_FALSE(ox::render::encodePng(dir.file("bad.png"), bad, true));
+    EXPECT_FALSE(fs::exists(dir.file("bad.png")));
+    EXPECT_FALSE(ox::render::encodePng(dir.file("no/such/folder/x.png"), pictureOf(1, 1, {kRed}), true));
+}
+
+// [SECTION] Text
+
+TEST(RenderText, MeasuresGrowWithTextAndSize) {
+    const ox::Size small = ox::render::measureText(kFont, 20.f, "Score");
+    const ox::Size big = ox::render::measureText(kFont, 40.f, "Score");
+    const ox::Size longer = ox::render::measureText(kFont, 20.f, "Score 1000");
+    EXPECT_GT(small.width, 0.f);
+    EXPECT_GT(small.height, 0.f);
+    EXPECT_NEAR(big.height, 2.f * small.height, 3.f);
+    EXPECT_GT(longer.width, small.width);
+}
+
+TEST(RenderText, NothingToDrawMeasuresZero) {
+    EXPECT_EQ(ox::render::measureText(kFont, 20.f, ""), ox::Size());
+    EXPECT_EQ(ox::render::measureText("/no/such/font.ttf", 20.f, "Score"), ox::Size());
+    EXPECT_EQ(ox::render::measureText(kFont, 0.f, "Score"), ox::Size());
+}
+
+// [SECTION] Scenes
+
+// A scene of real nodes on the headless backend; the design area is drawn at 1:1 unless
+// a test asks for another pixel size.
+class RenderScene : public testing::Test {
+  protected:
+    static constexpr float kW = 100.f;
+    static constexpr float kH = 160.f;
+
+    void SetUp() override {
+        ox::Director::reset();
+        director_ = ox::Director::getInstance();
+        director_->setBackend(&backend_);
+        ox::GLView* view = ox::GLView::create("render test");
+        view->setDesignResolutionSize(kW, kH, ox::ResolutionPolicy::FIXED_HEIGHT);
+        director_->setOpenGLView(view);
+        scene_ = ox::Scene::create();
+        director_->runWithScene(scene_);
+    }
+    void TearDown() override { ox::Director::reset(); }
+
+    // A picture file of width x height pixels given row by row from the top.
+    std::string picture(const std::string& name, int width, int height, const std::vector<Color4B>& pixels) {
+        const std::string path = dir_.file(name);
+        EXPECT_TRUE(ox::render::encodePng(path, pictureOf(width, height, pixels), true));
+        return path;
+    }
+    ox::Sprite* sprite(const std::string& path, float x, float y) {
+        ox::Sprite* s = ox::Sprite::create(path);
+        s->setPosition(x, y);
+        scene_->addChild(s);
+        return s;
+    }
+    ox::LayerColor* block(const Color4B& color, float x, float y, float w, float h,
+                          ox::Node* parent = nullptr) {
+        ox::LayerColor* layer = ox::LayerColor::create(color, w, h);
+        layer->setPosition(x, y);
+        (parent ? parent : scene_)->addChild(layer);
+        return layer;
+    }
+    Image render(int width = int(kW), int height = int(kH), ox::Color4F clear = {0.f, 0.f, 0.f, 1.f}) {
+        ox::DrawList list;
+        director_->buildDrawList(list);
+        Image out;
+        ox::render::rasterize(list, clear, {kW, kH}, width, height, out);
+        return out;
+    }
+    // The pixel under a design point (y up).
+    static Color4B at(const Image& img, float x, float y) {
+        return pixelAt(img, int(x * float(img.width) / kW), int((kH - y) * float(img.height) / kH));
+    }
+
+    TempDir dir_;
+    ox::HeadlessBackend backend_{ox::Size(kW, kH)};
+    ox::Director* director_ = nullptr;
+    ox::Scene* scene_ = nullptr;
+};
+
+TEST_F(RenderScene, TintMultipliesThePictureAndOpacityBlends) {
+    const std::string grey = picture("grey.png", 4, 4, std::vector<Color4B>(16, {200, 200, 200, 255}));
+    sprite(grey, 20, 20)->setColor({255, 128, 0});
+    ox::Sprite* faded = sprite(grey, 60, 20);
+    faded->setOpacity(128);
+    const Image img = render();
+    EXPECT_TRUE(near(at(img, 20, 20), {200, 100, 0, 255}));
+    EXPECT_TRUE(near(at(img, 60, 20), {100, 100, 100, 255}));
+    EXPECT_TRUE(near(at(img, 40, 20), kBlack));
+}
+
+TEST_F(RenderScene, HalfTransparentVeilOverABlock) {
+    block(kBlue, 10, 10, 30, 30);
+    block({255, 255, 255, 255}, 0, 0, kW, kH)->setOpacity(150);
+    const Image img = render();
+    // 150/255 of white over the block, and over the black clear colour beside it.
+    EXPECT_TRUE(near(at(img, 25, 25), {150, 150, 255, 255}));
+    EXPECT_TRUE(near(at(img, 70, 100), {150, 150, 150, 255}));
+}
+
+TEST_F(RenderScene, RotatedAndScaledSpriteInsideAParent) {
+    // Left half red, right half green; turned a quarter clockwise and doubled, the red
+    // half points up and the green half down.
+    std::vector<Color4B> pixels;
+    for (int row = 0; row < 4; ++row) pixels.insert(pixels.end(), {kRed, kRed, kGreen, kGreen});
+    ox::Node* parent = ox::Node::create();
+    parent->setPosition(30, 40);
+    parent->setScale(2.f);
+    scene_->addChild(parent);
+    ox::Sprite* s = ox::Sprite::create(picture("halves.png", 4, 4, pixels));
+    s->setPosition(10, 20);  // Scene point (50, 80)
+    s->setRotation(90.f);
+    parent->addChild(s);
+
+    const Image img = render();
+    EXPECT_TRUE(near(at(img, 50, 82), kRed));
+    EXPECT_TRUE(near(at(img, 53, 82), kRed));
+    EXPECT_TRUE(near(at(img, 50, 78), kGreen));
+    EXPECT_TRUE(near(at(img, 47, 77), kGreen));
+    // The 8 x 8 square spans 46..54 and 76..84.
+    EXPECT_TRUE(near(at(img, 50, 86), kBlack));
+    EXPECT_TRUE(near(at(img, 44, 80), kBlack));
+}
+
+TEST_F(RenderScene, FlipsMirrorThePicture) {
+    // Two by two: red green / blue white (rows from the top), drawn twenty times larger.
+    const std::string quad = picture("quad.png", 2, 2, {kRed, kGreen, kBlue, kWhite});
+    struct Case {
+        bool flipX, flipY;
+        Color4B topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {false, false, kRed, kGreen, kBlue, kWhite},
+        {true, false, kGreen, kRed, kWhite, kBlue},
+        {false, true, kBlue, kWhite, kRed, kGreen},
+        {true, true, kWhite, kBlue, kGreen, kRed},
+    };
+    ox::Sprite* s = sprite(quad, 50, 80);
+    s->setScale(20.f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flipX " << c.flipX << " flipY " << c.flipY);
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        const Image img = render();
+        // Pixel centres lie a fortieth of a texel off the texel centres: a little blending.
+        EXPECT_TRUE(near(at(img, 40, 90), c.topLeft, 16));
+        EXPECT_TRUE(near(at(img, 60, 90), c.topRight, 16));
+        EXPECT_TRUE(near(at(img, 40, 70), c.bottomLeft, 16));
+        EXPECT_TRUE(near(at(img, 60, 70), c.bottomRight, 16));
+    }
+}
+
+TEST_F(RenderScene, PicturesKeepTheirTexelsAtOneToOne) {
+    // A checker at 1:1 on whole pixels reproduces its texels exactly, with no blur.
+    std::vector<Color4B> checker;
+    for (int i = 0; i < 9; ++i) checker.push_back(i % 2 ? kBlack : kWhite);
+    ox::Sprite* s = sprite(picture("checker.png", 3, 3, checker), 0, 0);
+    s->setAnchorPoint({0.f, 0.f});
+    s->setPosition(10, 150);  // Top left texel at pixel (10, 7)
+    const Image img = render();
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            EXPECT_EQ(pixelAt(img, 10 + col, 7 + row), checker[size_t(row * 3 + col)]) << col << ", " << row;
+        }
+    }
+}
+
+TEST_F(RenderScene, DesignAreaFillsEveryPixelSize) {
+    block(kRed, 25, 40, 50, 80);
+    for (const auto& [w, h] : {std::pair{100, 160}, std::pair{50, 80}, std::pair{250, 400}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        const Image img = render(w, h);
+        ASSERT_EQ(img.width, w);
+        ASSERT_EQ(img.height, h);
+        EXPECT_TRUE(near(at(img, 26, 41), kRed));
+        EXPECT_TRUE(near(at(img, 73, 118), kRed));
+        EXPECT_TRUE(near(at(img, 22, 80), kBlack));
+        EXPECT_TRUE(near(at(img, 50, 123), kBlack));
+    }
+}
+
+TEST_F(RenderScene, LaterAndHigherZDrawOnTop) {
+    ox::Node* holder = ox::Node::create();
+    scene_->addChild(holder);
+    ox::LayerColor* top = ox::LayerColor::create(kRed, 40, 40);
+    holder->addChild(top, 1);
+    holder->addChild(ox::LayerColor::create(kGreen, 40, 40), 0);
+    ox::LayerColor* hidden = ox::LayerColor::create(kBlue, 40, 40);
+    holder->addChild(hidden, 2);
+    hidden->setVisible(false);
+    // Equal z: the later one wins.
+    block(kGreen, 50, 0, 40, 40);
+    block(kBlue, 50, 0, 40, 40);
+
+    const Image img = render();
+    EXPECT_TRUE(near(at(img, 20, 20), kRed));
+    EXPECT_TRUE(near(at(img, 70, 20), kBlue));
+}
+
+TEST_F(RenderScene, LabelIsDrawnWhereItsAnchorSays) {
+    // A full-block glyph fills the middle of its box with the label's colour.
+    struct Case {
+        ox::Vec2 anchor;
+        ox::Vec2 boxCentreOffset;  // In units of the box size, from the position
+    };
+    const Case cases[] = {
+        {{0.f, 0.f}, {0.5f, 0.5f}}, {{0.5f, 0.5f}, {0.f, 0.f}}, {{1.f, 1.f}, {-0.5f, -0.5f}}};
+    ox::Label* label = ox::Label::createWithTTF("\u2588", kFont, 30.f);
+    ASSERT_NE(label, nullptr);
+    label->setTextColor({0, 255, 0, 255});
+    label->setPosition(50, 80);
+    scene_->addChild(label);
+    const ox::Size box = label->getContentSize();
+    ASSERT_GT(box.width, 4.f);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "anchor " << c.anchor.x << ", " << c.anchor.y);
+        label->setAnchorPoint(c.anchor);
+        const Image img = render();
+        const float cx = 50 + c.boxCentreOffset.x * box.width;
+        const float cy = 80 + c.boxCentreOffset.y * box.height;
+        EXPECT_TRUE(near(at(img, cx, cy), kGreen, 10));
+        EXPECT_TRUE(near(at(img, cx - box.width, cy), kBlack));
+        EXPECT_TRUE(near(at(img, cx + box.width, cy), kBlack));
+    }
+}
+
+TEST_F(RenderScene, TransparentTargetKeepsStraightAlpha) {
+    // Half-transparent red over a fully transparent clear colour stays full red at half alpha.
+    block({255, 0, 0, 255}, 0, 0, 50, 50)->setOpacity(128);
+    const std::string dot = picture("dot.png", 1, 1, {{0, 0, 255, 128}});
+    sprite(dot, 75, 25)->setScale(10.f);
+    const Image img = render(int(kW), int(kH), {0.f, 0.f, 0.f, 0.f});
+    EXPECT_TRUE(near(at(img, 25, 25), {255, 0, 0, 128}));
+    EXPECT_TRUE(near(at(img, 75, 25), {0, 0, 255, 128}));
+    EXPECT_EQ(at(img, 25, 100), (Color4B{0, 0, 0, 0}));
+}
+
+// [SECTION] Draw commands that cannot be drawn
+
+TEST(RenderRasterize, DegenerateCommandsLeaveTheClearColour) {
+    ox::DrawList list;
+    ox::DrawCommand noTexture;  // A picture without a texture
+    noTexture.size = {10, 10};
+    list.add(noTexture);
+    ox::DrawCommand empty;
+    empty.kind = ox::DrawCommand::Kind::Solid;  // No size
+    list.add(empty);
+    ox::DrawCommand flat = empty;  // Scaled to nothing
+    flat.size = {10, 10};
+    flat.toWorld.a = 0.f;
+    list.add(flat);
+    ox::DrawCommand offscreen = flat;  // Entirely outside
+    offscreen.toWorld = ox::Affine();
+    offscreen.toWorld.tx = -500.f;
+    list.add(offscreen);
+    ox::DrawCommand badFont;
+    badFont.kind = ox::DrawCommand::Kind::Text;
+    badFont.size = {10, 10};
+    badFont.text = "x";
+    badFont.fontFile = "/no/such/font.ttf";
+    badFont.fontSize = 10.f;
+    list.add(badFont);
+
+    Image out;
+    ox::render::rasterize(list, {0.f, 0.f, 1.f, 1.f}, {20, 20}, 20, 20, out);
+    ASSERT_EQ(out.rgba.size(), 20u * 20u * 4u);
+    for (int i = 0; i < 400; ++i) ASSERT_EQ(pixelAt(out, i % 20, i / 20), kBlue) << "pixel " << i;
+
+    ox::render::rasterize(list, {0.f, 0.f, 1.f, 1.f}, {20, 20}, 0, 20, out);
+    EXPECT_EQ(out.width, 0);
+    EXPECT_TRUE(out.rgba.empty());
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Shared set-up of the puzzle-core tests: the game layer built on the headless backend
+// with the repository's assets, and helpers that prepare boards and offered pieces.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/SoundPlay.h"
+#include "backend/headless/HeadlessBackend.h"
+#include "game/TitleMain.h"
+#include "ox/ox.h"
+
+namespace coretest {
+
+using Squares = std::vector<std::pair<int, int>>;  // (x, y) pairs
+
+// All squares of row y except column skip (-1: none).
+inline Squares row(int y, int skip = -1) {
+    Squares squares;
+    for (int x = 0; x < 10; ++x) {
+        if (x != skip) squares.emplace_back(x, y);
+    }
+    return squares;
+}
+
+// All squares of column x except row skip (-1: none).
+inline Squares column(int x, int skip = -1) {
+    Squares squares;
+    for (int y = 0; y < 10; ++y) {
+        if (y != skip) squares.emplace_back(x, y);
+    }
+    return squares;
+}
+
+// A folder under the system's temporary folder, removed with the object.
+class ScratchDir {
+  public:
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "oxcore-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// A director on the headless backend at the design resolution, the repository's assets,
+// and a fresh settings store.
+class EngineSetUp : public ::testing::Test {
+  protected:
+    explicit EngineSetUp(ox::Size frame = ox::Size(809.f, 1439.f)) : backend_(frame) {}
+
+    void SetUp() override {
+        ox::Director::reset();
+        ox::Director::getInstance()->setBackend(&backend_);
+        ox::GLView* view = ox::GLView::create("Tolvane");
+        view->setDesignResolutionSize(809.f, 1439.f, ox::ResolutionPolicy::FIXED_HEIGHT);
+        ox::Director::getInstance()->setOpenGLView(view);
+        ox::FileUtils::getInstance()->setSearchPaths({});
+        ox::FileUtils::getInstance()->setAssetsRoot(OX_SOURCE_DIR "/assets");
+        ox::FileUtils::getInstance()->setWritablePath(scratch_.path() + "/writable");
+        ox::Settings::getInstance()->open(scratch_.path());
+        SoundPlay::getInstance()->setEffectSwitch(true);
+        SoundPlay::getInstance()->update(0.f);
+        backend_.recorder().takeEffects();
+    }
+
+    void TearDown() override { ox::Director::reset(); }
+
+    // The effects played by the next sound flush, as asked for ("sound/...").
+    std::vector<std::string> flushSounds() {
+        SoundPlay::getInstance()->update(0.f);
+        std::vector<std::string> paths;
+        for (const auto& effect : backend_.recorder().takeEffects()) paths.push_back(effect.path);
+        return paths;
+    }
+
+    ScratchDir scratch_;
+    ox::HeadlessBackend backend_;
+};
+
+// The game layer as the splash would create it, on the title screen.
+class GameTest : public EngineSetUp {
+  protected:
+    void SetUp() override {
+        EngineSetUp::SetUp();
+        game = TitleMain::create();
+        ASSERT_NE(game, nullptr);
+        game->retain();
+        flushSounds();
+    }
+
+    void TearDown() override {
+        if (game) game->release();
+        EngineSetUp::TearDown();
+    }
+
+    // Every board square empty except the given ones, which hold colour 0.
+    void setBoard(const Squares& occupied) {
+        for (auto& column : game->boardCells) {
+            for (C_Block* cell : column) {
+                cell->kind = 9;
+                cell->vacant = true;
+            }
+        }
+        for (const auto& [x, y] : occupied) {
+            game->boardCells[x][y]->kind = 0;
+            game->boardCells[x][y]->vacant = false;
+        }
+    }
+
+    // A shape of the given matrix cells dealt into slot p through the normal deal's code.
+    void dealShape(int p, const Squares& cells, int turns = 0, int shape = 31) {
+        for (auto& columnOfShape : game->shapeTable[shape]) {
+            for (int& place : columnOfShape) place = 0;
+        }
+        for (const auto& [x, y] : cells) game->shapeTable[shape][x][y] = 1;
+        game->buildNormalPiece(p, shape, turns);
+        game->placePieceInSlot(p, 4);
+        game->SetInitMidPos();
+    }
+
+    void emptyTray() {
+        for (C_BlockManager* piece : game->tray) piece->available = false;
+    }
+
+    // Commits the piece of slot p as if dropped with its matrix cell (0, 0) on square (x, y).
+    void commitAt(int p, int x, int y) {
+        for (int mx = 0; mx < 5; ++mx) {
+            for (int my = 0; my < 5; ++my) {
+                C_Block* cell = game->pieceCells[p][mx][my];
+                cell->gridX = x + mx;
+                cell->gridY = y + my;
+            }
+        }
+        game->selectedPiece = p;
+        game->FullBlock();
+    }
+
+    TitleMain* game = nullptr;
+};
+
+}  // namespace coretest

@@ -1,0 +1,97 @@
+// The item store: which rows the balance can pay, pressing and releasing rows, and a purchase.
+#include <gtest/gtest.h>
+
+#include "game/TitleMain.h"
+#include "ox/ox.h"
+#include "screens_fixture.h"
+
+namespace {
+
+class ItemStore : public screenstest::GameLayerTest {
+  protected:
+    TitleMain& openStore(int jewels) {
+        TitleMain& layer = makeLayer();
+        layer.jewels = jewels;
+        layer.menuStore();
+        layer.UpdateUiCnt();
+        return layer;
+    }
+    static ox::Vec2 on(const ox::Node* node) { return node->getPosition(); }
+    static bool grey(const ox::Node* row) { return row->getColor() == TitleMain::UNAFFORDABLE_COLOUR; }
+    // A touch that begins at `from` and ends at `to`, as the layer's routing delivers it.
+    static void touch(TitleMain& layer, ox::Vec2 from, ox::Vec2 to) {
+        layer._storeEventCheck(from);
+        layer.UpdateUiCnt();
+        layer._storeEventCheckEnded(to);
+    }
+};
+
+TEST_F(ItemStore, FortyNineJewelsPayForTheFirstTwoRowsOnly) {
+    TitleMain& layer = openStore(49);
+    ASSERT_EQ(layer.gameState, STATE_STORE);
+    EXPECT_FALSE(grey(layer.storeRows[0]));
+    EXPECT_FALSE(grey(layer.storeRows[1]));
+    EXPECT_TRUE(grey(layer.storeRows[2]));
+
+    // The row the balance cannot pay cannot even be pressed.
+    layer._storeEventCheck(on(layer.storeRows[2]));
+    EXPECT_EQ(layer.pressedButton, nullptr);
+    layer._storeEventCheckEnded(on(layer.storeRows[2]));
+    EXPECT_EQ(layer.jewels, 49);
+    EXPECT_EQ(layer.items[2]->stock, 3);
+}
+
+TEST_F(ItemStore, BuyingTheBombLeaves19AndGreysEveryRow) {
+    TitleMain& layer = openStore(49);
+    touch(layer, on(layer.storeRows[1]), on(layer.storeRows[1]));
+
+    EXPECT_EQ(layer.jewels, 19);
+    EXPECT_EQ(layer.items[1]->stock, 4);
+    EXPECT_EQ(layer.storeCountLabels[1]->getString(), "4");
+    EXPECT_EQ(layer.storeJewelLabel->getString(), "19");
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(grey(layer.storeRows[i])) << "row " << i;
+    EXPECT_TRUE(ox::Settings::getInstance()->getBoolForKey("SHOPPING"));
+    EXPECT_EQ(layer.pressedButton, nullptr);
+    EXPECT_EQ(layer.gameState, STATE_STORE);
+    // The purchase was saved at once.
+    EXPECT_EQ(ox::Settings::getInstance()->getIntegerForKey("Jewel"), 19);
+    EXPECT_EQ(ox::Settings::getInstance()->getIntegerForKey("Item2Cnt"), 4);
+}
+
+TEST_F(ItemStore, ReleasingOnAnotherRowBuysNothing) {
+    TitleMain& layer = openStore(100);
+    touch(layer, on(layer.storeRows[0]), on(layer.storeRows[1]));
+    EXPECT_EQ(layer.jewels, 100);
+    EXPECT_EQ(layer.items[0]->stock, 3);
+    EXPECT_EQ(layer.items[1]->stock, 3);
+    EXPECT_FALSE(ox::Settings::getInstance()->getBoolForKey("SHOPPING"));
+    EXPECT_EQ(layer.pressedButton, nullptr) << "the next touch starts with nothing pressed";
+}
+
+TEST_F(ItemStore, BuyingAnUsedUpItemEnablesItsButton) {
+    TitleMain& layer = openStore(20);
+    layer.items[0]->stock = 0;
+    layer.updateItem();
+    ASSERT_FALSE(layer.items[0]->enabled);
+
+    touch(layer, on(layer.storeRows[0]), on(layer.storeRows[0]));
+    EXPECT_EQ(layer.jewels, 0);
+    EXPECT_EQ(layer.items[0]->stock, 1);
+    EXPECT_TRUE(layer.items[0]->enabled);
+}
+
+TEST_F(ItemStore, CloseRowReturnsToTheScreenItWasOpenedFrom) {
+    TitleMain& layer = makeLayer();
+    layer.gameState = STATE_GAME_OVER;
+    layer.gameOverWindow->setVisible(true);
+    layer.menuStoreGameOver();
+    ASSERT_EQ(layer.gameState, STATE_STORE);
+    EXPECT_FALSE(layer.gameOverWindow->isVisible());
+
+    touch(layer, on(layer.storeCloseRow), on(layer.storeCloseRow));
+    EXPECT_EQ(layer.gameState, STATE_GAME_OVER);
+    EXPECT_TRUE(layer.gameOverWindow->isVisible());
+    EXPECT_FALSE(layer.storeWindow->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+"""Where the game places its pictures, at the design size 809 x 1439 (layer coordinates,
+y up from the bottom of the screen). The pictures are sized from these positions, and
+the full-screen pictures use them to line their content up with the board."""
+
+W, H = 809, 1439
+
+# Full-screen pictures are wider than the design width: on wider screens the visible
+# width grows while the height stays 1439, and the picture is centred.
+FULL_W = 1200
+
+BOARD_LEFT = 0.5 * W - 341  # boardOriginX
+BOARD_BOTTOM = 0.284225 * H  # boardOriginY, 409.0
+CELL = 62
+
+
+def X(a):
+    """Centre x of board column a."""
+    return BOARD_LEFT + 31 + 70 * a
+
+
+def Y(b):
+    """Centre y of board row b (row 0 at the bottom)."""
+    return BOARD_BOTTOM + 31 + 69 * b
+
+
+XM = (X(0) + X(9)) / 2
+BOARD_RIGHT = X(9) + 31
+BOARD_TOP = Y(9) + 31
+
+TRAY_Y = (0.138985 * H + 0.23002 * H) / 2  # 265.5
+SLOT_SPACING = 209.56
+
+
+def slot_x(p):
+    return W / 2 + (p - 1) * SLOT_SPACING
+
+
+def item_x(i):
+    return 0.245982 * W + 31 + i * 0.216316 * W
+
+
+ITEM_Y = 0.061848 * H + 31  # 120.0
+
+
+def menu_x(k):
+    return 0.159456 * W + 31 + k * 0.187378 * W * 0.8
+
+
+MENU_Y = 0.061848 * H + 31
+
+LOGO = (0.45 * W, 0.85 * H)
+CAFE = (0.75 * W, 0.85 * H)
+SCORE_BAR_BOTTOM = 0.833217 * H  # 1199.0
+
+# Window areas that keep a window open when a touch ends inside them.
+PAUSE_AREA = (X(1), Y(0) - 93, X(8), Y(8))
+STORE_AREA = (X(1), Y(0), X(8), Y(9) + 93)
+
+
+def to_full(x, y):
+    """Layer point to pixel coordinates (y down) of a full-screen picture centred on the screen."""
+    return x - W / 2 + FULL_W / 2, H - y
+
+
+def cell_box_full(a, b, grow=0.0):
+    """Pixel box of board square (a, b) in a full-screen picture."""
+    x, y = to_full(X(a), Y(b))
+    return (x - 31 - grow, y - 31 - grow, x + 31 + grow, y + 31 + grow)

@@ -1,0 +1,150 @@
+"""The six full-screen pictures of the tutorial. Each dims the screen except around the
+step's target, says in a few words (English, then Korean) what to do, and points there
+with an arrow. The pieces and the item buttons are drawn above these pictures by the game,
+so the holes frame them rather than reveal them."""
+
+import math
+
+from . import draw as d
+from . import layout as L
+from . import style
+
+DIM = (18, 28, 44, 172)
+GLOW = (255, 236, 170)
+
+
+def _hole_board(cells, pad=7):
+    """Boxes (picture pixels) around runs of board squares given as (a0, b0, a1, b1) ranges."""
+    boxes = []
+    for a0, b0, a1, b1 in cells:
+        x0, y0, _, _ = L.cell_box_full(a0, b1)
+        _, _, x1, y1 = L.cell_box_full(a1, b0)
+        boxes.append(((x0 - pad, y0 - pad, x1 + pad, y1 + pad), 18))
+    return boxes
+
+
+def _hole_at(x, y, r):
+    px, py = L.to_full(x, y)
+    return ((px - r, py - r, px + r, py + r), r)
+
+
+def _arrow(c, p0, p1, p2, width=13):
+    """A thick white arrow along the quadratic curve p0 -> p2 bent towards p1 (layer points)."""
+    a, b, e = L.to_full(*p0), L.to_full(*p1), L.to_full(*p2)
+    pts = []
+    for i in range(41):
+        t = i / 40
+        pts.append(((1 - t) ** 2 * a[0] + 2 * (1 - t) * t * b[0] + t * t * e[0],
+                    (1 - t) ** 2 * a[1] + 2 * (1 - t) * t * b[1] + t * t * e[1]))
+    tip = pts[-1]
+    ang = math.atan2(tip[1] - pts[-4][1], tip[0] - pts[-4][0])
+    head_len = width * 2.6
+    base = (tip[0] - head_len * math.cos(ang), tip[1] - head_len * math.sin(ang))
+    n = (-math.sin(ang) * width * 1.7, math.cos(ang) * width * 1.7)
+    body = [p for p in pts if math.hypot(p[0] - tip[0], p[1] - tip[1]) > head_len * 0.8]
+    shape = d.union(
+        d.stroke(c, body, width),
+        d.rounded_polygon(c, [tip, (base[0] + n[0], base[1] + n[1]), (base[0] - n[0], base[1] - n[1])], 3),
+        d.circle(c, a[0], a[1], width * 0.9),
+    )
+    c.shadow(shape, 0, 4, 6, (0, 0, 0), 0.45)
+    c.paint(d.grow(c, shape, 3), style.CORAL)
+    c.paint(shape, style.WHITE)
+
+
+def _caption(c, step, english, korean):
+    """The card at the top with the step's words and six dots for the steps."""
+    w = 620
+    x0 = (L.FULL_W - w) / 2
+    box = (x0, 64, x0 + w, 250)
+    style.card(c, box, 34, style.CARD, 0.4)
+    size = 44
+    while d.text_width(english, size) > w - 60:
+        size -= 2
+    c.paint(d.text(c, L.FULL_W / 2, 122, english, size), style.TEXT)
+    c.paint(d.text(c, L.FULL_W / 2, 176, korean, 30), d.lighten(style.TEXT, 0.3))
+    for k in range(6):
+        x = L.FULL_W / 2 + (k - 2.5) * 26
+        colour = style.CORAL if k == step else (214, 220, 230)
+        c.paint(d.circle(c, x, 220, 7 if k == step else 5.5), colour)
+
+
+def _gold_cells(c, cells):
+    for a, b in cells:
+        box = L.cell_box_full(a, b, 3)
+        m = d.rrect(c, box, 14)
+        c.paint(d.subtract(m, d.rrect(c, (box[0] + 4, box[1] + 4, box[2] - 4, box[3] - 4), 10)), (250, 190, 40))
+
+
+def picture(step):
+    c = d.Canvas(L.FULL_W, L.H, 2)
+    spec = STEPS[step]
+    holes = spec["holes"]
+    dim = c.full()
+    for box, r in holes:
+        dim = d.subtract(dim, d.rrect(c, box, r))
+    c.paint(dim, DIM)
+    for box, r in holes:
+        ring = d.subtract(d.rrect(c, (box[0] - 3, box[1] - 3, box[2] + 3, box[3] + 3), r + 3), d.rrect(c, box, r))
+        c.glow(ring, 8, GLOW, 0.6)
+        c.paint(ring, (255, 255, 255, 220))
+    _gold_cells(c, spec.get("targets", []))
+    for arrow in spec.get("arrows", []):
+        _arrow(c, *arrow)
+    _caption(c, step, spec["en"], spec["ko"])
+    return c.image()
+
+
+TRAY_TOP = L.TRAY_Y + 40
+
+STEPS = [
+    {  # Step 0: drag the bar of three into row 2.
+        "holes": _hole_board([(0, 2, 9, 2)]),
+        "targets": [(6, 2), (7, 2), (8, 2)],
+        "arrows": [((L.slot_x(0) + 40, TRAY_TOP + 10), (L.X(3), L.Y(1) - 10), (L.X(7) - 10, L.Y(2) - 44))],
+        "en": "Drag the piece to fill the row",
+        "ko": "블록을 끌어 한 줄을 채우세요",
+    },
+    {  # Step 1: tap the rotate item.
+        "holes": [_hole_at(L.item_x(0), L.ITEM_Y, 46)],
+        "arrows": [((L.X(5), L.Y(1)), (L.X(3) + 20, L.Y(0) - 70), (L.item_x(0) + 46, L.ITEM_Y + 40))],
+        "en": "Tap Rotate to turn the pieces",
+        "ko": "회전을 눌러 블록을 돌려 보세요",
+    },
+    {  # Step 2: drag the turned cup into columns 2 and 3.
+        "holes": _hole_board([(0, 5, 9, 7)]),
+        "targets": [(2, 5), (3, 5), (2, 6), (2, 7), (3, 7)],
+        "arrows": [((L.slot_x(2) - 30, TRAY_TOP + 10), (L.X(6), L.Y(4)), (L.X(3) + 40, L.Y(5) - 52))],
+        "en": "Fill three rows at once",
+        "ko": "세 줄을 한 번에 채우세요",
+    },
+    {  # Step 3: tap the bomb; it clears row 5 and column 4.
+        "holes": _hole_board([(0, 5, 9, 5), (4, 0, 4, 4), (4, 6, 4, 9)], pad=5)
+        + [_hole_at(L.item_x(1), L.ITEM_Y, 46)],
+        "arrows": [((L.X(6) + 10, L.Y(2)), (L.X(6) + 20, L.Y(0) - 60), (L.item_x(1) + 46, L.ITEM_Y + 38))],
+        "en": "The bomb clears a row and a column",
+        "ko": "폭탄은 가로 세로 한 줄씩 지워요",
+    },
+    {  # Step 4: tap the single item; the piece left becomes one block.
+        "holes": [_hole_at(L.item_x(2), L.ITEM_Y, 46), _hole_at(L.slot_x(1), L.TRAY_Y, 80)],
+        "arrows": [((L.X(8), L.Y(2)), (L.X(9) + 10, L.Y(0) - 40), (L.item_x(2) + 30, L.ITEM_Y + 50))],
+        "en": "Tap Single: every piece becomes one block",
+        "ko": "한 칸을 누르면 블록이 한 칸이 돼요",
+    },
+    {  # Step 5: drop the single block into the gap of row 3.
+        "holes": _hole_board([(0, 3, 9, 3)]),
+        "targets": [(4, 3)],
+        "arrows": [((L.slot_x(1) + 60, TRAY_TOP), (L.X(6), L.Y(1) + 20), (L.X(4) + 20, L.Y(3) - 46))],
+        "en": "Drop it into the gap",
+        "ko": "빈칸에 놓아 마무리하세요",
+    },
+]
+
+
+def build(out):
+    written = []
+    for step in range(6):
+        rel = "tutorial_blink/tutorial_b%02d.png" % (step + 1)
+        d.save_png(picture(step), out, rel)
+        written.append(rel)
+    return written
