@@ -29,7 +29,8 @@ Tint tintOf(const Color4B& c) {
 }
 
 uint8_t toByte(float v) {
-    return uint8_t(std::clamp(v, 0.f, 255.f) + 0.5f);
+    if (!(v > 0.f)) return 0;  // Also NaN
+    return uint8_t(std::min(v, 255.f) + 0.5f);
 }
 
 // x / 255, rounded.
@@ -81,16 +82,24 @@ void clipSpan(float f0, float df, float limit, float& first, float& last) {
 
 // The whole pixels of [first, last) within [0, size).
 void toPixelRange(float first, float last, int size, int& begin, int& end) {
-    begin = int(std::ceil(std::max(first, 0.f)));
-    end = int(std::ceil(std::min(last, float(size))));
+    begin = int(std::ceil(std::clamp(first, 0.f, float(size))));
+    end = int(std::ceil(std::clamp(last, 0.f, float(size))));
+}
+
+// True when the transform is finite and does not squash the quad to a line or a point.
+bool drawable(const Affine& m) {
+    const float det = m.a * m.d - m.b * m.c;
+    for (float v : {m.a, m.b, m.c, m.d, m.tx, m.ty, det}) {
+        if (!std::isfinite(v)) return false;
+    }
+    return std::fabs(det) >= 1e-12f;
 }
 
 // Walks the pixels covered by the quad (0..w, 0..h) placed by toPixels, calling
 // shade(dst, u, v) with the quad coordinates of each pixel centre.
 template <class Shade>
 void fillQuad(Image& out, const Affine& toPixels, float w, float h, Shade&& shade) {
-    const float det = toPixels.a * toPixels.d - toPixels.b * toPixels.c;
-    if (!(w > 0.f) || !(h > 0.f) || !std::isfinite(det) || std::fabs(det) < 1e-12f) return;
+    if (!(w > 0.f) || !(h > 0.f) || !drawable(toPixels)) return;
 
     // Bounding box of the four corners, clipped to the target.
     float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
@@ -120,6 +129,7 @@ void fillQuad(Image& out, const Affine& toPixels, float w, float h, Shade&& shad
         int xs = 0;
         int xe = 0;
         toPixelRange(first, last, x1, xs, xe);
+        if (xs >= xe) continue;
         uint8_t* dst = &out.rgba[(size_t(y) * out.width + xs) * 4];
         for (int x = xs; x < xe; ++x, dst += 4) {
             shade(dst, u0 + inv.a * float(x), v0 + inv.b * float(x));
@@ -230,8 +240,7 @@ void drawPicture(Image& out, const Affine& contentToPixels, const Size& size, co
     if (!(size.width > 0.f) || !(size.height > 0.f) || tint.opacity == 0) return;
     const Affine toPixels = contentToPixels * contentToTexels(size, src, flipX, flipY).inverse();
     if (toPixels.b == 0.f && toPixels.c == 0.f) {
-        const float det = toPixels.a * toPixels.d;
-        if (std::isfinite(det) && std::fabs(det) >= 1e-12f) drawUpright(out, toPixels, src, tint);
+        if (drawable(toPixels)) drawUpright(out, toPixels, src, tint);
         return;
     }
     const uint32_t stride = uint32_t(src.width) * 4;

@@ -34,9 +34,13 @@ bool Action::halted() const {
     return false;
 }
 
-void Action::adoptStep(Action* step) { step->parent_ = this; }
+void Action::adoptStep(Action* step) {
+    step->parent_ = this;
+}
 
-void Action::reset() { done_ = false; }
+void Action::reset() {
+    done_ = false;
+}
 
 // [SECTION] ActionInterval
 
@@ -63,17 +67,29 @@ void ActionInterval::reset() {
     started_ = false;
 }
 
-MoveTo* MoveTo::create(float duration, const Vec2& target) { return pooled(new MoveTo(duration, target)); }
-void MoveTo::start() { from_ = target_->getPosition(); }
+MoveTo* MoveTo::create(float duration, const Vec2& target) {
+    return pooled(new MoveTo(duration, target));
+}
+void MoveTo::start() {
+    from_ = target_->getPosition();
+}
 void MoveTo::apply(float t) {
     target_->setPosition(t >= 1.f ? to_ : from_ + (to_ - from_) * t);
 }
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) { return pooled(new MoveBy(duration, delta)); }
-void MoveBy::start() { from_ = target_->getPosition(); }
-void MoveBy::apply(float t) { target_->setPosition(from_ + delta_ * t); }
+MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+    return pooled(new MoveBy(duration, delta));
+}
+void MoveBy::start() {
+    from_ = target_->getPosition();
+}
+void MoveBy::apply(float t) {
+    target_->setPosition(from_ + delta_ * t);
+}
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return pooled(new ScaleTo(duration, scale, scale)); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return pooled(new ScaleTo(duration, scale, scale));
+}
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     return pooled(new ScaleTo(duration, scaleX, scaleY));
 }
@@ -88,26 +104,47 @@ void ScaleTo::apply(float t) {
         target_->setScale(fromX_ + (toX_ - fromX_) * t, fromY_ + (toY_ - fromY_) * t);
 }
 
-RotateTo* RotateTo::create(float duration, float degrees) { return pooled(new RotateTo(duration, degrees)); }
-void RotateTo::start() { from_ = target_->getRotation(); }
-void RotateTo::apply(float t) { target_->setRotation(t >= 1.f ? to_ : from_ + (to_ - from_) * t); }
+RotateTo* RotateTo::create(float duration, float degrees) {
+    return pooled(new RotateTo(duration, degrees));
+}
+void RotateTo::start() {
+    from_ = target_->getRotation();
+}
+void RotateTo::apply(float t) {
+    target_->setRotation(t >= 1.f ? to_ : from_ + (to_ - from_) * t);
+}
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) { return pooled(new FadeTo(duration, opacity)); }
-void FadeTo::start() { from_ = target_->getOpacity(); }
-void FadeTo::apply(float t) { target_->setOpacity(lerpByte(from_, to_, t)); }
+FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+    return pooled(new FadeTo(duration, opacity));
+}
+void FadeTo::start() {
+    from_ = target_->getOpacity();
+}
+void FadeTo::apply(float t) {
+    target_->setOpacity(lerpByte(from_, to_, t));
+}
 
-FadeIn* FadeIn::create(float duration) { return pooled(new FadeIn(duration)); }
-FadeOut* FadeOut::create(float duration) { return pooled(new FadeOut(duration)); }
+FadeIn* FadeIn::create(float duration) {
+    return pooled(new FadeIn(duration));
+}
+FadeOut* FadeOut::create(float duration) {
+    return pooled(new FadeOut(duration));
+}
 
 TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
     return pooled(new TintTo(duration, Color3B(r, g, b)));
 }
-void TintTo::start() { from_ = target_->getColor(); }
+void TintTo::start() {
+    from_ = target_->getColor();
+}
 void TintTo::apply(float t) {
-    target_->setColor({lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)});
+    target_->setColor(
+        {lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)});
 }
 
-DelayTime* DelayTime::create(float duration) { return pooled(new DelayTime(duration)); }
+DelayTime* DelayTime::create(float duration) {
+    return pooled(new DelayTime(duration));
+}
 
 // [SECTION] Sequence
 
@@ -234,7 +271,9 @@ void Repeat::reset() {
     if (inner_) inner_->reset();
 }
 
-float Repeat::getDuration() const { return inner_ ? inner_->getDuration() * float(times_) : 0.f; }
+float Repeat::getDuration() const {
+    return inner_ ? inner_->getDuration() * float(times_) : 0.f;
+}
 
 void Repeat::setTarget(Node* target) {
     Action::setTarget(target);
@@ -285,23 +324,39 @@ float ActionInstant::advance(float dt) {
     return dt;
 }
 
-CallFunc* CallFunc::create(std::function<void()> fn) { return pooled(new CallFunc(std::move(fn))); }
+CallFunc* CallFunc::create(std::function<void()> fn) {
+    return pooled(new CallFunc(std::move(fn)));
+}
 void CallFunc::execute() {
     if (fn_) fn_();
 }
 
-CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) { return pooled(new CallFuncN(std::move(fn))); }
+CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
+    return pooled(new CallFuncN(std::move(fn)));
+}
 void CallFuncN::execute() {
     if (fn_) fn_(target_);
 }
 
-Show* Show::create() { return pooled(new Show()); }
-void Show::execute() { target_->setVisible(true); }
+Show* Show::create() {
+    return pooled(new Show());
+}
+void Show::execute() {
+    target_->setVisible(true);
+}
 
-Hide* Hide::create() { return pooled(new Hide()); }
-void Hide::execute() { target_->setVisible(false); }
+Hide* Hide::create() {
+    return pooled(new Hide());
+}
+void Hide::execute() {
+    target_->setVisible(false);
+}
 
-RemoveSelf* RemoveSelf::create(bool cleanup) { return pooled(new RemoveSelf(cleanup)); }
-void RemoveSelf::execute() { target_->removeFromParentAndCleanup(cleanup_); }
+RemoveSelf* RemoveSelf::create(bool cleanup) {
+    return pooled(new RemoveSelf(cleanup));
+}
+void RemoveSelf::execute() {
+    target_->removeFromParentAndCleanup(cleanup_);
+}
 
 }  // namespace ox

@@ -16,13 +16,17 @@ std::function<void(const std::string&)>& urlOpener() {
 }
 }  // namespace
 
-Application::Application() { g_application = this; }
+Application::Application() {
+    g_application = this;
+}
 
 Application::~Application() {
     if (g_application == this) g_application = nullptr;
 }
 
-Application* Application::getInstance() { return g_application; }
+Application* Application::getInstance() {
+    return g_application;
+}
 
 bool Application::openURL(const std::string& url) {
     if (url.empty()) return false;
@@ -37,6 +41,8 @@ bool Application::openURL(const std::string& url) {
     return true;
 }
 
-void Application::setURLOpener(std::function<void(const std::string&)> opener) { urlOpener() = std::move(opener); }
+void Application::setURLOpener(std::function<void(const std::string&)> opener) {
+    urlOpener() = std::move(opener);
+}
 
 }  // namespace ox

@@ -16,7 +16,9 @@ std::vector<Ref*>& pool() {
 
 Ref::~Ref() = default;
 
-void Ref::retain() { ++refs_; }
+void Ref::retain() {
+    ++refs_;
+}
 
 void Ref::release() {
     if (--refs_ == 0) delete this;
@@ -40,7 +42,9 @@ void AutoreleasePool::drain() {
     }
 }
 
-size_t AutoreleasePool::pending() { return pool().size(); }
+size_t AutoreleasePool::pending() {
+    return pool().size();
+}
 
 RefArray* RefArray::createWithCapacity(size_t capacity) {
     auto* array = new RefArray();

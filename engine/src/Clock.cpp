@@ -47,6 +47,8 @@ void Clock::advance(double seconds) {
     if (s.simulated) s.elapsed = s.elapsed + seconds;
 }
 
-void Clock::useRealTime() { state().simulated = false; }
+void Clock::useRealTime() {
+    state().simulated = false;
+}
 
 }  // namespace ox

@@ -20,7 +20,9 @@ Director* g_director = nullptr;
 GLContextAttrs g_contextAttrs;
 }  // namespace
 
-Director* detail::directorIfAny() { return g_director; }
+Director* detail::directorIfAny() {
+    return g_director;
+}
 
 // [SECTION] GLView
 
@@ -31,9 +33,13 @@ GLView* GLView::create(const std::string& viewName) {
     return view;
 }
 
-void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { g_contextAttrs = attrs; }
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) {
+    g_contextAttrs = attrs;
+}
 
-GLContextAttrs GLView::getGLContextAttrs() { return g_contextAttrs; }
+GLContextAttrs GLView::getGLContextAttrs() {
+    return g_contextAttrs;
+}
 
 Size GLView::getFrameSize() const {
     Director* director = detail::directorIfAny();
@@ -48,7 +54,8 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
 
 Size GLView::getVisibleSize() const {
     const Size frame = getFrameSize();
-    if (frame.width <= 0.f || frame.height <= 0.f || design_.width <= 0.f || design_.height <= 0.f) return design_;
+    if (frame.width <= 0.f || frame.height <= 0.f || design_.width <= 0.f || design_.height <= 0.f)
+        return design_;
     const float sx = frame.width / design_.width, sy = frame.height / design_.height;
     switch (policy_) {
         case ResolutionPolicy::FIXED_HEIGHT:
@@ -79,7 +86,7 @@ Vec2 GLView::convertToDesign(float px, float py) const {
 
 // Advances the actions of every listed node and drops them when they are over.
 class ActionRunner {
-public:
+  public:
     static void advanceAll(const std::vector<RefPtr<Node>>& nodes, unsigned long phase, float dt) {
         // Nodes listed during this phase are appended behind; their actions wait for the
         // next phase anyway, so walking by index over a growing list is enough.
@@ -157,9 +164,13 @@ void Director::reset() {
     delete director;
 }
 
-void Director::setBackend(Backend* backend) { backend_ = backend; }
+void Director::setBackend(Backend* backend) {
+    backend_ = backend;
+}
 
-void Director::setOpenGLView(GLView* view) { view_ = view; }
+void Director::setOpenGLView(GLView* view) {
+    view_ = view;
+}
 
 Size Director::getVisibleSize() const {
     if (view_) return view_->getVisibleSize();
@@ -192,7 +203,9 @@ void Director::popScene() {
     top->cleanup();
 }
 
-Scene* Director::getRunningScene() const { return scenes_.empty() ? nullptr : scenes_.back().get(); }
+Scene* Director::getRunningScene() const {
+    return scenes_.empty() ? nullptr : scenes_.back().get();
+}
 
 void Director::mainLoop(float dt) {
     if (!animating_) {
@@ -232,11 +245,21 @@ void Director::buildDrawList(DrawList& out) const {
     if (Scene* scene = getRunningScene()) scene->visit(out, Affine(), 1.f);
 }
 
-void Director::touchBegan(int id, Vec2 designPoint) { dispatcher_->dispatchTouchBegan(id, designPoint); }
-void Director::touchMoved(int id, Vec2 designPoint) { dispatcher_->dispatchTouchMoved(id, designPoint); }
-void Director::touchEnded(int id, Vec2 designPoint) { dispatcher_->dispatchTouchEnded(id, designPoint); }
-void Director::touchCancelled(int id) { dispatcher_->dispatchTouchCancelled(id); }
-void Director::keyReleased(int code) { dispatcher_->dispatchKeyReleased(code); }
+void Director::touchBegan(int id, Vec2 designPoint) {
+    dispatcher_->dispatchTouchBegan(id, designPoint);
+}
+void Director::touchMoved(int id, Vec2 designPoint) {
+    dispatcher_->dispatchTouchMoved(id, designPoint);
+}
+void Director::touchEnded(int id, Vec2 designPoint) {
+    dispatcher_->dispatchTouchEnded(id, designPoint);
+}
+void Director::touchCancelled(int id) {
+    dispatcher_->dispatchTouchCancelled(id);
+}
+void Director::keyReleased(int code) {
+    dispatcher_->dispatchKeyReleased(code);
+}
 
 void Director::enterBackground() {
     if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();

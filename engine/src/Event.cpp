@@ -28,7 +28,8 @@ namespace {
 void numberInDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& order) {
     const auto& children = node->getChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) numberInDrawOrder(children[i], order);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        numberInDrawOrder(children[i], order);
     order.emplace(node, order.size());
     for (; i < children.size(); ++i) numberInDrawOrder(children[i], order);
 }
@@ -96,7 +97,8 @@ std::vector<EventListener*> EventDispatcher::touchListenersInOrder() const {
     std::vector<Entry> entries;
     for (size_t i = 0; i < listeners_.size(); ++i) {
         EventListener* l = listeners_[i].get();
-        if (l->type_ != EventListener::Type::TouchOneByOne || !l->enabled_ || !l->node_->isRunning()) continue;
+        if (l->type_ != EventListener::Type::TouchOneByOne || !l->enabled_ || !l->node_->isRunning())
+            continue;
         auto found = order.find(l->node_);
         if (found != order.end()) entries.push_back({found->second, i, l});
     }
@@ -112,7 +114,9 @@ std::vector<EventListener*> EventDispatcher::touchListenersInOrder() const {
 
 namespace {
 
-bool stillRegistered(const EventListener& l) { return l.getNode() != nullptr; }
+bool stillRegistered(const EventListener& l) {
+    return l.getNode() != nullptr;
+}
 
 }  // namespace
 
@@ -164,7 +168,8 @@ void EventDispatcher::dispatchTouchEnded(int id, Vec2 location) {
     // A claiming listener hears the end even when disabled meanwhile, so it can let go.
     for (const RefPtr<EventListener>& l : claim.listeners) {
         auto* touchListener = static_cast<EventListenerTouchOneByOne*>(l.get());
-        if (stillRegistered(*l) && touchListener->onTouchEnded) touchListener->onTouchEnded(claim.touch.get(), &event);
+        if (stillRegistered(*l) && touchListener->onTouchEnded)
+            touchListener->onTouchEnded(claim.touch.get(), &event);
     }
 }
 

@@ -39,7 +39,8 @@ std::string withSlash(std::string dir) {
 
 // The writable folder when none was set: the user's data folder for this game.
 std::string defaultWritablePath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return withSlash(xdg) + "oxbow-blocks/";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        return withSlash(xdg) + "oxbow-blocks/";
     if (const char* home = std::getenv("HOME"); home && *home == '/')
         return withSlash(home) + ".local/share/oxbow-blocks/";
     return withSlash(fs::temp_directory_path().string()) + "oxbow-blocks/";
@@ -135,7 +136,9 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return isRegularFile(candidate) ? candidate : std::string();
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !fullPathForFilename(name).empty();
+}
 
 unsigned char* FileUtils::getFileData(const std::string& name, const char*, ssize_t* size) const {
     const std::string path = fullPathForFilename(name);
@@ -186,8 +189,10 @@ unsigned char* ZipFile::getFileData(const std::string& name, ssize_t* size) cons
     while (ok && got < length) {
         const unsigned chunk = unsigned(std::min<size_t>(length - got, 1u << 20));
         const int n = unzReadCurrentFile(zip, block + got, chunk);
-        if (n <= 0) ok = false;
-        else got += size_t(n);
+        if (n <= 0)
+            ok = false;
+        else
+            got += size_t(n);
     }
     // Closing checks the CRC of what was read; a damaged entry gives nothing.
     if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;

@@ -49,9 +49,13 @@ size_t MainThread::pending() {
     return q.closures.size();
 }
 
-void MainThread::markCurrentThread() { queue().mainThread = std::this_thread::get_id(); }
+void MainThread::markCurrentThread() {
+    queue().mainThread = std::this_thread::get_id();
+}
 
-bool MainThread::isMainThread() { return queue().mainThread.load() == std::this_thread::get_id(); }
+bool MainThread::isMainThread() {
+    return queue().mainThread.load() == std::this_thread::get_id();
+}
 
 void detail::discardMainThreadQueue() {
     Queue& q = queue();

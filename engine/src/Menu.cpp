@@ -51,12 +51,14 @@ void MenuItemImage::unselected() {
 
 // [SECTION] Menu
 
-Menu* Menu::create(MenuItem* item) { return createWithArray({item}); }
+Menu* Menu::create(MenuItem* item) {
+    return createWithArray({item});
+}
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     Menu* menu = detail::autoreleased(new Menu());
     for (MenuItem* item : items) {
-        if (item) menu->addChild(item);
+        if (item) menu->addChild(item, 0, item->getTag());  // An item keeps its tag: call-backs read it
     }
     return menu;
 }
@@ -71,10 +73,9 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         // The item's box in the menu, carried into scene space.
         const Rect box = item->getBoundingBox();
-        const Vec2 corners[4] = {toScene.apply({box.getMinX(), box.getMinY()}),
-                                 toScene.apply({box.getMaxX(), box.getMinY()}),
-                                 toScene.apply({box.getMinX(), box.getMaxY()}),
-                                 toScene.apply({box.getMaxX(), box.getMaxY()})};
+        const Vec2 corners[4] = {
+            toScene.apply({box.getMinX(), box.getMinY()}), toScene.apply({box.getMaxX(), box.getMinY()}),
+            toScene.apply({box.getMinX(), box.getMaxY()}), toScene.apply({box.getMaxX(), box.getMaxY()})};
         float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
         for (const Vec2& p : corners) {
             minX = std::min(minX, p.x);
@@ -136,7 +137,8 @@ void Menu::onEnter() {
 
 void Menu::onExit() {
     if (listener_) {
-        if (Director* director = detail::directorIfAny()) director->getEventDispatcher()->removeEventListener(listener_);
+        if (Director* director = detail::directorIfAny())
+            director->getEventDispatcher()->removeEventListener(listener_);
         listener_ = nullptr;
     }
     if (selected_) {

@@ -78,13 +78,21 @@ Node::~Node() {
     }
 }
 
-Node* Node::create() { return detail::autoreleased(new Node()); }
+Node* Node::create() {
+    return detail::autoreleased(new Node());
+}
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
-void Node::addChild(Node* child) { addChild(child, 0, -1); }
+void Node::addChild(Node* child) {
+    addChild(child, 0, -1);
+}
 
-void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, -1); }
+void Node::addChild(Node* child, int localZOrder) {
+    addChild(child, localZOrder, -1);
+}
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (!child || child == this || child->parent_) return;
@@ -103,7 +111,9 @@ void Node::insertChild(Node* child, int z) {
     children_.insert(at, child);
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent() {
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (parent_) parent_->removeChild(this, cleanup);
@@ -126,7 +136,9 @@ void Node::detachChild(Node* child, bool cleanup) {
     child->release();
 }
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Node::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     for (const RefPtr<Node>& child : heldChildren(children_)) {
@@ -155,16 +167,22 @@ Node* Node::getChildByTag(int tag) const {
     return nullptr;
 }
 
-void Node::setPosition(const Vec2& p) { position_ = p; }
+void Node::setPosition(const Vec2& p) {
+    position_ = p;
+}
 
-void Node::setAnchorPoint(const Vec2& a) { anchor_ = a; }
+void Node::setAnchorPoint(const Vec2& a) {
+    anchor_ = a;
+}
 
 void Node::setScale(float sx, float sy) {
     scaleX_ = sx;
     scaleY_ = sy;
 }
 
-void Node::setRotation(float degrees) { rotation_ = degrees; }
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+}
 
 Affine Node::nodeToParentTransform() const {
     // Position, then the clockwise turn, then the scale, then the anchor offset.
@@ -201,9 +219,13 @@ Rect Node::getBoundingBox() const {
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
-Vec2 Node::convertToWorldSpace(const Vec2& local) const { return nodeToWorldTransform().apply(local); }
+Vec2 Node::convertToWorldSpace(const Vec2& local) const {
+    return nodeToWorldTransform().apply(local);
+}
 
-Vec2 Node::convertToNodeSpace(const Vec2& world) const { return nodeToWorldTransform().inverse().apply(world); }
+Vec2 Node::convertToNodeSpace(const Vec2& world) const {
+    return nodeToWorldTransform().inverse().apply(world);
+}
 
 bool Node::isVisibleInTree() const {
     for (const Node* n = this; n; n = n->parent_) {
@@ -291,14 +313,17 @@ void Node::visit(DrawList& list, const Affine& parentToWorld, float parentOpacit
     const float opacity = parentOpacity * float(opacity_) / 255.f;
     // Children are kept sorted by z: those below zero draw under this node's picture.
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i) children_[i]->visit(list, toWorld, opacity);
+    for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i)
+        children_[i]->visit(list, toWorld, opacity);
     draw(list, toWorld, opacity);
     for (; i < children_.size(); ++i) children_[i]->visit(list, toWorld, opacity);
 }
 
 // [SECTION] Scene
 
-Scene* Scene::create() { return detail::autoreleased(new Scene()); }
+Scene* Scene::create() {
+    return detail::autoreleased(new Scene());
+}
 
 bool Scene::init() {
     setAnchorPoint({0.f, 0.f});
@@ -308,7 +333,9 @@ bool Scene::init() {
 
 // [SECTION] Layer
 
-Layer* Layer::create() { return detail::autoreleased(new Layer()); }
+Layer* Layer::create() {
+    return detail::autoreleased(new Layer());
+}
 
 bool Layer::init() {
     setAnchorPoint({0.f, 0.f});
@@ -316,7 +343,9 @@ bool Layer::init() {
     return true;
 }
 
-bool Layer::onTouchBegan(Touch*, Event*) { return false; }
+bool Layer::onTouchBegan(Touch*, Event*) {
+    return false;
+}
 void Layer::onTouchMoved(Touch*, Event*) {}
 void Layer::onTouchEnded(Touch*, Event*) {}
 void Layer::onTouchCancelled(Touch*, Event*) {}

@@ -17,7 +17,9 @@ RenderTarget* RenderTarget::create(int widthPixels, int heightPixels) {
     return target;
 }
 
-void RenderTarget::begin() { list_.clear(); }
+void RenderTarget::begin() {
+    list_.clear();
+}
 
 void RenderTarget::drawNode(Node* node) {
     if (!node) return;
@@ -57,7 +59,8 @@ bool RenderTarget::saveToFile(const std::string& name, bool withAlpha,
 }
 
 bool savePng(const std::string& path, const Image& image, bool withAlpha) {
-    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
         return false;
     return render::encodePng(path, image, withAlpha);
 }

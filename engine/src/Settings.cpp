@@ -161,6 +161,8 @@ bool Settings::flush() {
     return true;
 }
 
-bool Settings::flushIfChanged() { return dirty_ ? flush() : true; }
+bool Settings::flushIfChanged() {
+    return dirty_ ? flush() : true;
+}
 
 }  // namespace ox

@@ -19,7 +19,9 @@ Backend* backendIfAny() {
     return director ? director->getBackend() : nullptr;
 }
 
-TextureCache& textureCache() { return *Director::getInstance()->getTextureCache(); }
+TextureCache& textureCache() {
+    return *Director::getInstance()->getTextureCache();
+}
 
 // A node's colour with the opacity it ends up with after its ancestors'.
 Color4B drawColor(const Color3B& color, float worldOpacity) {
@@ -35,7 +37,8 @@ const std::vector<uint8_t>& Texture2D::pixels() const {
         pixelsLoaded_ = true;
         Image image;
         Backend* backend = backendIfAny();
-        const bool loaded = backend ? backend->loadImage(fullPath_, image) : render::decodePng(fullPath_, image);
+        const bool loaded =
+            backend ? backend->loadImage(fullPath_, image) : render::decodePng(fullPath_, image);
         // Pixels that disagree with the measured size would be read out of bounds.
         if (loaded && image.width == width_ && image.height == height_ &&
             image.rgba.size() == size_t(width_) * size_t(height_) * 4)
@@ -52,8 +55,8 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     // Only the header is read now; the pixels wait until something draws them.
     int width = 0, height = 0;
     Backend* backend = backendIfAny();
-    const bool measured =
-        backend ? backend->measureImage(fullPath, width, height) : render::measurePng(fullPath, width, height);
+    const bool measured = backend ? backend->measureImage(fullPath, width, height)
+                                  : render::measurePng(fullPath, width, height);
     if (!measured || width <= 0 || height <= 0) return nullptr;
     RefPtr<Texture2D> texture = detail::adopt(new Texture2D());
     texture->path_ = path;
@@ -71,9 +74,13 @@ void TextureCache::removeAllTextures() {
 
 // [SECTION] Sprite
 
-Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Sprite::Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
-Sprite* Sprite::create() { return detail::autoreleased(new Sprite()); }
+Sprite* Sprite::create() {
+    return detail::autoreleased(new Sprite());
+}
 
 Sprite* Sprite::create(const std::string& path) {
     auto* sprite = new Sprite();
@@ -82,7 +89,9 @@ Sprite* Sprite::create(const std::string& path) {
     return sprite;
 }
 
-bool Sprite::init() { return Node::init(); }
+bool Sprite::init() {
+    return Node::init();
+}
 
 bool Sprite::initWithFile(const std::string& path) {
     if (!Node::init()) return false;
@@ -92,7 +101,9 @@ bool Sprite::initWithFile(const std::string& path) {
     return true;
 }
 
-void Sprite::setTexture(const std::string& path) { setTexture(textureCache().addImage(path)); }
+void Sprite::setTexture(const std::string& path) {
+    setTexture(textureCache().addImage(path));
+}
 
 void Sprite::setTexture(Texture2D* texture) {
     texture_ = texture;

@@ -1,8 +1,8 @@
 #include "GameAccess.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace launcher {
 
@@ -13,12 +13,6 @@ constexpr int kFirstPickupKind = 10;
 constexpr int kLastPickupKind = 13;
 constexpr int kNormalDealZOrder = 4;
 constexpr float kHeldSpread = 2.6666667f;  // A held piece's cells are 8/3 times as far apart as in the tray
-
-std::string blockTexture(int colour) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Block/B%d.png", colour + 1);
-    return name;
-}
 
 // How far above the finger a held piece is lifted, by its height in rows.
 float liftForRows(int rows) {
@@ -32,11 +26,6 @@ float liftForRows(int rows) {
         default:
             return 70.f;
     }
-}
-
-// An empty cell kept for a position outside the shape; it is not on the layer.
-ox::RefPtr<C_Block> emptyPieceCell() {
-    return ox::RefPtr<C_Block>(C_Block::spriteURL("Block/BasicBlock.png"));
 }
 
 }  // namespace
@@ -68,18 +57,14 @@ C_Block* occupiedPieceCell(const TitleMain& game, int slot, int x, int y) {
 
 std::optional<PieceDrag> pieceDragTo(const TitleMain& game, int slot, int column, int row) {
     // The bottom-left corner of the occupied cells' resting positions.
+    const std::vector<C_Block*> cells = game.shapeCells(slot);
+    if (cells.empty()) return std::nullopt;
     float minX = std::numeric_limits<float>::max();
     float minY = std::numeric_limits<float>::max();
-    for (int x = 0; x < 5; ++x) {
-        for (int y = 0; y < 5; ++y) {
-            if (const C_Block* cell = occupiedPieceCell(game, slot, x, y)) {
-                minX = std::min(minX, cell->homePosition.x);
-                minY = std::min(minY, cell->homePosition.y);
-            }
-        }
+    for (const C_Block* cell : cells) {
+        minX = std::min(minX, cell->homePosition.x);
+        minY = std::min(minY, cell->homePosition.y);
     }
-    if (minX == std::numeric_limits<float>::max()) return std::nullopt;
-
     // A held cell sits at (finger.x - centreX + k home.x, finger.y + h + 100 - centreY + k home.y);
     // solve for the finger that puts the corner on the square's centre.
     const C_BlockManager& piece = *game.tray[slot];
@@ -111,11 +96,11 @@ void setBoard(TitleMain& game, const std::array<std::string, 10>& rows) {
             if (kind == kEmptyKind) {
                 cell->setTexture("Block/BasicBlock.png");
             } else if (kind < kEmptyKind) {
-                cell->setTexture(blockTexture(kind));
+                cell->setTexture(TitleMain::blockImage(kind));
             } else {
                 // A pickup lies on a plain block, its icon as attachItem leaves it.
                 const int index = kind - kFirstPickupKind;
-                cell->setTexture(blockTexture(0));
+                cell->setTexture(TitleMain::blockImage(0));
                 ox::Sprite* icon = ox::Sprite::create(TitleMain::itemImage("item/it%02dstage.png", index));
                 icon->setPosition(31.f, 31.f);
                 icon->setAnchorPoint({0.5f, 0.5f});
@@ -127,33 +112,24 @@ void setBoard(TitleMain& game, const std::array<std::string, 10>& rows) {
 
 void setTray(TitleMain& game, const std::array<TraySlotShape, 3>& slots) {
     for (int p = 0; p < 3; ++p) {
-        for (auto& column : game.pieceCells[p]) {
-            for (auto& cell : column) {
-                if (cell && cell->getParent()) cell->removeFromParent();
-            }
-        }
-        C_BlockManager& piece = *game.tray[p];
         // As the first step of a deal.
+        C_BlockManager& piece = *game.tray[p];
         piece.cellCount = piece.columns = piece.rows = 0;
         piece.left = piece.right = piece.bottom = piece.top = 0.f;
         if (slots[p].shape < 0) {
-            for (auto& column : game.pieceCells[p]) {
-                for (auto& cell : column) cell = emptyPieceCell();
+            for (int x = 0; x < 5; ++x) {
+                for (int y = 0; y < 5; ++y)
+                    game.setPieceCell(p, x, y, TitleMain::newCell("Block/BasicBlock.png"));
             }
             piece.available = false;
             continue;
         }
-        piece.shapeIndex = slots[p].shape;
         game.buildNormalPiece(p, slots[p].shape, slots[p].turns % 4);
         game.placePieceInSlot(p, kNormalDealZOrder);
         // No slide in: the cells rest at home at once.
-        for (int x = 0; x < 5; ++x) {
-            for (int y = 0; y < 5; ++y) {
-                if (C_Block* cell = occupiedPieceCell(game, p, x, y)) {
-                    cell->stopAllActions();
-                    cell->setPosition(cell->homePosition);
-                }
-            }
+        for (C_Block* cell : game.shapeCells(p)) {
+            cell->stopAllActions();
+            cell->setPosition(cell->homePosition);
         }
     }
     game.SetInitMidPos();

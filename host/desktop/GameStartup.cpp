@@ -1,6 +1,7 @@
 #include "GameStartup.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -18,7 +19,7 @@ namespace launcher {
 namespace {
 
 // Values given on the command line, written as if an earlier run had stored them.
-void applySettings(const std::vector<SettingValue>& settings) {
+bool applySettings(const std::vector<SettingValue>& settings) {
     auto* store = ox::Settings::getInstance();
     for (const auto& setting : settings) {
         if (const int* number = std::get_if<int>(&setting.value))
@@ -26,7 +27,9 @@ void applySettings(const std::vector<SettingValue>& settings) {
         else
             store->setBoolForKey(setting.key, std::get<bool>(setting.value));
     }
-    store->flush();
+    if (settings.empty() || store->flush()) return true;
+    std::cerr << "blocks: cannot write the settings store " << store->filePath() << "\n";
+    return false;
 }
 
 }  // namespace
@@ -46,7 +49,7 @@ bool startGame(const LauncherOptions& options, ox::Backend& backend, HostBridge&
     files->setAssetsRoot(options.assetsDir);
     files->setWritablePath(options.dataDir);
     ox::Settings::getInstance()->open(options.dataDir);
-    applySettings(options.settings);
+    if (!applySettings(options.settings)) return false;
 
     if (!options.timeZone.empty()) {
         setenv("TZ", options.timeZone.c_str(), 1);

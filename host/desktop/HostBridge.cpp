@@ -7,6 +7,9 @@
 #include <thread>
 #include <utility>
 
+#include "platform/CafeSdk.h"
+#include "platform/JniCall.h"
+
 // The game library's native entry points that the host calls.
 extern "C" {
 JNIEXPORT void JNICALL Java_com_tolvane_oxbow_BlocksActivity_ViewJewel(JNIEnv* env, jclass cls);
@@ -17,13 +20,6 @@ JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnRecordFinished(JNIEnv
 }
 
 namespace launcher {
-
-namespace {
-
-constexpr const char* kActivityClass = "com/tolvane/oxbow/BlocksActivity";
-constexpr const char* kCafeClass = "com/naver/cafe/CafeSdk";
-
-}  // namespace
 
 bool HostBridge::startJava(const std::string& language, const std::string& country, bool scripted) {
     std::string classPath = std::string("-Djava.class.path=") + OX_HOST_CLASSES;
@@ -37,13 +33,15 @@ bool HostBridge::startJava(const std::string& language, const std::string& count
     args.nOptions = static_cast<jint>(vmOptions.size());
     args.options = vmOptions.data();
     args.ignoreUnrecognized = JNI_FALSE;
+    JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    if (JNI_CreateJavaVM(&vm_, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
+    if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
         std::cerr << "blocks: the Java VM could not be started (run with --no-host to play without it)\n";
         return false;
     }
     env_ = env;
-    if (!findClass(kActivityClass, activity_) || !findClass(kCafeClass, cafe_)) return false;
+    if (!findClass(AppActivityClassName, activity_) || !findClass(cafe::CafeSdkClassName.c_str(), cafe_))
+        return false;
 
     jstring lang = env_->NewStringUTF(language.c_str());
     jstring ctry = env_->NewStringUTF(country.c_str());

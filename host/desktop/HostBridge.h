@@ -44,7 +44,6 @@ class HostBridge {
     bool callVoid(jclass cls, const char* name, const char* signature, ...);
     bool checkException(const char* what);
 
-    JavaVM* vm_ = nullptr;
     JNIEnv* env_ = nullptr;  // The main thread's environment
     jclass activity_ = nullptr;
     jclass cafe_ = nullptr;

@@ -93,6 +93,8 @@ TitleMain::TitleMain() {
 TitleMain::~TitleMain() {
     for (C_BlockManager* piece : tray) delete piece;
     if (clearList) clearList->release();
+    // The community SDK must not call a layer that is gone
+    if (cafe::CafeSdk::getCafeListener() == this) cafe::CafeSdk::setCafeListener(nullptr);
 }
 
 // ---------------------------------------------------------------------------

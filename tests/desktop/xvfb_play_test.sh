@@ -2,11 +2,13 @@
 # Plays the title move in a real window: starts Xvfb, runs the launcher's windowed mode
 # with a fresh data folder, drags the title piece onto the centre of the board with
 # xdotool and reads the window's pixels back with ImageMagick.
-#   usage: xvfb_play_test.sh PATH/TO/blocks
+#   usage: xvfb_play_test.sh PATH/TO/blocks [ASSETS-FOLDER]
 # Exit 77 (skipped) when Xvfb, xdotool, ImageMagick or Python's PIL is missing.
 set -euo pipefail
 
-blocks=${1:?usage: xvfb_play_test.sh PATH/TO/blocks}
+blocks=${1:?usage: xvfb_play_test.sh PATH/TO/blocks [ASSETS-FOLDER]}
+assets=()
+if [ $# -ge 2 ]; then assets=(--assets "$2"); fi
 for tool in Xvfb xdotool import; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -113,7 +115,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 
 # A fresh player who has done the tutorial, so the first drop starts a game.
-SDL_AUDIODRIVER=dummy "$blocks" --data-dir "$work/data" --setting TUTORIAL=true >"$work/game.log" 2>&1 &
+SDL_AUDIODRIVER=dummy "$blocks" "${assets[@]}" --data-dir "$work/data" --setting TUTORIAL=true >"$work/game.log" 2>&1 &
 game_pid=$!
 wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1) || true
 [ -n "$wid" ] || fail "the game's window did not appear"

@@ -18,11 +18,13 @@ struct Fired {
     unsigned long frame;
     bool operator==(const Fired& o) const { return name == o.name && frame == o.frame; }
 };
-std::ostream& operator<<(std::ostream& os, const Fired& f) { return os << f.name << "@" << f.frame; }
+std::ostream& operator<<(std::ostream& os, const Fired& f) {
+    return os << f.name << "@" << f.frame;
+}
 
 // A node that records its running-action count as seen by its own update().
 class Probe : public Node {
-public:
+  public:
     static Probe* create(bool* destroyed = nullptr) {
         auto* p = new Probe();
         p->destroyed_ = destroyed;
@@ -39,12 +41,12 @@ public:
     std::vector<int> counts;  // One per frame
     std::function<void()> onUpdate;
 
-private:
+  private:
     bool* destroyed_ = nullptr;
 };
 
 class ActionTest : public oxtest::EngineTest {
-public:
+  public:
     static unsigned long frameNow() { return director()->getTotalFrames() + 1; }
     // A call-back step that records the frame it runs in.
     CallFunc* mark(const std::string& name) {
@@ -59,7 +61,9 @@ struct TimingCase {
     std::vector<Fired> expected;
     int doneFrame;  // The frame whose update() first sees no running action; 0 = never
 };
-void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ActionTiming : public ActionTest, public ::testing::WithParamInterface<TimingCase> {};
 
@@ -81,61 +85,60 @@ TEST_P(ActionTiming, FiresAndEndsInTheExpectedFrames) {
 }
 
 const TimingCase kTimingCases[] = {
-        TimingCase{"call_back_after_a_delay_runs_in_the_frame_the_delay_ends",
-                   [](ActionTest& t) {
-                       return Sequence::create({DelayTime::create(0.5f), t.mark("a")});
-                   },
-                   {{"a", 30}},
-                   30},
-        TimingCase{"leftover_time_goes_to_the_next_step",
-                   // 0.025 ends in frame 2 with 1/120 s left; the second 0.025 ends in frame 3.
-                   [](ActionTest& t) {
-                       return Sequence::create({DelayTime::create(0.025f), DelayTime::create(0.025f),
-                                                t.mark("a")});
-                   },
-                   {{"a", 3}},
-                   3},
-        TimingCase{"sequence_of_spawns_with_call_backs",
-                   [](ActionTest& t) {
-                       return Sequence::create(
-                           {Spawn::create({DelayTime::create(0.1f), t.mark("a")}),
-                            Spawn::create({t.mark("b"), Sequence::create({DelayTime::create(0.2f), t.mark("c")}),
-                                           DelayTime::create(0.3f)}),
-                            t.mark("d")});
-                   },
-                   {{"a", 1}, {"b", 6}, {"c", 18}, {"d", 24}},
-                   24},
-        TimingCase{"repeat_runs_its_step_the_given_number_of_times",
-                   [](ActionTest& t) {
-                       return Repeat::create(
-                           Sequence::create({DelayTime::create(0.1f), t.mark("r")}), 3);
-                   },
-                   {{"r", 6}, {"r", 12}, {"r", 18}},
-                   18},
-        TimingCase{"repeat_forever_never_ends",
-                   [](ActionTest& t) {
-                       return RepeatForever::create(
-                           Sequence::create({DelayTime::create(0.25f), t.mark("f")}));
-                   },
-                   {{"f", 15}, {"f", 30}},
-                   0},
-        TimingCase{"repeat_forever_of_an_instant_step_runs_once_per_frame",
-                   [](ActionTest& t) {
-                       return Sequence::create({DelayTime::create(0.6f),
-                                                RepeatForever::create(t.mark("i"))});
-                   },
-                   {{"i", 36}, {"i", 37}, {"i", 38}, {"i", 39}, {"i", 40}},
-                   0},
-        TimingCase{"zero_duration_interval_and_instant_complete_in_the_first_frame",
-                   [](ActionTest& t) {
-                       return Sequence::create({MoveBy::create(0.f, {5.f, 0.f}), t.mark("z")});
-                   },
-                   {{"z", 1}},
-                   1},
+    TimingCase{"call_back_after_a_delay_runs_in_the_frame_the_delay_ends",
+               [](ActionTest& t) {
+                   return Sequence::create({DelayTime::create(0.5f), t.mark("a")});
+               },
+               {{"a", 30}},
+               30},
+    TimingCase{
+        "leftover_time_goes_to_the_next_step",
+        // 0.025 ends in frame 2 with 1/120 s left; the second 0.025 ends in frame 3.
+        [](ActionTest& t) {
+            return Sequence::create({DelayTime::create(0.025f), DelayTime::create(0.025f), t.mark("a")});
+        },
+        {{"a", 3}},
+        3},
+    TimingCase{"sequence_of_spawns_with_call_backs",
+               [](ActionTest& t) {
+                   return Sequence::create(
+                       {Spawn::create({DelayTime::create(0.1f), t.mark("a")}),
+                        Spawn::create({t.mark("b"), Sequence::create({DelayTime::create(0.2f), t.mark("c")}),
+                                       DelayTime::create(0.3f)}),
+                        t.mark("d")});
+               },
+               {{"a", 1}, {"b", 6}, {"c", 18}, {"d", 24}},
+               24},
+    TimingCase{"repeat_runs_its_step_the_given_number_of_times",
+               [](ActionTest& t) {
+                   return Repeat::create(Sequence::create({DelayTime::create(0.1f), t.mark("r")}), 3);
+               },
+               {{"r", 6}, {"r", 12}, {"r", 18}},
+               18},
+    TimingCase{"repeat_forever_never_ends",
+               [](ActionTest& t) {
+                   return RepeatForever::create(Sequence::create({DelayTime::create(0.25f), t.mark("f")}));
+               },
+               {{"f", 15}, {"f", 30}},
+               0},
+    TimingCase{"repeat_forever_of_an_instant_step_runs_once_per_frame",
+               [](ActionTest& t) {
+                   return Sequence::create({DelayTime::create(0.6f), RepeatForever::create(t.mark("i"))});
+               },
+               {{"i", 36}, {"i", 37}, {"i", 38}, {"i", 39}, {"i", 40}},
+               0},
+    TimingCase{"zero_duration_interval_and_instant_complete_in_the_first_frame",
+               [](ActionTest& t) {
+                   return Sequence::create({MoveBy::create(0.f, {5.f, 0.f}), t.mark("z")});
+               },
+               {{"z", 1}},
+               1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ActionTiming, ::testing::ValuesIn(kTimingCases),
-                         [](const ::testing::TestParamInfo<TimingCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<TimingCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(ActionTest, IntervalsTakeTheirStartValuesWhenTheirStepStarts) {
     Node* node = Node::create();
@@ -147,8 +150,9 @@ TEST_F(ActionTest, IntervalsTakeTheirStartValuesWhenTheirStepStarts) {
             node->setScale(0.5f);
             node->setOpacity(100);
         }),
-        Spawn::create({MoveBy::create(0.5f, {0.f, 100.f}), ScaleTo::create(0.5f, 1.5f), FadeTo::create(0.5f, 200),
-                       TintTo::create(0.5f, 0, 0, 0), RotateTo::create(0.5f, 90.f)}),
+        Spawn::create({MoveBy::create(0.5f, {0.f, 100.f}), ScaleTo::create(0.5f, 1.5f),
+                       FadeTo::create(0.5f, 200), TintTo::create(0.5f, 0, 0, 0),
+                       RotateTo::create(0.5f, 90.f)}),
     }));
     frames(30);
     EXPECT_EQ(node->getPositionX(), 200.f) << "the call-back ran in the frame the move ended";
@@ -184,12 +188,13 @@ TEST_F(ActionTest, ActionsRegisteredDuringTheFrameStartInTheNextOne) {
         if (frameNow() == 3) node->runAction(mark("from-update"));
     };
     frames(2);
-    EXPECT_EQ(fired, (std::vector<Fired>{{"between", 1}, {"queued", 2}, {"from-call-back", 4}, {"from-update", 4}}));
+    EXPECT_EQ(fired,
+              (std::vector<Fired>{{"between", 1}, {"queued", 2}, {"from-call-back", 4}, {"from-update", 4}}));
 }
 
 TEST_F(ActionTest, ActionsAdvanceOnNodesOutsideTheRunningScene) {
     runScene();
-    Node* loose = Node::create();
+    RefPtr<Node> loose = Node::create();
     loose->runAction(MoveBy::create(0.1f, {10.f, 0.f}));
     frames(6);
     EXPECT_EQ(loose->getPosition(), Vec2(10.f, 0.f));
@@ -205,7 +210,8 @@ TEST_F(ActionTest, StoppingFromInsideACallBackEndsTheAction) {
     const Case cases[] = {
         {"stopAllActions", [](Node* n) { n->stopAllActions(); }, false, false},
         {"stopAllActions inside a repeat", [](Node* n) { n->stopAllActions(); }, true, false},
-        {"stopAction of the running action", [](Node* n) { n->stopAction(n->actions().front()); }, true, false},
+        {"stopAction of the running action", [](Node* n) { n->stopAction(n->actions().front()); }, true,
+         false},
         {"removeFromParent with clean-up", [](Node* n) { n->removeFromParent(); }, true, true},
     };
     bool destroyedFlags[std::size(cases)] = {};  // Outlive the loop: old scenes go later
@@ -221,7 +227,8 @@ TEST_F(ActionTest, StoppingFromInsideACallBackEndsTheAction) {
         scene->addChild(node);
         Action* body = Sequence::create({DelayTime::create(0.05f), CallFuncN::create([&](Node* n) {
                                              c.stop(n);
-                                             aliveAfterStop = !destroyed && n->getNumberOfRunningActions() == 0;
+                                             aliveAfterStop =
+                                                 !destroyed && n->getNumberOfRunningActions() == 0;
                                          }),
                                          mark("after")});
         node->runAction(c.nested ? static_cast<Action*>(Repeat::create(body, 5)) : body);

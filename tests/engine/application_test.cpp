@@ -10,7 +10,7 @@ struct App : Application {
 };
 
 class ApplicationTest : public oxtest::EngineTest {
-protected:
+  protected:
     void TearDown() override {
         Application::setURLOpener({});
         EngineTest::TearDown();

@@ -9,7 +9,7 @@ namespace {
 using namespace ox;
 
 class ClockTest : public oxtest::EngineTest {
-protected:
+  protected:
     void TearDown() override {
         Clock::useRealTime();
         EngineTest::TearDown();

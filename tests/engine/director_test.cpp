@@ -16,7 +16,9 @@ struct SizeCase {
     Size frame;
     float visibleWidth;
 };
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FixedHeight : public ::testing::TestWithParam<SizeCase> {};
 
@@ -51,11 +53,13 @@ const SizeCase kSizeCases[] = {
     {"landscape", {1920.f, 1080.f}, 1920.f * 1439.f / 1080.f},
 };
 INSTANTIATE_TEST_SUITE_P(Table, FixedHeight, ::testing::ValuesIn(kSizeCases),
-                         [](const ::testing::TestParamInfo<SizeCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<SizeCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // A headless backend that logs the steps it takes part in.
 class LoggingBackend : public HeadlessBackend {
-public:
+  public:
     explicit LoggingBackend(Log& log) : HeadlessBackend(Size(1080.f, 1920.f)), log_(log) {}
     void pumpEvents(InputSink& sink) override {
         log_.push_back("input");
@@ -67,12 +71,12 @@ public:
     }
     std::vector<std::function<void(InputSink&)>> pending;
 
-private:
+  private:
     Log& log_;
 };
 
 class DirectorTest : public oxtest::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         director()->setBackend(&logging_);
@@ -84,7 +88,9 @@ protected:
 TEST_F(DirectorTest, AFrameRunsItsStepsInTheFixedOrder) {
     struct Stepper : Layer {
         Log* log = nullptr;
-        void update(float) override { log->push_back("update:" + std::to_string(getNumberOfRunningActions())); }
+        void update(float) override {
+            log->push_back("update:" + std::to_string(getNumberOfRunningActions()));
+        }
     };
     Scene* scene = runScene();
     auto* layer = new Stepper();

@@ -11,11 +11,12 @@ using namespace ox;
 using Log = std::vector<std::string>;
 
 class EventTest : public oxtest::EngineTest {
-protected:
+  protected:
     EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
 
     // A listener on node that logs "name:phase#id" and claims when claim is true.
-    EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool claim, bool swallow = false) {
+    EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool claim,
+                                       bool swallow = false) {
         auto* l = EventListenerTouchOneByOne::create();
         l->setSwallowTouches(swallow);
         l->onTouchBegan = [this, name, claim](Touch* t, Event*) {
@@ -63,8 +64,8 @@ TEST_F(EventTest, OffersTopMostFirstEqualZByArrivalOneNodeByRegistration) {
     director()->touchBegan(0, {10.f, 10.f});
     director()->touchMoved(0, {20.f, 10.f});
     director()->touchEnded(0, {20.f, 10.f});
-    EXPECT_EQ(log, (Log{"hidden:began#0", "second.1:began#0", "second.2:began#0", "onFirst:began#0", "first:began#0",
-                        "scene:began#0", "under:began#0"}))
+    EXPECT_EQ(log, (Log{"hidden:began#0", "second.1:began#0", "second.2:began#0", "onFirst:began#0",
+                        "first:began#0", "scene:began#0", "under:began#0"}))
         << "a touch nobody claimed gets no further events";
 }
 
@@ -75,9 +76,7 @@ TEST_F(EventTest, ClaimedTouchesGoOnlyToTheirClaimers) {
         Log expected;
     };
     const Case cases[] = {
-        {"swallowing claim stops the offer",
-         true,
-         {"top:began#1", "top:moved#1", "top:ended#1"}},
+        {"swallowing claim stops the offer", true, {"top:began#1", "top:moved#1", "top:ended#1"}},
         {"claims without swallowing share the touch",
          false,
          {"top:began#1", "middle:began#1", "bottom:began#1", "top:moved#1", "bottom:moved#1", "top:ended#1",
@@ -155,7 +154,8 @@ TEST_F(EventTest, ListenersAddedOrRemovedDuringDispatchAreSafe) {
     };
     director()->touchBegan(0, {0.f, 0.f});
     director()->touchEnded(0, {0.f, 0.f});
-    EXPECT_EQ(log, (Log{"high:began", "high:ended"})) << "removed: not called; added: waits for the next touch";
+    EXPECT_EQ(log, (Log{"high:began", "high:ended"}))
+        << "removed: not called; added: waits for the next touch";
     log.clear();
     director()->touchBegan(1, {0.f, 0.f});
     EXPECT_EQ(log, (Log{"late:began#1"}));
@@ -177,7 +177,9 @@ TEST_F(EventTest, ARemovedNodeTakesItsListenersWithIt) {
 TEST_F(EventTest, KeyReleasesReachEveryEnabledKeyboardListener) {
     struct KeyLayer : Layer {
         Log* log = nullptr;
-        void onKeyReleased(KeyCode code, Event*) override { log->push_back("layer:" + std::to_string(int(code))); }
+        void onKeyReleased(KeyCode code, Event*) override {
+            log->push_back("layer:" + std::to_string(int(code)));
+        }
     };
     Scene* scene = runScene();
     auto* layer = new KeyLayer();

@@ -13,7 +13,7 @@ using namespace ox;
 namespace fs = std::filesystem;
 
 class FileUtilsTest : public oxtest::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         assets_ = scratch_.file("assets");

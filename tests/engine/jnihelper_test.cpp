@@ -12,7 +12,7 @@ using namespace ox;
 
 // The one VM of this process, loaded on first use; null when it cannot be started.
 JavaVM* testVM() {
-    static JavaVM* vm = [] () -> JavaVM* {
+    static JavaVM* vm = []() -> JavaVM* {
         void* jvm = dlopen(OX_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
         if (!jvm) return nullptr;
         using CreateVM = jint (*)(JavaVM**, void**, void*);
@@ -41,7 +41,7 @@ int activeJavaThreads(JNIEnv* env) {
 }
 
 class JniHelperTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { JniHelper::setJavaVM(nullptr); }
 };
 

@@ -10,7 +10,7 @@ namespace {
 using namespace ox;
 
 class MenuTest : public oxtest::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         ASSERT_TRUE(oxtest::writePng(scratch_.file("btn.png"), 100, 40));
@@ -28,7 +28,8 @@ protected:
         holder_->setPosition(100.f, 100.f);
         holder_->setScale(2.f);
         scene_->addChild(holder_);
-        item_ = MenuItemImage::create("btn.png", "btn_t.png", [this](Ref* sender) { senders_.push_back(sender); });
+        item_ = MenuItemImage::create("btn.png", "btn_t.png",
+                                      [this](Ref* sender) { senders_.push_back(sender); });
         menu_ = Menu::create(item_);
         holder_->addChild(menu_);
     }
@@ -42,7 +43,7 @@ protected:
             director()->touchEnded(7, path.back());
     }
 
-public:  // Reached by the case tables
+  public:  // Reached by the case tables
     Scene* scene_ = nullptr;
     Node* holder_ = nullptr;
     MenuItemImage* item_ = nullptr;

@@ -13,7 +13,7 @@ using namespace ox;
 
 // A node that draws one command carrying its name, colour and accumulated opacity.
 class Marker : public Node {
-public:
+  public:
     static Marker* create(const std::string& name, bool* destroyed = nullptr) {
         auto* m = new Marker();
         m->setName(name);
@@ -34,7 +34,7 @@ public:
         list.add(cmd);
     }
 
-private:
+  private:
     bool* destroyed_ = nullptr;
 };
 
@@ -53,9 +53,11 @@ struct BoxCase {
     float rotation;
     Rect expected;
 };
-void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class BoundingBox : public ::testing::TestWithParam<BoxCase> {};
+class BoundingBox : public oxtest::EngineTest, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(BoundingBox, IsTheHullOfTheTransformedContent) {
     const BoxCase& c = GetParam();
@@ -72,7 +74,8 @@ TEST_P(BoundingBox, IsTheHullOfTheTransformedContent) {
     EXPECT_NEAR(box.size.height, c.expected.size.height, 1e-3f);
 }
 
-const float kHalfDiagonal45 = (100.f + 50.f) * std::sqrt(0.5f) / 2.f;  // Half the hull of 100 x 50 at 45 degrees
+const float kHalfDiagonal45 =
+    (100.f + 50.f) * std::sqrt(0.5f) / 2.f;  // Half the hull of 100 x 50 at 45 degrees
 const BoxCase kBoxCases[] = {
     {"anchor_at_origin", {0.f, 0.f}, {1.f, 1.f}, 0.f, {10.f, 20.f, 100.f, 50.f}},
     {"centred_anchor", {0.5f, 0.5f}, {1.f, 1.f}, 0.f, {-40.f, -5.f, 100.f, 50.f}},
@@ -90,7 +93,9 @@ const BoxCase kBoxCases[] = {
      {10.f - kHalfDiagonal45, 20.f - kHalfDiagonal45, 2.f * kHalfDiagonal45, 2.f * kHalfDiagonal45}},
 };
 INSTANTIATE_TEST_SUITE_P(Table, BoundingBox, ::testing::ValuesIn(kBoxCases),
-                         [](const ::testing::TestParamInfo<BoxCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<BoxCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 class NodeTest : public oxtest::EngineTest {};
 

@@ -2,6 +2,7 @@
 // headless, checked by the colour of chosen pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -365,29 +366,33 @@ TEST_F(RenderScene, TransparentTargetKeepsStraightAlpha) {
 
 // [SECTION] Draw commands that cannot be drawn
 
-TEST(RenderRasterize, DegenerateCommandsLeaveTheClearColour) {
+TEST_F(RenderScene, DegenerateCommandsLeaveTheClearColour) {
+    ox::Texture2D* texture =
+        director_->getTextureCache()->addImage(picture("red.png", 2, 2, std::vector<Color4B>(4, kRed)));
+    ASSERT_NE(texture, nullptr);
+    ox::DrawCommand base;
+    base.size = {10, 10};
+    std::vector<ox::DrawCommand> commands(8, base);
+    commands[0].texture = nullptr;  // A picture without a texture
+    commands[1].texture = texture;  // Squashed to a line
+    commands[1].toWorld.a = 0.f;
+    commands[2].texture = texture;  // Not a number
+    commands[2].toWorld.tx = std::nanf("");
+    commands[3].texture = texture;  // Far outside
+    commands[3].toWorld.ty = 1e30f;
+    commands[4].texture = texture;  // Turned and blown up past any size
+    commands[4].toWorld.b = 3e38f;
+    commands[4].toWorld.c = -3e38f;
+    commands[5].kind = ox::DrawCommand::Kind::Solid;  // No size
+    commands[5].size = {};
+    commands[6].kind = ox::DrawCommand::Kind::Solid;  // Entirely outside
+    commands[6].toWorld.tx = -500.f;
+    commands[7].kind = ox::DrawCommand::Kind::Text;  // A font that cannot be read
+    commands[7].text = "x";
+    commands[7].fontFile = "/no/such/font.ttf";
+    commands[7].fontSize = 10.f;
     ox::DrawList list;
-    ox::DrawCommand noTexture;  // A picture without a texture
-    noTexture.size = {10, 10};
-    list.add(noTexture);
-    ox::DrawCommand empty;
-    empty.kind = ox::DrawCommand::Kind::Solid;  // No size
-    list.add(empty);
-    ox::DrawCommand flat = empty;  // Scaled to nothing
-    flat.size = {10, 10};
-    flat.toWorld.a = 0.f;
-    list.add(flat);
-    ox::DrawCommand offscreen = flat;  // Entirely outside
-    offscreen.toWorld = ox::Affine();
-    offscreen.toWorld.tx = -500.f;
-    list.add(offscreen);
-    ox::DrawCommand badFont;
-    badFont.kind = ox::DrawCommand::Kind::Text;
-    badFont.size = {10, 10};
-    badFont.text = "x";
-    badFont.fontFile = "/no/such/font.ttf";
-    badFont.fontSize = 10.f;
-    list.add(badFont);
+    for (ox::DrawCommand& cmd : commands) list.add(cmd);
 
     Image out;
     ox::render::rasterize(list, {0.f, 0.f, 1.f, 1.f}, {20, 20}, 20, 20, out);

@@ -9,7 +9,7 @@ namespace {
 using namespace ox;
 
 class RenderTargetTest : public oxtest::EngineTest {
-protected:
+  protected:
     // A scene whose left half is red over a blue clear colour.
     void SetUp() override {
         EngineTest::SetUp();

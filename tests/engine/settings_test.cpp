@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,7 @@ void writeText(const std::string& path, const std::string& text) {
 }
 
 class SettingsTest : public oxtest::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         folder_ = scratch_.file("store");
@@ -109,6 +110,18 @@ TEST_F(SettingsTest, SurvivesAWriterKilledAtAnyMoment) {
     for (int k = 0; k < kPadKeys; ++k) store()->setIntegerForKey("pad" + std::to_string(k), k);
     store()->setIntegerForKey("counter", 0);
     ASSERT_TRUE(store()->flush());
+    // How long a writer needs to start and write once on this machine (sanitizers are
+    // slow): the kills land anywhere within a few of those.
+    const auto begin = std::chrono::steady_clock::now();
+    store()->open(folder_);
+    store()->setIntegerForKey("counter", 0);
+    store()->setIntegerForKey("probe", 1);
+    ASSERT_TRUE(store()->flush());
+    store()->setIntegerForKey("probe", 0);
+    ASSERT_TRUE(store()->flush());
+    const auto oneWrite =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+    std::uniform_int_distribution<long> killAfter(0, 4 * long(oneWrite.count()) + 1000);
 
     std::mt19937 random(12345);
     int lastCounter = 0;
@@ -124,14 +137,14 @@ TEST_F(SettingsTest, SurvivesAWriterKilledAtAnyMoment) {
                 s->flush();
             }
         }
-        usleep(useconds_t(std::uniform_int_distribution<int>(200, 8000)(random)));
+        usleep(useconds_t(killAfter(random)));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
 
         const nlohmann::json doc = readJson(file());
         ASSERT_TRUE(doc.is_object()) << "the file must parse";
-        ASSERT_EQ(doc.size(), size_t(kPadKeys) + 1) << "every key present";
+        ASSERT_EQ(doc.size(), size_t(kPadKeys) + 2) << "every key present";
         const int counter = doc.value("counter", -1);
         EXPECT_GE(counter, lastCounter) << "never an older version than the last seen";
         lastCounter = counter;

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class SpriteTest : public oxtest::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         ASSERT_TRUE(oxtest::writePng(scratch_.file("Block/B1.png"), 30, 20, {10, 20, 30, 255}));
@@ -27,7 +27,8 @@ TEST_F(SpriteTest, ContentSizeIsThePictureSizeAndFollowsTheTexture) {
     EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
     sprite->setTexture("wide.png");
     EXPECT_EQ(sprite->getContentSize(), Size(64.f, 8.f));
-    EXPECT_EQ(sprite->getTexture(), director()->getTextureCache()->addImage("wide.png")) << "one texture per file";
+    EXPECT_EQ(sprite->getTexture(), director()->getTextureCache()->addImage("wide.png"))
+        << "one texture per file";
     sprite->setTexture("missing.png");
     EXPECT_EQ(sprite->getTexture(), nullptr);
     EXPECT_EQ(sprite->getContentSize(), Size());
@@ -83,7 +84,8 @@ TEST_F(SpriteTest, DrawCommandsCarryPictureColourAndFlip) {
     EXPECT_EQ(picture.texture, sprite->getTexture());
     EXPECT_EQ(picture.color, Color4B(150, 150, 150, 51));
     EXPECT_TRUE(picture.flipX);
-    EXPECT_EQ(picture.toWorld.apply({0.f, 0.f}), Vec2(-15.f, -10.f)) << "the anchor offset is in the transform";
+    EXPECT_EQ(picture.toWorld.apply({0.f, 0.f}), Vec2(-15.f, -10.f))
+        << "the anchor offset is in the transform";
     EXPECT_EQ(LayerColor::create({0, 0, 0, 255})->getContentSize(), director()->getVisibleSize());
 }
 
@@ -101,7 +103,8 @@ TEST_F(SpriteTest, LabelsPickTheirFontAndMeasureTheirText) {
          scratch_.file("ZawgyiOne2008.ttf")},
         {"system font by a name that is no file", Label::createWithSystemFont("12", "Arial", 24.f),
          scratch_.file("fonts/system.ttf")},
-        {"font file", Label::createWithTTF("12", "ZawgyiOne2008.ttf", 23.f), scratch_.file("ZawgyiOne2008.ttf")},
+        {"font file", Label::createWithTTF("12", "ZawgyiOne2008.ttf", 23.f),
+         scratch_.file("ZawgyiOne2008.ttf")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

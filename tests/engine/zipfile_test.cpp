@@ -31,7 +31,7 @@ std::string readBlock(const ZipFile& zip, const std::string& name, bool& found) 
 }
 
 class ZipFileTest : public oxtest::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         for (int i = 0; i < 2000; ++i) big_ += "line " + std::to_string(i) + "\n";

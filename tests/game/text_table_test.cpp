@@ -70,6 +70,7 @@ class TextTableLoad : public ::testing::Test {
         assets_.write("DataSheet/data/fr.data", "french\n");
         assets_.write("DataSheet/x.data", "outside\n");
         assets_.write("DataSheet/etc.data", "outside\n");
+        assets_.write("DataSheet/data/sub/fr.data", "nested\n");
         ox::FileUtils::getInstance()->setAssetsRoot(assets_.path());
         ox::FileUtils::getInstance()->setSearchPaths({});
     }
@@ -86,6 +87,7 @@ TEST_F(TextTableLoad, PicksTheLanguageFileOrFallsBackToEnglish) {
         {"0", {"en", "english"}},             // The host could not tell
         {"../x", {"en", "english"}},          // Would reach DataSheet/x.data
         {"en/../../etc", {"en", "english"}},  // Would reach DataSheet/etc.data
+        {"sub/fr", {"en", "english"}},        // Would name a file in a folder below
         {"", {"en", "english"}},
         {"abcdefghi", {"en", "english"}},  // Longer than a language tag
     };

@@ -2,72 +2,30 @@
 // fresh data folder, checks the exit code, stderr and the #expect lines against the
 // dumps, then runs it again and requires the same output byte for byte.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "LauncherRun.h"
 #include "ScenarioScript.h"
 
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using scenario::readFile;
+using scenario::RunResult;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// One launcher run in a fresh data folder below `work`, with `work` as its current folder.
-RunResult runLauncher(const fs::path& script, const fs::path& work, const std::vector<std::string>& extra) {
+// One scripted run in a fresh data folder below `work`.
+RunResult runScript(const fs::path& script, const fs::path& work, const std::vector<std::string>& extra) {
     const fs::path data = work / "data";
     fs::remove_all(data);
     fs::create_directories(data);
-    const fs::path outFile = work / "stdout.txt";
-    const fs::path errFile = work / "stderr.txt";
-
-    std::vector<std::string> args = {OX_BLOCKS_EXE,   "--headless", "--script",
-                                     script.string(), "--data-dir", data.string()};
+    std::vector<std::string> args = {"--headless", "--script", script.string(), "--data-dir", data.string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    RunResult result;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        result.err = "cannot start " + args[0];
-        return result;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = readFile(outFile);
-    result.err = readFile(errFile);
-    return result;
+    return scenario::runLauncher(args, work);
 }
 
 std::vector<nlohmann::json> dumpsOf(const std::string& out, std::vector<std::string>& problems) {
@@ -120,7 +78,7 @@ TEST_P(Scenario, HoldsItsChecksAndRepeats) {
     const fs::path work = fs::path(OX_BLOCKS_EXE).parent_path() / "scenario-runs" / GetParam();
     fs::remove_all(work);
     fs::create_directories(work);
-    const RunResult first = runLauncher(script, work, expected.args);
+    const RunResult first = runScript(script, work, expected.args);
 
     ASSERT_EQ(first.exitCode, expected.expectedExit) << "stderr:\n" << first.err;
     for (const auto& needle : expected.stderrNeedles)
@@ -137,7 +95,7 @@ TEST_P(Scenario, HoldsItsChecksAndRepeats) {
     }
     for (const auto& problem : problems) ADD_FAILURE() << problem;
 
-    const RunResult second = runLauncher(script, work, expected.args);
+    const RunResult second = runScript(script, work, expected.args);
     EXPECT_EQ(second.exitCode, first.exitCode);
     EXPECT_TRUE(second.out == first.out)
         << "a second run printed other dumps; " << firstDifference(first.out, second.out);

@@ -1,18 +1,18 @@
 """The board square and the nine block colours, 62 x 62 each.
 
 Every colour also carries its own mark, so that the blocks stay apart for players who
-do not tell the colours apart: dot, triangle, diamond, plus, ring, square, star, heart
+do not tell the colours apart: dot, triangle, diamond, plus, ring, four dots, star, heart
 and bars."""
 
 from . import draw as d
 from . import style
 
 SIZE = 62
-MARKS = ["dot", "triangle", "diamond", "plus", "ring", "square", "star", "heart", "bars"]
+MARKS = ["dot", "triangle", "diamond", "plus", "ring", "dots", "star", "heart", "bars"]
 
 
 def _mark(c, name, cx, cy):
-    s = 25.0  # Side of the square the mark fits in
+    s = 28.0  # Side of the square the mark fits in
     h = s / 2
     if name == "dot":
         return d.circle(c, cx, cy, h * 0.8)
@@ -28,8 +28,9 @@ def _mark(c, name, cx, cy):
         )
     if name == "ring":
         return d.subtract(d.circle(c, cx, cy, h * 0.95), d.circle(c, cx, cy, h * 0.5))
-    if name == "square":
-        return d.rrect(c, (cx - h * 0.78, cy - h * 0.78, cx + h * 0.78, cy + h * 0.78), 3)
+    if name == "dots":
+        k = h * 0.5
+        return d.union(*(d.circle(c, cx + i * k, cy + j * k, h * 0.36) for i in (-1, 1) for j in (-1, 1)))
     if name == "star":
         return d.rounded_polygon(c, d.star_points(cx, cy + 1, h * 1.1, h * 0.48), 1)
     if name == "heart":
@@ -59,7 +60,7 @@ def block_image(index, with_mark=True):
     if with_mark:
         m = _mark(c, MARKS[index], SIZE / 2, (SIZE - lip) / 2 + 0.5)
         c.paint(d.moved(c, m, 0, 1.2), d.darken(colour, 0.45), 0.55)
-        c.paint(m, (255, 255, 255, 200))
+        c.paint(m, (255, 255, 255, 235))
     return c.image()
 
 

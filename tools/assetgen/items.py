@@ -87,7 +87,7 @@ def sparkle(frame):
     elif frame == 2:
         c.glow(d.circle(c, centre, centre, 22), 8, SPARK, 0.7)
         c.paint(d.subtract(d.circle(c, centre, centre, 26), d.circle(c, centre, centre, 22)), (255, 255, 255, 220))
-        c.paint(d.star(c, centre, centre, 34, 6, 4, -45), (255, 255, 255, 240))
+        c.paint(d.star(c, centre, centre, 36, 5, 8, -90), (255, 255, 255, 240))
     else:
         radius = 34 if frame == 3 else 42
         strength = 1.0 if frame == 3 else 0.45

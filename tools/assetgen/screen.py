@@ -18,16 +18,16 @@ def background():
     c = d.Canvas(L.FULL_W, L.H, 2)
     c.paint(c.full(), d.vgradient(c, style.BG_TOP, style.BG_BOTTOM))
     rng = random.Random(20)
-    free_areas = [(0, 0, L.FULL_W, 300), (0, 1240, L.FULL_W, L.H)]
+    free_areas = [(0, 0, L.FULL_W, 300), (0, 1260, L.FULL_W, L.H)]
     for x0, y0, x1, y1 in free_areas:
-        for _ in range(14):
+        for _ in range(12):
             s = rng.uniform(18, 46)
             x, y = rng.uniform(x0 + s, x1 - s), rng.uniform(y0 + s, y1 - s)
             colour = style.BLOCK_COLOURS[rng.randrange(9)]
             tile = d.Canvas(int(s * 1.6), int(s * 1.6), 2)
             tile.paint(d.rrect(tile, (s * 0.3, s * 0.3, s * 1.3, s * 1.3), s * 0.22), colour)
             img = d.rotated(tile.img, rng.uniform(-30, 30))
-            alpha = img.getchannel("A").point(lambda v, o=rng.uniform(0.08, 0.16): round(v * o))
+            alpha = img.getchannel("A").point(lambda v, o=rng.uniform(0.06, 0.12): round(v * o))
             img.putalpha(alpha)
             c.img.alpha_composite(img, (round(c.px(x - s * 0.8)), round(c.px(y - s * 0.8))))
     bx0, by0 = L.to_full(L.BOARD_LEFT, L.BOARD_TOP)

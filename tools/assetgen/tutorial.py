@@ -53,20 +53,19 @@ def _arrow(c, p0, p1, p2, width=13):
 
 
 def _caption(c, step, english, korean):
-    """The card at the top with the step's words and six dots for the steps."""
-    w = 620
+    """The card at the top, over the title's logo, with the step's words and six dots for the steps."""
+    w = 640
     x0 = (L.FULL_W - w) / 2
-    box = (x0, 64, x0 + w, 250)
-    style.card(c, box, 34, style.CARD, 0.4)
-    size = 44
+    style.card(c, (x0, 92, x0 + w, 330), 36, style.CARD, 0.4)
+    size = 46
     while d.text_width(english, size) > w - 60:
         size -= 2
-    c.paint(d.text(c, L.FULL_W / 2, 122, english, size), style.TEXT)
-    c.paint(d.text(c, L.FULL_W / 2, 176, korean, 30), d.lighten(style.TEXT, 0.3))
+    c.paint(d.text(c, L.FULL_W / 2, 168, english, size), style.TEXT)
+    c.paint(d.text(c, L.FULL_W / 2, 228, korean, 32), d.lighten(style.TEXT, 0.3))
     for k in range(6):
-        x = L.FULL_W / 2 + (k - 2.5) * 26
+        x = L.FULL_W / 2 + (k - 2.5) * 28
         colour = style.CORAL if k == step else (214, 220, 230)
-        c.paint(d.circle(c, x, 220, 7 if k == step else 5.5), colour)
+        c.paint(d.circle(c, x, 288, 8 if k == step else 6), colour)
 
 
 def _gold_cells(c, cells):
@@ -122,14 +121,14 @@ STEPS = [
         "holes": _hole_board([(0, 5, 9, 5), (4, 0, 4, 4), (4, 6, 4, 9)], pad=5)
         + [_hole_at(L.item_x(1), L.ITEM_Y, 46)],
         "arrows": [((L.X(6) + 10, L.Y(2)), (L.X(6) + 20, L.Y(0) - 60), (L.item_x(1) + 46, L.ITEM_Y + 38))],
-        "en": "The bomb clears a row and a column",
-        "ko": "폭탄은 가로 세로 한 줄씩 지워요",
+        "en": "Tap the bomb to clear a cross",
+        "ko": "폭탄을 눌러 십자로 지워 보세요",
     },
     {  # Step 4: tap the single item; the piece left becomes one block.
         "holes": [_hole_at(L.item_x(2), L.ITEM_Y, 46), _hole_at(L.slot_x(1), L.TRAY_Y, 80)],
         "arrows": [((L.X(8), L.Y(2)), (L.X(9) + 10, L.Y(0) - 40), (L.item_x(2) + 30, L.ITEM_Y + 50))],
-        "en": "Tap Single: every piece becomes one block",
-        "ko": "한 칸을 누르면 블록이 한 칸이 돼요",
+        "en": "Tap Single to shrink the pieces",
+        "ko": "한 칸을 눌러 블록을 줄여 보세요",
     },
     {  # Step 5: drop the single block into the gap of row 3.
         "holes": _hole_board([(0, 3, 9, 3)]),

@@ -10,8 +10,8 @@ unsigned int RecordingAudio::playEffect(const std::string& fullPath, bool loop, 
     return nextId_++;
 }
 
-unsigned int RecordingAudio::playEffectNamed(const std::string& name, const std::string&, bool loop, float pitch,
-                                             float pan, float gain) {
+unsigned int RecordingAudio::playEffectNamed(const std::string& name, const std::string&, bool loop,
+                                             float pitch, float pan, float gain) {
     // The journal keeps the name the game asked for, not where it was found.
     return playEffect(name, loop, pitch, pan, gain);
 }
@@ -33,14 +33,16 @@ bool HeadlessBackend::measureImage(const std::string& fullPath, int& width, int&
     return render::measurePng(fullPath, width, height);
 }
 
-bool HeadlessBackend::loadImage(const std::string& fullPath, Image& out) { return render::decodePng(fullPath, out); }
+bool HeadlessBackend::loadImage(const std::string& fullPath, Image& out) {
+    return render::decodePng(fullPath, out);
+}
 
 Size HeadlessBackend::measureText(const std::string& fontFile, float fontSize, const std::string& text) {
     return render::measureText(fontFile, fontSize, text);
 }
 
-bool HeadlessBackend::renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
-                                      int height, Image& out) {
+bool HeadlessBackend::renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize,
+                                      int width, int height, Image& out) {
     if (width <= 0 || height <= 0) return false;
     render::rasterize(list, clear, designSize, width, height, out);
     return out.width == width && out.height == height;

@@ -12,13 +12,14 @@ namespace ox {
 
 // Audio device that plays nothing and keeps a journal of what was asked.
 class RecordingAudio : public AudioDevice {
-public:
+  public:
     struct Effect {
         std::string path;  // As given to AudioEngine (not resolved)
         float gain;
         bool loop;
     };
-    unsigned int playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) override;
+    unsigned int playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
+                            float gain) override;
     unsigned int playEffectNamed(const std::string& name, const std::string& fullPath, bool loop, float pitch,
                                  float pan, float gain) override;  // Journals name
     void preloadEffect(const std::string&) override {}
@@ -37,7 +38,7 @@ public:
 
     std::vector<Effect> takeEffects();  // The effects played since the last call
 
-private:
+  private:
     std::vector<Effect> effects_;
     std::string music_;
     unsigned int nextId_ = 1;
@@ -45,23 +46,24 @@ private:
 };
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     explicit HeadlessBackend(Size framePixels);
     [[nodiscard]] Size frameSize() const override { return frame_; }
     void pumpEvents(InputSink&) override {}
     bool measureImage(const std::string& fullPath, int& width, int& height) override;
     bool loadImage(const std::string& fullPath, Image& out) override;
-    [[nodiscard]] Size measureText(const std::string& fontFile, float fontSize, const std::string& text) override;
+    [[nodiscard]] Size measureText(const std::string& fontFile, float fontSize,
+                                   const std::string& text) override;
     void present(const DrawList&, const Color4F&, const Size&) override {}
-    bool renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize, int width, int height,
-                         Image& out) override;
+    bool renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
+                         int height, Image& out) override;
     AudioDevice& audio() override { return audio_; }
     void openURL(const std::string& url) override { urls_.push_back(url); }
 
     RecordingAudio& recorder() { return audio_; }
     std::vector<std::string> takeURLs();  // The links opened since the last call
 
-private:
+  private:
     Size frame_;
     RecordingAudio audio_;
     std::vector<std::string> urls_;

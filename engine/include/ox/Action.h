@@ -22,7 +22,14 @@
 //   when they first advance, so a step in a sequence starts from where the previous
 //   steps left the node.
 // - Stopping an action (or all actions of a node, or removing the node with clean-up)
-//   from inside a call-back of that node is safe: nothing more of it runs.
+//   from inside a call-back of that node is safe: nothing more of it runs. A node
+//   removed from inside its own call-back stays alive until the end of the frame.
+// - RepeatForever of a step that takes no time (an instant action, a zero duration)
+//   runs it once per advance, never endlessly within one frame.
+// - runAction re-arms the action it is given, so an action kept by the caller can be
+//   run again after it finished. One action object runs on one node at a time.
+// - RotateTo turns linearly from the current angle to the given one (no shortest-way
+//   wrapping): RotateTo(0.2, 720) from 0 makes two full turns.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,6 @@
 // The audio engine: effects and background music over the backend's audio device.
+// Names resolve through FileUtils (a name that resolves to nothing is passed on as it
+// is); without a backend nothing plays and playEffect returns 0.
 #pragma once
 
 #include <string>

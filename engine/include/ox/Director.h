@@ -10,7 +10,16 @@
 //   6. draw: build the draw list of the running scene and present it;
 //   7. end of frame: write the settings store if a value changed, drain the
 //      autorelease pool, advance the clock by dt.
-// While the frame loop is stopped (stopAnimation) mainLoop does nothing but step 2.
+// While the frame loop is stopped (stopAnimation) mainLoop does nothing but step 2: no
+// action, update, draw or clock advance happens until startAnimation.
+//
+// Details settled here:
+// - Per-frame updates run for every scheduled node, in the running scene or not, until
+//   unscheduleUpdate or a clean-up (Node::cleanup unschedules).
+// - Only the top scene of the stack draws and takes touches; the scenes below stay
+//   entered and their actions and updates go on. popScene exits and cleans up the top.
+// - runWithScene on a non-empty stack replaces the running scene.
+// - A frame that stops the loop in its input step still finishes its remaining steps.
 #pragma once
 
 #include <memory>
@@ -62,7 +71,8 @@ private:
 class Director : public InputSink {
 public:
     static Director* getInstance();
-    // Tears everything down (scenes, listeners, textures, queue); for tests and shutdown.
+    // Tears everything down (scenes, listeners, textures, queue, the pool) and forgets
+    // the backend and the view; the next getInstance() starts afresh. For tests and shutdown.
     static void reset();
 
     void setBackend(Backend* backend);  // Not owned; must outlive the director's use

@@ -84,6 +84,15 @@ protected:
 // Offers each new touch to the touch listeners of nodes in the running scene, the
 // node drawn on top first (reverse draw order; listeners of one node in order of
 // registration). Each finger is its own touch with its own id.
+// - Only enabled listeners whose node is running in the running scene are offered a
+//   touch; hiding a node does not stop its listeners (Menu checks visibility itself).
+// - A touch nobody claimed gets no further events. A claimer still registered hears the
+//   end or the cancel even when it was disabled meanwhile.
+// - A touch that begins again under an id still claimed cancels the old touch first.
+// - Listeners can be added and removed from inside handlers: a removed one is not
+//   called again, an added one waits for the next touch.
+// - Key releases go to every enabled keyboard listener, in order of registration,
+//   wherever its node is.
 class EventDispatcher {
 public:
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);  // Retains

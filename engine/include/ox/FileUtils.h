@@ -16,10 +16,14 @@ public:
     void addSearchPath(const std::string& dir);     // Tried before the assets root, in order added
     void setSearchPaths(const std::vector<std::string>& dirs);
     void setWritablePath(const std::string& dir);   // Created when missing
-    [[nodiscard]] std::string getWritablePath() const;  // Ends with '/'
+    // Ends with '/'. Without setWritablePath: $XDG_DATA_HOME/oxbow-blocks/, else
+    // $HOME/.local/share/oxbow-blocks/.
+    [[nodiscard]] std::string getWritablePath() const;
 
     // The file a name resolves to: an absolute path as it is; a relative name through
-    // the search paths, then the assets root. Empty when nothing exists.
+    // the search paths, then the assets root (a relative search path lies under the
+    // assets root). Empty when nothing exists, when the name is a folder, or when a
+    // relative name has a ".." part (names never climb out of their folders).
     [[nodiscard]] std::string fullPathForFilename(const std::string& name) const;
     [[nodiscard]] bool isFileExist(const std::string& name) const;
     // The whole file as a block from malloc (release it with free); null and size 0
@@ -34,7 +38,8 @@ private:
     std::string writable_;
 };
 
-// A zip archive read through minizip.
+// A zip archive read through minizip. An entry whose checksum does not match reads as
+// absent. Not for use from two threads at once.
 class ZipFile {
 public:
     explicit ZipFile(const std::string& zipPath);  // Full path of the archive

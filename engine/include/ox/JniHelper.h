@@ -18,7 +18,8 @@ class JniHelper {
 public:
     static void setJavaVM(JavaVM* vm);
     [[nodiscard]] static JavaVM* getJavaVM();
-    // The calling thread's environment, attaching the thread when needed; null without a VM.
+    // The calling thread's environment, attaching the thread when needed (a thread
+    // attached here is detached when it ends); null without a VM.
     [[nodiscard]] static JNIEnv* getEnv();
     // Finds a static method; false (and any pending Java exception cleared) when the
     // class or method is missing or there is no VM.

@@ -18,7 +18,8 @@ public:
     [[nodiscard]] const Image& image() const { return image_; }
     // Saves the pixels as a PNG (with alpha) in the writable folder under name, or at
     // name when it is absolute; then calls done with the full path. False on failure
-    // (done is not called).
+    // (done is not called): nothing rendered yet, a relative name with a ".." part, or
+    // a file that cannot be written.
     bool saveToFile(const std::string& name, bool withAlpha,
                     const std::function<void(RenderTarget*, const std::string&)>& done = {});
 

@@ -3,7 +3,10 @@
 // A key never written reads 0 or false (or the default given). A value set is on disk
 // by the end of the frame in which it was set, or at once on flush(). The file is
 // replaced atomically (written beside it, synced, renamed over it), so a crash at any
-// moment leaves it either as it was or as it became.
+// moment leaves it either as it was or as it became. A missing or damaged file reads as
+// empty; values that are neither integers nor booleans are skipped, integers beyond an
+// int are clamped. A failed write keeps the values pending, so the next frame retries.
+// An int read as a bool is true when not 0; a bool read as an int is 0 or 1.
 #pragma once
 
 #include <map>

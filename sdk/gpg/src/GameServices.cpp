@@ -2,6 +2,7 @@
 // Every request is judged when it is made (signed in or not) and answered on the
 // services' own SDK thread.
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 #include "StandinState.h"
@@ -50,7 +51,7 @@ struct GameServices::Impl {
     const OnAuthActionStartedCallback started;
     const OnAuthActionFinishedCallback finished;
     const std::string storeFolder;
-    std::timed_mutex storeMutex;  // Guards store
+    std::mutex storeMutex;  // Guards store; held only briefly
     detail::StoreData store;
     std::atomic<bool> authorised{false};
     detail::Worker worker;  // Last: its thread may use everything above
@@ -169,10 +170,10 @@ void AchievementManager::ShowAllUI(ShowAllUICallback callback) {
 
 AchievementManager::FetchAllResponse AchievementManager::FetchAllBlocking(Timeout timeout) {
     if (!services_.IsAuthorized()) return {ResponseStatus::ERROR_NOT_AUTHORIZED, {}};
+    // Answered on the calling thread, which may be the SDK thread itself (an auth
+    // handler); the local store answers well within any time-out.
     auto& impl = services_.impl();
-    // Answered on the calling thread: it may be the SDK thread itself (an auth handler).
-    std::unique_lock lock(impl.storeMutex, timeout);
-    if (!lock.owns_lock()) return {ResponseStatus::ERROR_TIMEOUT, {}};
+    std::lock_guard lock(impl.storeMutex);
     return achievementsOf(impl.store);
 }
 

@@ -1,0 +1,84 @@
+// The launcher's own promises outside the scripted mode: the self-play (also what a
+// window gives way to without a display) and the refusal of bad command lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "LauncherRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path workFolder(const std::string& name) {
+    const fs::path work = fs::path(OX_BLOCKS_EXE).parent_path() / "launcher-runs" / name;
+    fs::remove_all(work);
+    fs::create_directories(work);
+    return work;
+}
+
+// Self-play plays whole games through real touches, one line per game, and keeps the
+// last frame; run as the window would without a display.
+TEST(SelfPlay, PlaysWholeGamesAndSavesTheLastFrame) {
+    const fs::path work = workFolder("selfplay");
+    const auto run = scenario::runLauncher({"--data-dir", (work / "data").string()}, work,
+                                           {"DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+
+    const std::regex game(R"(game (\d+): score (\d+), moves (\d+), lines (\d+))");
+    int finished = 0;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (!std::regex_match(line, match, game)) continue;
+        ++finished;
+        EXPECT_EQ(std::stoi(match[1]), finished) << line;
+        EXPECT_GT(std::stoi(match[3]), 0) << "a game without a move: " << line;
+    }
+    EXPECT_GT(finished, 0) << run.out;
+    EXPECT_NE(run.out.find("self-play: " + std::to_string(finished) + " games finished"), std::string::npos)
+        << run.out;
+    const std::string picture = scenario::readFile(work / "data" / "selfplay-last-frame.png");
+    EXPECT_EQ(picture.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+struct BadCommandLine {
+    std::vector<std::string> args;
+    const char* says;
+};
+
+std::ostream& operator<<(std::ostream& os, const BadCommandLine& c) {
+    for (const auto& arg : c.args) os << arg << ' ';
+    return os;
+}
+
+class CommandLine : public testing::TestWithParam<BadCommandLine> {};
+
+TEST_P(CommandLine, IsRefusedWithExitTwoAndOneLine) {
+    const fs::path work = workFolder("command-line");
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), {"--data-dir", (work / "data").string()});
+    const auto run = scenario::runLauncher(args, work);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(work / "data")) << "a refused command line must not touch the data folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLine,
+    testing::Values(BadCommandLine{{"--headless", "--bogus"}, "--bogus"},
+                    BadCommandLine{{"--script", "a.txt"}, "--script needs --headless"},
+                    BadCommandLine{{"--headless", "--screen", "1080"}, "--screen wants WxH"},
+                    BadCommandLine{{"--headless", "--screen", "0x1920"}, "--screen wants WxH"},
+                    BadCommandLine{{"--headless", "--setting", "Jewel"}, "--setting wants KEY=int"},
+                    BadCommandLine{{"--headless", "--setting", "Jewel=1.5"}, "--setting wants KEY=int"},
+                    BadCommandLine{{"--headless", "--setting", "A=1", "B=2"}, "B=2"},
+                    BadCommandLine{{"--headless", "--time", "-5"}, "--time wants seconds"},
+                    BadCommandLine{{"--headless", "--script", "missing.txt"}, "cannot read the script missing.txt"}));
+
+}  // namespace
