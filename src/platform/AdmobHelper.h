@@ -4,7 +4,7 @@
 #include <string>
 
 class AdmobHelper {
-public:
+  public:
     static void openURL(const char* url);
     static void changeReview();
     static std::string getLang();  // "0" when the host lacks the method

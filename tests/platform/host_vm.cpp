@@ -65,7 +65,8 @@ JNIEnv* makeVm() {
     }
     // Load the game library from the application's class loader, as the activity does
     jclass loader = env->FindClass("oxtest/LibraryLoader");
-    jmethodID load = loader != nullptr ? env->GetStaticMethodID(loader, "load", "(Ljava/lang/String;)V") : nullptr;
+    jmethodID load =
+        loader != nullptr ? env->GetStaticMethodID(loader, "load", "(Ljava/lang/String;)V") : nullptr;
     jstring path = env->NewStringUTF(OX_LIBBLOCKS);
     if (load != nullptr) env->CallStaticVoidMethod(loader, load, path);
     if (load == nullptr || env->ExceptionCheck()) {

@@ -24,8 +24,8 @@ fs::path workFolder(const std::string& name) {
 // last frame; run as the window would without a display.
 TEST(SelfPlay, PlaysWholeGamesAndSavesTheLastFrame) {
     const fs::path work = workFolder("selfplay");
-    const auto run = scenario::runLauncher({"--data-dir", (work / "data").string()}, work,
-                                           {"DISPLAY", "WAYLAND_DISPLAY"});
+    const auto run =
+        scenario::runLauncher({"--data-dir", (work / "data").string()}, work, {"DISPLAY", "WAYLAND_DISPLAY"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
 
@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCommandLine{{"--headless", "--setting", "Jewel=1.5"}, "--setting wants KEY=int"},
                     BadCommandLine{{"--headless", "--setting", "A=1", "B=2"}, "B=2"},
                     BadCommandLine{{"--headless", "--time", "-5"}, "--time wants seconds"},
-                    BadCommandLine{{"--headless", "--script", "missing.txt"}, "cannot read the script missing.txt"}));
+                    BadCommandLine{{"--headless", "--script", "missing.txt"},
+                                   "cannot read the script missing.txt"}));
 
 }  // namespace

@@ -18,7 +18,7 @@ import wave
 RATE = 44100
 LOUDNESS_DB = -16.0
 PEAK_DB = -1.0
-LAME_ARGS = ["--quiet", "--noreplaygain", "-m", "m", "-b", "96", "-q", "2"]
+LAME_ARGS = ["--quiet", "--noreplaygain", "-m", "m", "-b", "128", "-q", "2"]
 
 # Major pentatonic steps from G4 upwards: the clearing waves climb this ladder.
 LADDER = [392.0, 440.0, 523.25, 587.33, 659.26, 783.99, 880.0, 1046.5, 1174.66, 1318.51, 1567.98, 1760.0,
@@ -39,7 +39,7 @@ def _add(target, source, at=0.0):
             target[start + i] += v
 
 
-def _tone(duration, f0, f1=None, sweep=0.05, decay=0.1, partials=((1.0, 1.0, 1.0),), attack=0.003):
+def _tone(duration, f0, f1=None, sweep=0.05, decay=0.1, partials=((1.0, 1.0, 1.0),), attack=0.005):
     """A decaying tone whose pitch glides from f0 to f1 over sweep seconds. Each partial is
     (frequency multiple, amplitude, decay multiple)."""
     f1 = f0 if f1 is None else f1
@@ -137,9 +137,9 @@ def wave_clear(n):
 
 def bomb():
     """A round boom: a falling low thump under a burst of darkening noise."""
-    out = _tone(0.48, 120, 38, sweep=0.3, decay=0.16, attack=0.004)
+    out = _tone(0.48, 120, 38, sweep=0.3, decay=0.16, attack=0.01)
     _add(out, [math.tanh(2.0 * v) * 0.7 for v in out])
-    _add(out, [v * 1.6 for v in _noise(0.46, 11, 2500, 0, decay=0.12, attack=0.003, cutoff_end=180)])
+    _add(out, [v * 1.6 for v in _noise(0.46, 11, 2500, 0, decay=0.12, attack=0.01, cutoff_end=180)])
     return _shape(out, 0.003, 0.04)
 
 
