@@ -13,7 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path workFolder(const std::string& name) {
+// A fresh folder of the running test's own, so that tests may run side by side.
+fs::path workFolder() {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     const fs::path work = fs::path(OX_BLOCKS_EXE).parent_path() / "launcher-runs" / name;
     fs::remove_all(work);
     fs::create_directories(work);
@@ -23,7 +27,7 @@ fs::path workFolder(const std::string& name) {
 // Self-play plays whole games through real touches, one line per game, and keeps the
 // last frame; run as the window would without a display.
 TEST(SelfPlay, PlaysWholeGamesAndSavesTheLastFrame) {
-    const fs::path work = workFolder("selfplay");
+    const fs::path work = workFolder();
     const auto run =
         scenario::runLauncher({"--data-dir", (work / "data").string()}, work, {"DISPLAY", "WAYLAND_DISPLAY"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -59,7 +63,7 @@ std::ostream& operator<<(std::ostream& os, const BadCommandLine& c) {
 class CommandLine : public testing::TestWithParam<BadCommandLine> {};
 
 TEST_P(CommandLine, IsRefusedWithExitTwoAndOneLine) {
-    const fs::path work = workFolder("command-line");
+    const fs::path work = workFolder();
     std::vector<std::string> args = GetParam().args;
     args.insert(args.end(), {"--data-dir", (work / "data").string()});
     const auto run = scenario::runLauncher(args, work);
