@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "TextNumbers.h"
@@ -97,6 +98,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
     }
 
     if (!options.scriptPath.empty() && !options.headless) return badCommandLine("--script needs --headless");
+    if (std::error_code error; !std::filesystem::is_directory(options.assetsDir, error))
+        return badCommandLine("--assets: no folder " + options.assetsDir);
     if (!screen.empty() && !parseScreen(screen, options.screenWidth, options.screenHeight))
         return badCommandLine("--screen wants WxH in pixels, e.g. 1080x1920, not \"" + screen + "\"");
     options.screenGiven = !screen.empty();

@@ -1,6 +1,7 @@
 #include "SelfPlay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -80,7 +81,9 @@ ox::Vec2 worldPosition(const ox::Node& node) {
 
 int SelfPlayer::play(unsigned long frames) {
     auto* director = ox::Director::getInstance();
-    while (director->getTotalFrames() < frames) {
+    // Bounded in real time too: a host that stops answering slows every frame down.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (director->getTotalFrames() < frames && std::chrono::steady_clock::now() < deadline) {
         TitleMain* game = gameLayer();
         const int state = game ? game->gameState : STATE_TITLE;
         if (game && ended_ && state != STATE_GAME_OVER && state != STATE_REVIEW) {

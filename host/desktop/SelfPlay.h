@@ -17,8 +17,9 @@ class SelfPlayer {
   public:
     SelfPlayer(HeadlessDriver& driver, std::ostream& out) : driver_(driver), out_(out) {}
 
-    // Plays until the director has run `frames` frames, printing one line per game
-    // (score, moves, lines cleared). Returns the number of games finished.
+    // Plays until the director has run `frames` frames (or two minutes of real time have
+    // passed), printing one line per game (score, moves, lines cleared). Returns the
+    // number of games finished.
     int play(unsigned long frames);
 
   private:

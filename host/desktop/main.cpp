@@ -82,7 +82,8 @@ int runSelfPlay(LauncherOptions options) {
         std::cerr << "blocks: cannot write " << picture << "\n";
         finish(1);
     }
-    std::cout << "self-play: " << games << " games finished in " << kSelfPlayFrames / 60
+    std::cout << "self-play: " << games << " games finished in "
+              << static_cast<long>(ox::Director::getInstance()->getTotalTime())
               << " s of simulated play; last frame saved to " << picture << std::endl;
     finish(0);
 }

@@ -83,11 +83,11 @@ class SdlBackendTest : public testing::Test {
     }
     void SetUp() override {
         ox::Director::reset();
-        backend_ = std::make_unique<ox::SdlBackend>("Oxbow test");
+        backend_ = std::make_unique<ox::SdlBackend>("starting");
         ASSERT_TRUE(backend_->isOpen()) << backend_->error();
         director_ = ox::Director::getInstance();
         director_->setBackend(backend_.get());
-        ox::GLView* view = ox::GLView::create("Oxbow test");
+        ox::GLView* view = ox::GLView::create("Oxbow test view");
         view->setDesignResolutionSize(809, 1439, ox::ResolutionPolicy::FIXED_HEIGHT);
         director_->setOpenGLView(view);
         SDL_PumpEvents();
@@ -160,7 +160,7 @@ class FrameProbe : public ox::Node {
     std::vector<float> times;
 };
 
-TEST_F(SdlBackendTest, WindowLoopRunsUntilQuitWithCappedFrameTimes) {
+TEST_F(SdlBackendTest, WindowLoopTakesTheViewsNameAndRunsUntilQuitWithCappedFrameTimes) {
     ox::Scene* scene = ox::Scene::create();
     ox::RefPtr<FrameProbe> probe = FrameProbe::create();
     scene->addChild(probe.get());
@@ -168,10 +168,19 @@ TEST_F(SdlBackendTest, WindowLoopRunsUntilQuitWithCappedFrameTimes) {
     probe->scheduleUpdate();
 
     EXPECT_EQ(ox::runWindowLoop(*backend_, *director_), 0);
+    EXPECT_STREQ(SDL_GetWindowTitle(backend_->window()), "Oxbow test view");
     ASSERT_EQ(probe->times.size(), 5u);  // The frame that saw the quit still ran
     EXPECT_FLOAT_EQ(probe->times[2], 0.1f) << "the stall is capped";
     // The loop keeps the frame interval (about 1/60 s) between frames.
     EXPECT_GT(probe->times[1], 0.012f);
+}
+
+TEST_F(SdlBackendTest, WindowLoopStopsWhenTheFrameHookSaysSo) {
+    director_->runWithScene(ox::Scene::create());
+    int calls = 0;
+    EXPECT_EQ(ox::runWindowLoop(*backend_, *director_, [&calls] { return ++calls < 3; }), 0);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(director_->getTotalFrames(), 2u) << "no frame runs after the hook said stop";
 }
 
 // [SECTION] Audio

@@ -48,6 +48,7 @@ TEST(SelfPlay, PlaysWholeGamesAndSavesTheLastFrame) {
         << run.out;
     const std::string picture = scenario::readFile(work / "data" / "selfplay-last-frame.png");
     EXPECT_EQ(picture.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    if (!HasFailure()) fs::remove_all(work);
 }
 
 struct BadCommandLine {
@@ -71,6 +72,7 @@ TEST_P(CommandLine, IsRefusedWithExitTwoAndOneLine) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(work / "data")) << "a refused command line must not touch the data folder";
+    if (!HasFailure()) fs::remove_all(work);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCommandLine{{"--headless", "--setting", "Jewel=1.5"}, "--setting wants KEY=int"},
                     BadCommandLine{{"--headless", "--setting", "A=1", "B=2"}, "B=2"},
                     BadCommandLine{{"--headless", "--time", "-5"}, "--time wants seconds"},
+                    BadCommandLine{{"--headless", "--assets", "no-such-folder"}, "--assets: no folder"},
                     BadCommandLine{{"--headless", "--script", "missing.txt"},
                                    "cannot read the script missing.txt"}));
 

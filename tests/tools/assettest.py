@@ -22,6 +22,6 @@ def run():
     result = unittest.main(exit=False, verbosity=2).result
     if not result.wasSuccessful():
         sys.exit(1)
-    if result.testsRun and len(result.skipped) == result.testsRun:
+    if result.skipped and result.testsRun <= len(result.skipped):
         sys.exit(SKIP)
     sys.exit(0)

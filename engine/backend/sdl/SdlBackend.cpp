@@ -142,7 +142,6 @@ void SdlBackend::present(const DrawList& list, const Color4F& clear, const Size&
         textureHeight_ = h;
     }
     SDL_UpdateTexture(texture_, nullptr, frame_.rgba.data(), w * 4);
-    SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
 }
