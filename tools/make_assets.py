@@ -56,8 +56,12 @@ ASSETS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--out", default=ASSETS, help="folder to write into (default: the repository's assets/)")
-    parser.add_argument("--only", choices=sorted(KINDS), action="append", help="write only these kinds of files")
+    parser.add_argument(
+        "--out", default=ASSETS, help="folder to write into (default: the repository's assets/)"
+    )
+    parser.add_argument(
+        "--only", choices=sorted(KINDS), action="append", help="write only these kinds of files"
+    )
     args = parser.parse_args()
     kinds = args.only or sorted(KINDS)
     if "sounds" in kinds and not sounds.available():

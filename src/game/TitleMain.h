@@ -292,6 +292,7 @@ public:
     bool isTutorial() const;
     bool isTutorialAction() const;
     ox::Vec2 tutorialGuidePosition(int step) const;
+    static int tutorialItemOfStep(int step);  // Item armed by steps 1, 3, 4; -1 for the drag steps
     [[nodiscard]] ox::Sprite* tutorialDropGuide() const;  // Target marking of the drag step, or null
     void replayTutorialHints();                           // Pointer, picture and shade again
 

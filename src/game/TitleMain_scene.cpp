@@ -7,23 +7,6 @@
 #include "platform/AdmobHelper.h"
 #include "platform/GooglePlayManager.h"
 
-namespace {
-
-// Item button armed by a tutorial step (steps 1, 3, 4), or -1 for the drag steps.
-int tutorialItemOfStep(int step) {
-    switch (step) {
-        case 1:
-            return 0;
-        case 3:
-            return 1;
-        case 4:
-            return 2;
-        default:
-            return -1;
-    }
-}
-
-}  // namespace
 
 // [SECTION] Creation
 
@@ -395,7 +378,7 @@ void TitleMain::onTouchCancelled(ox::Touch*, ox::Event*) {
             if (selectedPiece == 1) BackBlock();
             break;
         case STATE_TUTORIAL: {
-            const int item = tutorialItemOfStep(tutorialStep);
+            const int item = TitleMain::tutorialItemOfStep(tutorialStep);
             if (item < 0 && selectedPiece >= 0 && selectedPiece <= 2) BackBlock();
             if (item >= 0 && selectedPiece == item) disarmItem(item);
             // The hints of the step come back, the drop guides go

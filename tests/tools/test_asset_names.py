@@ -38,16 +38,16 @@ def string_literals(source):
             i = n if end < 0 else end + 2
         elif source.startswith('R"', i) and (i == 0 or not (source[i - 1].isalnum() or source[i - 1] == "_")):
             open_paren = source.find("(", i + 2)
-            delimiter = source[i + 2:open_paren]
+            delimiter = source[i + 2 : open_paren]
             end = source.find(")" + delimiter + '"', open_paren)
-            out.append(source[open_paren + 1:end])
+            out.append(source[open_paren + 1 : end])
             i = end + len(delimiter) + 2
         elif source[i] in "\"'":
             quote, j = source[i], i + 1
             while j < n and source[j] != quote:
                 j += 2 if source[j] == "\\" else 1
             if quote == '"':
-                out.append(source[i + 1:j])
+                out.append(source[i + 1 : j])
             i = j + 1
         else:
             i += 1
@@ -95,7 +95,7 @@ def game_sources():
                 yield os.path.join(folder, name)
 
 
-FIXTURE = r'''
+FIXTURE = r"""
 // "Block/old.png" in a comment is not a name
 /* nor "block.png" here */
 auto a = sprite("Block/B%d.png", colour + 1);
@@ -105,14 +105,18 @@ play("drop.mp3"); play(fmt("%d.mp3", n));
 auto c = R"(BG.png)";
 auto d = std::string("DataSheet/data/") + code + ".data";
 write("captured_image.png"); label("say \"hi\".png");
-'''
+"""
 
 
 class Scanner(unittest.TestCase):
     def test_fixture(self):
         names = dict(asset_names(string_literals(FIXTURE)))
-        self.assertEqual(sorted(names), sorted(["Block/B%d.png", "item/it%02don.png", "drop.mp3", "%d.mp3", "BG.png",
-                                                'say \\"hi\\".png']))
+        self.assertEqual(
+            sorted(names),
+            sorted(
+                ["Block/B%d.png", "item/it%02don.png", "drop.mp3", "%d.mp3", "BG.png", 'say \\"hi\\".png']
+            ),
+        )
         self.assertEqual(names["Block/B%d.png"][0], "Block/B1.png")
         self.assertEqual(names["Block/B%d.png"][-1], "Block/B9.png")
         self.assertEqual(names["item/it%02don.png"], ["item/it%02don.png" % k for k in range(1, 5)])

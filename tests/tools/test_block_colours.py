@@ -16,8 +16,16 @@ from PIL import Image
 import assettest
 from assetgen import blocks
 
-PROTANOPIA = [[0.152286, 1.052583, -0.204868], [0.114503, 0.786281, 0.099216], [-0.003882, -0.048116, 1.051998]]
-DEUTERANOPIA = [[0.367322, 0.860646, -0.227968], [0.280085, 0.672501, 0.047413], [-0.011820, 0.042940, 0.968881]]
+PROTANOPIA = [
+    [0.152286, 1.052583, -0.204868],
+    [0.114503, 0.786281, 0.099216],
+    [-0.003882, -0.048116, 1.051998],
+]
+DEUTERANOPIA = [
+    [0.367322, 0.860646, -0.227968],
+    [0.280085, 0.672501, 0.047413],
+    [-0.011820, 0.042940, 0.968881],
+]
 SIMULATIONS = {"protanopia": PROTANOPIA, "deuteranopia": DEUTERANOPIA}
 DELTA_E = 20.0
 MIN_SHARE = 0.03
@@ -49,7 +57,7 @@ def seen(img, matrix):
 
 
 def share_different(a, b):
-    far = sum(1 for p, q in zip(a, b) if sum((u - v) ** 2 for u, v in zip(p, q)) > DELTA_E ** 2)
+    far = sum(1 for p, q in zip(a, b) if sum((u - v) ** 2 for u, v in zip(p, q)) > DELTA_E**2)
     return far / len(a)
 
 

@@ -60,32 +60,76 @@ def store_rows():
 
 
 WINDOWS = {
-    "pause": (PAUSE_AREA, [
-        ("menu_UI/company_logo_bar_b2.png", XM, Y(0) - 15.5), ("menu_UI/menu_namebar.png", XM, Y(7)),
-        ("menu_UI/bt_ads.png", X(6), Y(5)), ("menu_UI/bt_sound_on.png", X(3), Y(5)),
-        ("menu_UI/bt_home.png", X(3), Y(2)), ("menu_UI/bt_re.png", X(6), Y(2))]),
-    "options": (PAUSE_AREA, [
-        ("menu_UI/company_logo_bar_b2.png", XM, Y(0) - 15.5), ("menu_UI/menu_namebar.png", XM, Y(7)),
-        ("menu_UI/bt_ads.png", X(6), Y(5)), ("menu_UI/bt_sound_off.png", X(3), Y(5)),
-        ("menu_UI/bt_back.png", X(3), Y(2)), ("menu_UI/bt_staff.png", X(6), Y(2))]),
-    "game over": (BOARD, [
-        ("menu_UI/menu_namebar.png", XM, Y(9)), ("menu_UI/menu_namebar_score2.png", XM, Y(8)),
-        ("menu_UI/menu_namebar_score2.png", XM, Y(7)), ("menu_UI/bt_ranking.png", X(3), Y(5)),
-        ("menu_UI/bt_store.png", X(6), Y(5)), ("menu_UI/bt_home.png", X(3), Y(2)),
-        ("menu_UI/bt_retry.png", X(6), Y(2))]),
+    "pause": (
+        PAUSE_AREA,
+        [
+            ("menu_UI/company_logo_bar_b2.png", XM, Y(0) - 15.5),
+            ("menu_UI/menu_namebar.png", XM, Y(7)),
+            ("menu_UI/bt_ads.png", X(6), Y(5)),
+            ("menu_UI/bt_sound_on.png", X(3), Y(5)),
+            ("menu_UI/bt_home.png", X(3), Y(2)),
+            ("menu_UI/bt_re.png", X(6), Y(2)),
+        ],
+    ),
+    "options": (
+        PAUSE_AREA,
+        [
+            ("menu_UI/company_logo_bar_b2.png", XM, Y(0) - 15.5),
+            ("menu_UI/menu_namebar.png", XM, Y(7)),
+            ("menu_UI/bt_ads.png", X(6), Y(5)),
+            ("menu_UI/bt_sound_off.png", X(3), Y(5)),
+            ("menu_UI/bt_back.png", X(3), Y(2)),
+            ("menu_UI/bt_staff.png", X(6), Y(2)),
+        ],
+    ),
+    "game over": (
+        BOARD,
+        [
+            ("menu_UI/menu_namebar.png", XM, Y(9)),
+            ("menu_UI/menu_namebar_score2.png", XM, Y(8)),
+            ("menu_UI/menu_namebar_score2.png", XM, Y(7)),
+            ("menu_UI/bt_ranking.png", X(3), Y(5)),
+            ("menu_UI/bt_store.png", X(6), Y(5)),
+            ("menu_UI/bt_home.png", X(3), Y(2)),
+            ("menu_UI/bt_retry.png", X(6), Y(2)),
+        ],
+    ),
     "store": (STORE_AREA, [("menu_UI/menu_namebar.png", XM, Y(9))] + store_rows()),
-    "review": (BOARD, [
-        ("review/menu_namebar.png", XM, Y(7)), ("review/text_bar.png", XM, Y(5)),
-        ("review/bt_review_01.png", X(3), Y(3)), ("review/bt_review_02.png", X(6), Y(3))]),
+    "review": (
+        BOARD,
+        [
+            ("review/menu_namebar.png", XM, Y(7)),
+            ("review/text_bar.png", XM, Y(5)),
+            ("review/bt_review_01.png", X(3), Y(3)),
+            ("review/bt_review_02.png", X(6), Y(3)),
+        ],
+    ),
 }
 
 # Image buttons and their pressed twins.
-PRESSED_TWINS = ["ui/pause_d.png:ui/pause_t.png", "menu_UI/company_logo_bar_b2.png:menu_UI/company_logo_bar_b2_t.png"]
-PRESSED_TWINS += ["menu_UI/%s.png:menu_UI/%s_t.png" % (n, n) for n in (
-    "bt_ads", "bt_sound_on", "bt_sound_off", "bt_home", "bt_re", "bt_back", "bt_staff", "bt_ranking", "bt_store",
-    "bt_retry")]
-PRESSED_TWINS += ["title/menubutton/%s.png:title/menubutton/%s_t.png" % (n, n) for n in (
-    "02_ra", "03_ac", "04_st", "05_op", "06_tu")]
+PRESSED_TWINS = [
+    "ui/pause_d.png:ui/pause_t.png",
+    "menu_UI/company_logo_bar_b2.png:menu_UI/company_logo_bar_b2_t.png",
+]
+PRESSED_TWINS += [
+    "menu_UI/%s.png:menu_UI/%s_t.png" % (n, n)
+    for n in (
+        "bt_ads",
+        "bt_sound_on",
+        "bt_sound_off",
+        "bt_home",
+        "bt_re",
+        "bt_back",
+        "bt_staff",
+        "bt_ranking",
+        "bt_store",
+        "bt_retry",
+    )
+]
+PRESSED_TWINS += [
+    "title/menubutton/%s.png:title/menubutton/%s_t.png" % (n, n)
+    for n in ("02_ra", "03_ac", "04_st", "05_op", "06_tu")
+]
 
 
 class Windows(unittest.TestCase):
@@ -115,8 +159,9 @@ class Screens(unittest.TestCase):
         }
         for k in range(5):
             x = 0.159456 * W + 31 + k * 0.187378 * W * 0.8
-            boxes["menu %d" % k] = rect("title/menubutton/0%d_%s.png" % (k + 2, ["ra", "ac", "st", "op", "tu"][k]),
-                                        x, ITEM_Y)
+            boxes["menu %d" % k] = rect(
+                "title/menubutton/0%d_%s.png" % (k + 2, ["ra", "ac", "st", "op", "tu"][k]), x, ITEM_Y
+            )
         for (a, ra), (b, rb) in itertools.combinations(boxes.items(), 2):
             with self.subTest(parts=(a, b)):
                 self.assertFalse(overlap(ra, rb))
@@ -126,7 +171,10 @@ class Screens(unittest.TestCase):
 
     def test_buttons_that_slide_below_the_screen_hide_there(self):
         """The title's menu and the item buttons leave by moving their centre to y = -31."""
-        names = ["title/menubutton/0%d_%s.png" % (k, n) for k, n in zip(range(2, 7), ["ra", "ac", "st", "op", "tu"])]
+        names = [
+            "title/menubutton/0%d_%s.png" % (k, n)
+            for k, n in zip(range(2, 7), ["ra", "ac", "st", "op", "tu"])
+        ]
         names += ["item/it%02d%s.png" % (i, s) for i in (1, 2, 3) for s in ("on", "off", "_t")]
         for rel in names:
             with self.subTest(picture=rel):
@@ -149,9 +197,15 @@ class Screens(unittest.TestCase):
 
     def test_cells_and_targets_match_the_board_grid(self):
         cases = [("Block/BasicBlock.png", 1, 1)] + [("Block/B%d.png" % k, 1, 1) for k in range(1, 10)]
-        cases += [("ui/tile_guide.png", 3, 3), ("ui/guide_brick02.png", 3, 1), ("ui/guide_brick02_2.png", 3, 1),
-                  ("ui/guide_brick03.png", 2, 3), ("ui/guide_brick03_2.png", 2, 3), ("ui/guide_brick04.png", 1, 1),
-                  ("ui/guide_brick04_2.png", 1, 1)]
+        cases += [
+            ("ui/tile_guide.png", 3, 3),
+            ("ui/guide_brick02.png", 3, 1),
+            ("ui/guide_brick02_2.png", 3, 1),
+            ("ui/guide_brick03.png", 2, 3),
+            ("ui/guide_brick03_2.png", 2, 3),
+            ("ui/guide_brick04.png", 1, 1),
+            ("ui/guide_brick04_2.png", 1, 1),
+        ]
         for rel, columns, rows in cases:
             with self.subTest(picture=rel):
                 self.assertEqual(size(rel), (62 * columns + 8 * (columns - 1), 62 * rows + 7 * (rows - 1)))
@@ -213,7 +267,9 @@ class Texts(unittest.TestCase):
                     if left is None:
                         self.assertLessEqual(w, limit, "%r is %.0f wide, the room %.0f" % (text, w, limit))
                     else:
-                        self.assertLessEqual(left + w, limit, "%r ends at %.0f, past %.0f" % (text, left + w, limit))
+                        self.assertLessEqual(
+                            left + w, limit, "%r ends at %.0f, past %.0f" % (text, left + w, limit)
+                        )
 
 
 if __name__ == "__main__":

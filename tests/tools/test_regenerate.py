@@ -45,8 +45,10 @@ class Regenerate(unittest.TestCase):
         for rel in self.made:
             with self.subTest(file=rel):
                 self.assertTrue(os.path.isfile(assettest.asset(rel)), "not committed under assets/")
-                self.assertTrue(filecmp.cmp(os.path.join(self.tmp, rel), assettest.asset(rel), shallow=False),
-                                "differs from the committed file: run tools/make_assets.py")
+                self.assertTrue(
+                    filecmp.cmp(os.path.join(self.tmp, rel), assettest.asset(rel), shallow=False),
+                    "differs from the committed file: run tools/make_assets.py",
+                )
 
     def test_no_stale_files(self):
         """Every committed file of these kinds is still made by the tool."""

@@ -24,7 +24,9 @@ def decode(path, tmp):
     subprocess.run(["lame", "--quiet", "--decode", path, out], check=True)
     with wave.open(out, "rb") as w:
         raw = w.readframes(w.getnframes())
-        samples = [int.from_bytes(raw[i:i + 2], "little", signed=True) / 32768 for i in range(0, len(raw), 2)]
+        samples = [
+            int.from_bytes(raw[i : i + 2], "little", signed=True) / 32768 for i in range(0, len(raw), 2)
+        ]
         return w.getnchannels(), w.getframerate(), samples
 
 

@@ -17,9 +17,13 @@ def _mark(c, name, cx, cy):
     if name == "dot":
         return d.circle(c, cx, cy, h * 0.8)
     if name == "triangle":
-        return d.rounded_polygon(c, [(cx, cy - h * 1.02), (cx + h * 1.05, cy + h * 0.8), (cx - h * 1.05, cy + h * 0.8)], 2)
+        return d.rounded_polygon(
+            c, [(cx, cy - h * 1.02), (cx + h * 1.05, cy + h * 0.8), (cx - h * 1.05, cy + h * 0.8)], 2
+        )
     if name == "diamond":
-        return d.rounded_polygon(c, [(cx, cy - h * 1.05), (cx + h * 0.85, cy), (cx, cy + h * 1.05), (cx - h * 0.85, cy)], 2)
+        return d.rounded_polygon(
+            c, [(cx, cy - h * 1.05), (cx + h * 0.85, cy), (cx, cy + h * 1.05), (cx - h * 0.85, cy)], 2
+        )
     if name == "plus":
         w = h * 0.62
         return d.union(

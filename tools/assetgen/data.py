@@ -151,7 +151,7 @@ def licence_text(font_file):
     start = next(i for i, line in enumerate(lines) if line.startswith("License: OFL-1.1"))
     end = next(i for i in range(start + 1, len(lines)) if lines[i].startswith("Files:"))
     body = []
-    for line in lines[start + 1:end]:
+    for line in lines[start + 1 : end]:
         line = line[1:] if line.startswith(" ") else line
         body.append("" if line == "." else line)
     while body and not body[-1].strip():

@@ -36,12 +36,6 @@ def rgba(c):
     return tuple(c[:3]) + ((c[3],) if len(c) == 4 else (255,))
 
 
-def grey_of(c):
-    """The same colour without saturation, keeping its brightness."""
-    v = round(0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2])
-    return (v, v, v)
-
-
 # [SECTION] Canvas
 
 
@@ -93,10 +87,6 @@ class Canvas:
         if self.ss == 1:
             return self.img.copy()
         return self.img.resize((self.w, self.h), Image.LANCZOS)
-
-    def save(self, out, rel):
-        save_png(self.image(), out, rel)
-        return rel
 
 
 def rotated(img, angle):
@@ -153,8 +143,10 @@ def arc(c, cx, cy, r, start, end, width):
     """A circular arc (angles in degrees, clockwise from the +x axis, screen y down)."""
     steps = max(8, int(abs(end - start) / 4))
     pts = [
-        (cx + r * math.cos(math.radians(start + (end - start) * i / steps)),
-         cy + r * math.sin(math.radians(start + (end - start) * i / steps)))
+        (
+            cx + r * math.cos(math.radians(start + (end - start) * i / steps)),
+            cy + r * math.sin(math.radians(start + (end - start) * i / steps)),
+        )
         for i in range(steps + 1)
     ]
     return stroke(c, pts, width)
@@ -176,7 +168,9 @@ def star(c, cx, cy, r_out, r_in, points=5, rotation=-90):
 def _inset(points, r):
     """The polygon with every edge moved inwards by r (its vertices recomputed)."""
     n = len(points)
-    area = sum(points[i][0] * points[(i + 1) % n][1] - points[(i + 1) % n][0] * points[i][1] for i in range(n))
+    area = sum(
+        points[i][0] * points[(i + 1) % n][1] - points[(i + 1) % n][0] * points[i][1] for i in range(n)
+    )
     sign = 1.0 if area > 0 else -1.0
     out = []
     for i in range(n):
@@ -209,7 +203,9 @@ def heart(c, cx, cy, size):
     s = size / 2
     m = circle(c, cx - s * 0.5, cy - s * 0.25, s * 0.52)
     m = union(m, circle(c, cx + s * 0.5, cy - s * 0.25, s * 0.52))
-    return union(m, polygon(c, [(cx - s * 0.98, cy - s * 0.08), (cx + s * 0.98, cy - s * 0.08), (cx, cy + s * 0.95)]))
+    return union(
+        m, polygon(c, [(cx - s * 0.98, cy - s * 0.08), (cx + s * 0.98, cy - s * 0.08), (cx, cy + s * 0.95)])
+    )
 
 
 @functools.lru_cache(maxsize=None)
@@ -239,10 +235,6 @@ def union(*masks):
     return out
 
 
-def intersect(a, b):
-    return ImageChops.multiply(a, b)
-
-
 def subtract(a, b):
     return ImageChops.subtract(a, b)
 
@@ -253,10 +245,6 @@ def grow(c, m, r):
     return blurred.point(lambda v: 0 if v < 3 else 255 if v > 9 else (v - 3) * 255 // 6)
 
 
-def shrink(c, m, r):
-    return ImageChops.invert(grow(c, ImageChops.invert(m), r))
-
-
 def moved(c, m, dx, dy):
     out = c.blank()
     out.paste(m, (round(c.px(dx)), round(c.px(dy))))
@@ -265,10 +253,6 @@ def moved(c, m, dx, dy):
 
 def blur(c, m, r):
     return m.filter(ImageFilter.GaussianBlur(c.px(r)))
-
-
-def scaled_mask(m, opacity):
-    return m.point(lambda v: round(v * opacity))
 
 
 # [SECTION] Fills

@@ -32,7 +32,9 @@ def home(c, cx, cy, s):
 def back(c, cx, cy, s):
     w = s * 0.16
     shaft = d.stroke(c, [(cx - s * 0.3, cy), (cx + s * 0.36, cy)], w)
-    head = d.stroke(c, [(cx - s * 0.02, cy - s * 0.32), (cx - s * 0.34, cy), (cx - s * 0.02, cy + s * 0.32)], w)
+    head = d.stroke(
+        c, [(cx - s * 0.02, cy - s * 0.32), (cx - s * 0.34, cy), (cx - s * 0.02, cy + s * 0.32)], w
+    )
     return d.union(shaft, head)
 
 
@@ -71,12 +73,19 @@ def bomb(c, cx, cy, s):
     body = d.circle(c, cx - s * 0.06, cy + s * 0.08, s * 0.33)
     cap = d.rounded_polygon(
         c,
-        [(cx + s * 0.1, cy - s * 0.3), (cx + s * 0.27, cy - s * 0.13), (cx + s * 0.16, cy - s * 0.02),
-         (cx - s * 0.01, cy - s * 0.19)],
+        [
+            (cx + s * 0.1, cy - s * 0.3),
+            (cx + s * 0.27, cy - s * 0.13),
+            (cx + s * 0.16, cy - s * 0.02),
+            (cx - s * 0.01, cy - s * 0.19),
+        ],
         s * 0.03,
     )
-    fuse = d.stroke(c, [(cx + s * 0.2, cy - s * 0.22), (cx + s * 0.3, cy - s * 0.34), (cx + s * 0.38, cy - s * 0.36)],
-                    s * 0.06)
+    fuse = d.stroke(
+        c,
+        [(cx + s * 0.2, cy - s * 0.22), (cx + s * 0.3, cy - s * 0.34), (cx + s * 0.38, cy - s * 0.36)],
+        s * 0.06,
+    )
     spark = d.star(c, cx + s * 0.39, cy - s * 0.37, s * 0.19, s * 0.07, 4, -45)
     return d.union(body, cap, fuse, spark)
 
@@ -86,9 +95,15 @@ def single(c, cx, cy, s):
     blockm = d.rrect(c, (cx - s * 0.36, cy - s * 0.36, cx + s * 0.36, cy + s * 0.36), s * 0.12)
     one = d.rounded_polygon(
         c,
-        [(cx - s * 0.13, cy - s * 0.14), (cx + s * 0.04, cy - s * 0.24), (cx + s * 0.1, cy - s * 0.24),
-         (cx + s * 0.1, cy + s * 0.24), (cx - s * 0.04, cy + s * 0.24), (cx - s * 0.04, cy - s * 0.06),
-         (cx - s * 0.13, cy - s * 0.02)],
+        [
+            (cx - s * 0.13, cy - s * 0.14),
+            (cx + s * 0.04, cy - s * 0.24),
+            (cx + s * 0.1, cy - s * 0.24),
+            (cx + s * 0.1, cy + s * 0.24),
+            (cx - s * 0.04, cy + s * 0.24),
+            (cx - s * 0.04, cy - s * 0.06),
+            (cx - s * 0.13, cy - s * 0.02),
+        ],
         s * 0.02,
     )
     return d.subtract(blockm, one)
@@ -97,9 +112,7 @@ def single(c, cx, cy, s):
 def gem_outline(cx, cy, s):
     """Corner points of the jewel: a crown of four points over a pointed base."""
     top, mid, bot = cy - s * 0.3, cy - s * 0.08, cy + s * 0.4
-    return [
-        (cx - s * 0.24, top), (cx + s * 0.24, top), (cx + s * 0.46, mid), (cx, bot), (cx - s * 0.46, mid)
-    ]
+    return [(cx - s * 0.24, top), (cx + s * 0.24, top), (cx + s * 0.46, mid), (cx, bot), (cx - s * 0.46, mid)]
 
 
 def gem(c, cx, cy, s):
@@ -109,7 +122,9 @@ def gem(c, cx, cy, s):
 def gem_facets(c, cx, cy, s):
     """Masks of the lit facets of the jewel: the table, the left crown and a base facet."""
     top, mid, bot = cy - s * 0.3, cy - s * 0.08, cy + s * 0.4
-    table = d.polygon(c, [(cx - s * 0.24, top), (cx + s * 0.24, top), (cx + s * 0.12, mid), (cx - s * 0.12, mid)])
+    table = d.polygon(
+        c, [(cx - s * 0.24, top), (cx + s * 0.24, top), (cx + s * 0.12, mid), (cx - s * 0.12, mid)]
+    )
     left = d.polygon(c, [(cx - s * 0.24, top), (cx - s * 0.12, mid), (cx - s * 0.46, mid)])
     base = d.polygon(c, [(cx - s * 0.12, mid), (cx + s * 0.12, mid), (cx, bot)])
     return table, left, base
@@ -129,10 +144,24 @@ def podium(c, cx, cy, s):
 
 def medal(c, cx, cy, s):
     ribbon = d.union(
-        d.polygon(c, [(cx - s * 0.3, cy - s * 0.45), (cx - s * 0.1, cy - s * 0.45), (cx + s * 0.08, cy - s * 0.02),
-                      (cx - s * 0.1, cy + s * 0.02)]),
-        d.polygon(c, [(cx + s * 0.3, cy - s * 0.45), (cx + s * 0.1, cy - s * 0.45), (cx - s * 0.08, cy - s * 0.02),
-                      (cx + s * 0.1, cy + s * 0.02)]),
+        d.polygon(
+            c,
+            [
+                (cx - s * 0.3, cy - s * 0.45),
+                (cx - s * 0.1, cy - s * 0.45),
+                (cx + s * 0.08, cy - s * 0.02),
+                (cx - s * 0.1, cy + s * 0.02),
+            ],
+        ),
+        d.polygon(
+            c,
+            [
+                (cx + s * 0.3, cy - s * 0.45),
+                (cx + s * 0.1, cy - s * 0.45),
+                (cx - s * 0.08, cy - s * 0.02),
+                (cx + s * 0.1, cy + s * 0.02),
+            ],
+        ),
     )
     disc = d.circle(c, cx, cy + s * 0.16, s * 0.28)
     starm = d.star(c, cx, cy + s * 0.17, s * 0.17, s * 0.075)
@@ -141,8 +170,15 @@ def medal(c, cx, cy, s):
 
 def bag(c, cx, cy, s):
     body = d.rounded_polygon(
-        c, [(cx - s * 0.36, cy - s * 0.14), (cx + s * 0.36, cy - s * 0.14), (cx + s * 0.42, cy + s * 0.42),
-            (cx - s * 0.42, cy + s * 0.42)], s * 0.07)
+        c,
+        [
+            (cx - s * 0.36, cy - s * 0.14),
+            (cx + s * 0.36, cy - s * 0.14),
+            (cx + s * 0.42, cy + s * 0.42),
+            (cx - s * 0.42, cy + s * 0.42),
+        ],
+        s * 0.07,
+    )
     handle = d.arc(c, cx, cy - s * 0.14, s * 0.19, 180, 360, s * 0.09)
     return d.union(body, handle)
 
@@ -164,8 +200,14 @@ def question(c, cx, cy, s):
 def speaker(c, cx, cy, s):
     return d.rounded_polygon(
         c,
-        [(cx - s * 0.42, cy - s * 0.14), (cx - s * 0.22, cy - s * 0.14), (cx + s * 0.04, cy - s * 0.38),
-         (cx + s * 0.04, cy + s * 0.38), (cx - s * 0.22, cy + s * 0.14), (cx - s * 0.42, cy + s * 0.14)],
+        [
+            (cx - s * 0.42, cy - s * 0.14),
+            (cx - s * 0.22, cy - s * 0.14),
+            (cx + s * 0.04, cy - s * 0.38),
+            (cx + s * 0.04, cy + s * 0.38),
+            (cx - s * 0.22, cy + s * 0.14),
+            (cx - s * 0.42, cy + s * 0.14),
+        ],
         s * 0.04,
     )
 
@@ -200,11 +242,15 @@ def chat(c, cx, cy, s):
     """Two speech bubbles: the community."""
     big = d.union(
         d.rrect(c, (cx - s * 0.46, cy - s * 0.4, cx + s * 0.2, cy + s * 0.08), s * 0.16),
-        d.polygon(c, [(cx - s * 0.3, cy + s * 0.02), (cx - s * 0.34, cy + s * 0.22), (cx - s * 0.12, cy + s * 0.04)]),
+        d.polygon(
+            c, [(cx - s * 0.3, cy + s * 0.02), (cx - s * 0.34, cy + s * 0.22), (cx - s * 0.12, cy + s * 0.04)]
+        ),
     )
     small = d.union(
         d.rrect(c, (cx - s * 0.06, cy - s * 0.06, cx + s * 0.46, cy + s * 0.34), s * 0.14),
-        d.polygon(c, [(cx + s * 0.26, cy + s * 0.3), (cx + s * 0.34, cy + s * 0.46), (cx + s * 0.1, cy + s * 0.3)]),
+        d.polygon(
+            c, [(cx + s * 0.26, cy + s * 0.3), (cx + s * 0.34, cy + s * 0.46), (cx + s * 0.1, cy + s * 0.3)]
+        ),
     )
     gap = d.grow(c, small, s * 0.05)
     dots = d.union(*(d.circle(c, cx + s * (0.06 + 0.14 * k), cy + s * 0.14, s * 0.045) for k in range(3)))

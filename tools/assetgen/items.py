@@ -86,7 +86,9 @@ def sparkle(frame):
         c.paint(d.star(c, centre, centre, 22, 5, 4, -90), style.WHITE)
     elif frame == 2:
         c.glow(d.circle(c, centre, centre, 22), 8, SPARK, 0.7)
-        c.paint(d.subtract(d.circle(c, centre, centre, 26), d.circle(c, centre, centre, 22)), (255, 255, 255, 220))
+        c.paint(
+            d.subtract(d.circle(c, centre, centre, 26), d.circle(c, centre, centre, 22)), (255, 255, 255, 220)
+        )
         c.paint(d.star(c, centre, centre, 36, 5, 8, -90), (255, 255, 255, 240))
     else:
         radius = 34 if frame == 3 else 42

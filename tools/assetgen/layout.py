@@ -23,7 +23,6 @@ def Y(b):
     return BOARD_BOTTOM + 31 + 69 * b
 
 
-XM = (X(0) + X(9)) / 2
 BOARD_RIGHT = X(9) + 31
 BOARD_TOP = Y(9) + 31
 
@@ -40,21 +39,6 @@ def item_x(i):
 
 
 ITEM_Y = 0.061848 * H + 31  # 120.0
-
-
-def menu_x(k):
-    return 0.159456 * W + 31 + k * 0.187378 * W * 0.8
-
-
-MENU_Y = 0.061848 * H + 31
-
-LOGO = (0.45 * W, 0.85 * H)
-CAFE = (0.75 * W, 0.85 * H)
-SCORE_BAR_BOTTOM = 0.833217 * H  # 1199.0
-
-# Window areas that keep a window open when a touch ends inside them.
-PAUSE_AREA = (X(1), Y(0) - 93, X(8), Y(8))
-STORE_AREA = (X(1), Y(0), X(8), Y(9) + 93)
 
 
 def to_full(x, y):

@@ -21,8 +21,23 @@ PEAK_DB = -1.0
 LAME_ARGS = ["--quiet", "--noreplaygain", "-m", "m", "-b", "128", "-q", "2"]
 
 # Major pentatonic steps from G4 upwards: the clearing waves climb this ladder.
-LADDER = [392.0, 440.0, 523.25, 587.33, 659.26, 783.99, 880.0, 1046.5, 1174.66, 1318.51, 1567.98, 1760.0,
-          2093.0, 2349.32, 2637.02]
+LADDER = [
+    392.0,
+    440.0,
+    523.25,
+    587.33,
+    659.26,
+    783.99,
+    880.0,
+    1046.5,
+    1174.66,
+    1318.51,
+    1567.98,
+    1760.0,
+    2093.0,
+    2349.32,
+    2637.02,
+]
 
 
 # [SECTION] Building blocks
@@ -88,8 +103,12 @@ def _shape(samples, attack, release):
 
 
 def _bell(duration, f, level=1.0):
-    return [v * level for v in _tone(duration, f, decay=0.16, partials=((1.0, 1.0, 1.0), (2.0, 0.22, 0.35),
-                                                                         (3.01, 0.08, 0.2)))]
+    return [
+        v * level
+        for v in _tone(
+            duration, f, decay=0.16, partials=((1.0, 1.0, 1.0), (2.0, 0.22, 0.35), (3.01, 0.08, 0.2))
+        )
+    ]
 
 
 # [SECTION] The effects

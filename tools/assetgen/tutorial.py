@@ -34,8 +34,12 @@ def _arrow(c, p0, p1, p2, width=13):
     pts = []
     for i in range(41):
         t = i / 40
-        pts.append(((1 - t) ** 2 * a[0] + 2 * (1 - t) * t * b[0] + t * t * e[0],
-                    (1 - t) ** 2 * a[1] + 2 * (1 - t) * t * b[1] + t * t * e[1]))
+        pts.append(
+            (
+                (1 - t) ** 2 * a[0] + 2 * (1 - t) * t * b[0] + t * t * e[0],
+                (1 - t) ** 2 * a[1] + 2 * (1 - t) * t * b[1] + t * t * e[1],
+            )
+        )
     tip = pts[-1]
     ang = math.atan2(tip[1] - pts[-4][1], tip[0] - pts[-4][0])
     head_len = width * 2.6
@@ -72,7 +76,9 @@ def _gold_cells(c, cells):
     for a, b in cells:
         box = L.cell_box_full(a, b, 3)
         m = d.rrect(c, box, 14)
-        c.paint(d.subtract(m, d.rrect(c, (box[0] + 4, box[1] + 4, box[2] - 4, box[3] - 4), 10)), (250, 190, 40))
+        c.paint(
+            d.subtract(m, d.rrect(c, (box[0] + 4, box[1] + 4, box[2] - 4, box[3] - 4), 10)), (250, 190, 40)
+        )
 
 
 def picture(step):
@@ -84,7 +90,9 @@ def picture(step):
         dim = d.subtract(dim, d.rrect(c, box, r))
     c.paint(dim, DIM)
     for box, r in holes:
-        ring = d.subtract(d.rrect(c, (box[0] - 3, box[1] - 3, box[2] + 3, box[3] + 3), r + 3), d.rrect(c, box, r))
+        ring = d.subtract(
+            d.rrect(c, (box[0] - 3, box[1] - 3, box[2] + 3, box[3] + 3), r + 3), d.rrect(c, box, r)
+        )
         c.glow(ring, 8, GLOW, 0.6)
         c.paint(ring, (255, 255, 255, 220))
     _gold_cells(c, spec.get("targets", []))

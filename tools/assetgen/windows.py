@@ -68,7 +68,10 @@ def link_bar(pressed):
     c.paint(tile, style.BLUE)
     style.symbol(c, icons.grid(c, 44, cy, 28), style.WHITE, 0.8)
     c.paint(d.text(c, 84, cy - 1, "tolvane", 34, "lm"), style.TEXT)
-    c.paint(d.text(c, 84 + d.text_width("tolvane", 34) + 14, cy + 2, "GAMES", 22, "lm"), d.lighten(style.TEXT, 0.35))
+    c.paint(
+        d.text(c, 84 + d.text_width("tolvane", 34) + 14, cy + 2, "GAMES", 22, "lm"),
+        d.lighten(style.TEXT, 0.35),
+    )
     style.symbol(c, icons.play(c, w - 46, cy, 22), d.lighten(style.TEXT, 0.4), 0)
     return c.image()
 

@@ -34,18 +34,6 @@ int dragSlotOfStep(int step) {
     }
 }
 
-int itemOfStep(int step) {
-    switch (step) {
-        case 1:
-            return 0;
-        case 3:
-            return 1;
-        case 4:
-            return 2;
-        default:
-            return -1;
-    }
-}
 
 // The picture shown once step `step` (0..4) has succeeded.
 std::string nextBlinkPicture(int step) {
@@ -143,7 +131,7 @@ void TitleMain::initTutoBlock() {
 void TitleMain::actionTutorial() {
     const int slot = dragSlotOfStep(tutorialStep);
     if (slot >= 0) actionUserBlock(slot);
-    const int item = itemOfStep(tutorialStep);
+    const int item = TitleMain::tutorialItemOfStep(tutorialStep);
     if (item >= 0) actionitem(item);
 }
 
@@ -157,7 +145,7 @@ void TitleMain::stopActionTutorial() {
 // The pointer: TitleMain::tutorialGuidePosition, _tutorialGuidePlay, _tutorialGuideStop
 // ============================================================================
 ox::Vec2 TitleMain::tutorialGuidePosition(int step) const {
-    const int item = itemOfStep(step);
+    const int item = TitleMain::tutorialItemOfStep(step);
     if (item >= 0) return items[item]->getPosition() + ox::Vec2(0.f, 105.4f);
     switch (step) {
         case 2:
@@ -229,7 +217,7 @@ void TitleMain::_tutorialEventCheck(ox::Vec2 point) {
         return;
     }
 
-    const int i = itemOfStep(tutorialStep);
+    const int i = TitleMain::tutorialItemOfStep(tutorialStep);
     if (i < 0 || !items[i]->enabled) return;
     if (!itemTouchArea(i).containsPoint(point)) {
         selectedPiece = 3;
@@ -273,7 +261,7 @@ void TitleMain::_tutorialEventCheckEnded(ox::Vec2 point) {
         return;
     }
 
-    const int i = itemOfStep(tutorialStep);
+    const int i = TitleMain::tutorialItemOfStep(tutorialStep);
     if (i < 0) return;
     items[i]->setTexture(itemImage("item/it%02don.png", i));
     // Restart the pulse; a second one on top would stack with every missed tap.
@@ -305,5 +293,21 @@ void TitleMain::_tutorialEventCheckEnded(ox::Vec2 point) {
             break;
         default:
             break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::tutorialItemOfStep
+// ---------------------------------------------------------------------------
+int TitleMain::tutorialItemOfStep(int step) {
+    switch (step) {
+        case 1:
+            return 0;
+        case 3:
+            return 1;
+        case 4:
+            return 2;
+        default:
+            return -1;
     }
 }
