@@ -74,7 +74,7 @@ class LineReader {
     std::optional<std::string> error_;
 };
 
-struct CommandSpec {
+struct CommandForm {
     Kind kind;
     size_t minArgs;
     size_t maxArgs;  // SIZE_MAX: the rest of the line
@@ -95,8 +95,8 @@ void readOnOff(LineReader& r, ScriptCommand& c, size_t i) {
         r.fail("\"" + r.argument(i) + "\" is not on or off");
 }
 
-const std::map<std::string, CommandSpec>& commandTable() {
-    static const std::map<std::string, CommandSpec> table = {
+const std::map<std::string, CommandForm>& commandTable() {
+    static const std::map<std::string, CommandForm> table = {
         {"frames",
          {Kind::Frames, 1, 1, "frames N",
           [](LineReader& r, ScriptCommand& c) { c.count = r.whole(0, "N", 0, kLargest); }}},
@@ -226,17 +226,17 @@ ParsedScript parseScript(std::istream& in) {
             script.error = ScriptError{lineNumber, "unknown command \"" + words[0] + "\""};
             return script;
         }
-        const CommandSpec& spec = found->second;
+        const CommandForm& form = found->second;
         ScriptCommand command;
-        command.kind = spec.kind;
+        command.kind = form.kind;
         command.line = lineNumber;
         for (const auto& word : words) command.text += (command.text.empty() ? "" : " ") + word;
         LineReader reader(std::move(words));
-        if (reader.argumentCount() < spec.minArgs || reader.argumentCount() > spec.maxArgs) {
-            script.error = ScriptError{lineNumber, std::string("usage: ") + spec.usage};
+        if (reader.argumentCount() < form.minArgs || reader.argumentCount() > form.maxArgs) {
+            script.error = ScriptError{lineNumber, std::string("usage: ") + form.usage};
             return script;
         }
-        spec.read(reader, command);
+        form.read(reader, command);
         if (reader.error()) {
             script.error = ScriptError{lineNumber, *reader.error()};
             return script;

@@ -82,6 +82,11 @@ class Canvas:
     def glow(self, mask, blur, colour, opacity):
         self.shadow(mask, 0, 0, blur, colour, opacity)
 
+    def place(self, img, x, y, w, h):
+        """Draws a finished picture into the box at (x, y) of size w x h."""
+        scaled = img.resize((round(self.px(w)), round(self.px(h))), Image.LANCZOS)
+        self.img.alpha_composite(scaled, (round(self.px(x)), round(self.px(y))))
+
     def image(self):
         """The picture at its final size."""
         if self.ss == 1:

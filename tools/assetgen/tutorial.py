@@ -1,12 +1,15 @@
 """The six full-screen pictures of the tutorial. Each dims the screen except around the
-step's target, says in a few words (English, then Korean) what to do, and points there
-with an arrow. The pieces and the item buttons are drawn above these pictures by the game,
-so the holes frame them rather than reveal them."""
+step's target on the board, says in a few words (English, then Korean) what to do, shows
+the button to tap in an item step, and points with an arrow. The pieces and the item
+buttons are drawn above these pictures by the game. Only the board and the tray keep
+their place relative to the screen's centre on every width (the item buttons spread with
+the width), so holes are cut only there."""
 
 import math
 
 from . import draw as d
 from . import layout as L
+from . import items
 from . import style
 
 DIM = (18, 28, 44, 172)
@@ -56,16 +59,25 @@ def _arrow(c, p0, p1, p2, width=13):
     c.paint(shape, style.WHITE)
 
 
-def _caption(c, step, english, korean):
-    """The card at the top, over the title's logo, with the step's words and six dots for the steps."""
+def _fitted(s, size, room):
+    while d.text_width(s, size) > room:
+        size -= 2
+    return size
+
+
+def _caption(c, step, english, korean, item=None):
+    """The card at the top, over the title's logo: the step's words, the button to tap when
+    the step uses an item, and six dots for the steps."""
     w = 640
     x0 = (L.FULL_W - w) / 2
     style.card(c, (x0, 92, x0 + w, 330), 36, style.CARD, 0.4)
-    size = 46
-    while d.text_width(english, size) > w - 60:
-        size -= 2
-    c.paint(d.text(c, L.FULL_W / 2, 168, english, size), style.TEXT)
-    c.paint(d.text(c, L.FULL_W / 2, 228, korean, 32), d.lighten(style.TEXT, 0.3))
+    left, right = x0 + 30, x0 + w - 30
+    if item:
+        c.place(items.button(item, "on"), x0 + 40, 150, 84, 84)
+        left = x0 + 140
+    centre = (left + right) / 2
+    c.paint(d.text(c, centre, 168, english, _fitted(english, 46, right - left)), style.TEXT)
+    c.paint(d.text(c, centre, 228, korean, _fitted(korean, 32, right - left)), d.lighten(style.TEXT, 0.3))
     for k in range(6):
         x = L.FULL_W / 2 + (k - 2.5) * 28
         colour = style.CORAL if k == step else (214, 220, 230)
@@ -98,7 +110,7 @@ def picture(step):
     _gold_cells(c, spec.get("targets", []))
     for arrow in spec.get("arrows", []):
         _arrow(c, *arrow)
-    _caption(c, step, spec["en"], spec["ko"])
+    _caption(c, step, spec["en"], spec["ko"], spec.get("item"))
     return c.image()
 
 
@@ -113,7 +125,8 @@ STEPS = [
         "ko": "블록을 끌어 한 줄을 채우세요",
     },
     {  # Step 1: tap the rotate item.
-        "holes": [_hole_at(L.item_x(0), L.ITEM_Y, 46)],
+        "holes": [],
+        "item": 1,
         "arrows": [((L.X(5), L.Y(1)), (L.X(3) + 20, L.Y(0) - 70), (L.item_x(0) + 46, L.ITEM_Y + 40))],
         "en": "Tap Rotate to turn the pieces",
         "ko": "회전을 눌러 블록을 돌려 보세요",
@@ -126,14 +139,15 @@ STEPS = [
         "ko": "세 줄을 한 번에 채우세요",
     },
     {  # Step 3: tap the bomb; it clears row 5 and column 4.
-        "holes": _hole_board([(0, 5, 9, 5), (4, 0, 4, 4), (4, 6, 4, 9)], pad=5)
-        + [_hole_at(L.item_x(1), L.ITEM_Y, 46)],
+        "holes": _hole_board([(0, 5, 9, 5), (4, 0, 4, 4), (4, 6, 4, 9)], pad=5),
+        "item": 2,
         "arrows": [((L.X(6) + 10, L.Y(2)), (L.X(6) + 20, L.Y(0) - 60), (L.item_x(1) + 46, L.ITEM_Y + 38))],
         "en": "Tap the bomb to clear a cross",
         "ko": "폭탄을 눌러 십자로 지워 보세요",
     },
     {  # Step 4: tap the single item; the piece left becomes one block.
-        "holes": [_hole_at(L.item_x(2), L.ITEM_Y, 46), _hole_at(L.slot_x(1), L.TRAY_Y, 80)],
+        "holes": [_hole_at(L.slot_x(1), L.TRAY_Y, 80)],
+        "item": 3,
         "arrows": [((L.X(8), L.Y(2)), (L.X(9) + 10, L.Y(0) - 40), (L.item_x(2) + 30, L.ITEM_Y + 50))],
         "en": "Tap Single to shrink the pieces",
         "ko": "한 칸을 눌러 블록을 줄여 보세요",
