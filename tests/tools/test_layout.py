@@ -1,4 +1,4 @@
-"""The pictures fit where the game places them, at the design size 809 x 1439: the parts
+"""The pictures fit where the game places them, at the design size 809 x 1439: the elements
 of each window do not overlap and stay inside the area that keeps the window open, the
 title and play screens leave room for one another, and the shown texts of every language
 fit their bars and buttons (measured with the shipped fonts, as the game draws them)."""
@@ -133,14 +133,14 @@ PRESSED_TWINS += [
 
 
 class Windows(unittest.TestCase):
-    def test_parts_do_not_overlap_and_stay_inside(self):
-        for name, (area, parts) in WINDOWS.items():
-            boxes = [(rel, rect(rel, x, y)) for rel, x, y in parts]
+    def test_elements_do_not_overlap_and_stay_inside(self):
+        for name, (area, elements) in WINDOWS.items():
+            boxes = [(rel, rect(rel, x, y)) for rel, x, y in elements]
             for (a, ra), (b, rb) in itertools.combinations(boxes, 2):
-                with self.subTest(window=name, parts=(a, b)):
+                with self.subTest(window=name, pictures=(a, b)):
                     self.assertFalse(overlap(ra, rb))
             for rel, box in boxes:
-                with self.subTest(window=name, part=rel):
+                with self.subTest(window=name, picture=rel):
                     self.assertTrue(inside(box, area), "outside %s: %s" % (area, box))
 
     def test_pressed_twins_match(self):
@@ -151,7 +151,7 @@ class Windows(unittest.TestCase):
 
 
 class Screens(unittest.TestCase):
-    def test_title_parts_leave_room(self):
+    def test_title_elements_leave_room(self):
         boxes = {
             "logo": rect("title/logo.png", 0.45 * W, 0.85 * H),
             "community": rect("icon1.png", 0.75 * W, 0.85 * H),
@@ -163,10 +163,10 @@ class Screens(unittest.TestCase):
                 "title/menubutton/0%d_%s.png" % (k + 2, ["ra", "ac", "st", "op", "tu"][k]), x, ITEM_Y
             )
         for (a, ra), (b, rb) in itertools.combinations(boxes.items(), 2):
-            with self.subTest(parts=(a, b)):
+            with self.subTest(pictures=(a, b)):
                 self.assertFalse(overlap(ra, rb))
         for name, box in boxes.items():
-            with self.subTest(part=name):
+            with self.subTest(picture=name):
                 self.assertTrue(inside(box, (0, 0, W, H)))
 
     def test_buttons_that_slide_below_the_screen_hide_there(self):

@@ -1,4 +1,4 @@
-"""The one look of the game: its palette and the raised button, card and disc parts that
+"""The one look of the game: its palette and the raised button, card and disc pieces that
 every picture is built from."""
 
 from . import draw as d
@@ -43,7 +43,7 @@ BLOCK_COLOURS = [
 ]
 
 
-# [SECTION] Parts
+# [SECTION] Building pieces
 
 
 def raised(c, box, r, colour, pressed=False, lip=6.0, shadow=True):

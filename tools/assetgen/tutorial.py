@@ -95,8 +95,8 @@ def _gold_cells(c, cells):
 
 def picture(step):
     c = d.Canvas(L.FULL_W, L.H, 2)
-    spec = STEPS[step]
-    holes = spec["holes"]
+    plan = STEPS[step]
+    holes = plan["holes"]
     dim = c.full()
     for box, r in holes:
         dim = d.subtract(dim, d.rrect(c, box, r))
@@ -107,10 +107,10 @@ def picture(step):
         )
         c.glow(ring, 8, GLOW, 0.6)
         c.paint(ring, (255, 255, 255, 220))
-    _gold_cells(c, spec.get("targets", []))
-    for arrow in spec.get("arrows", []):
+    _gold_cells(c, plan.get("targets", []))
+    for arrow in plan.get("arrows", []):
         _arrow(c, *arrow)
-    _caption(c, step, spec["en"], spec["ko"], spec.get("item"))
+    _caption(c, step, plan["en"], plan["ko"], plan.get("item"))
     return c.image()
 
 
