@@ -27,8 +27,10 @@ void TitleMain::storeInit() {
         const float half = row->getContentSize().height / 2.f;
         addLabel(row, ox::Label::createWithSystemFont(text(9 + k), SYSTEM_FONT, 32), TEXT_COLOUR,
                  ox::Vec2(0.f, 0.5f), ox::Vec2(92.5f, half), 2);
+        // The stock held now: the store can be opened from the title before any refresh.
+        const std::string stock = items[k] ? std::to_string(items[k]->stock) : "0";
         storeCountLabels[k] =
-            addLabel(row, ox::Label::createWithTTF("0", "ZawgyiOne2008.ttf", 24), ox::Color3B::WHITE,
+            addLabel(row, ox::Label::createWithTTF(stock, "ZawgyiOne2008.ttf", 24), ox::Color3B::WHITE,
                      ox::Vec2(0.5f, 0.5f), ox::Vec2(41.f, half - 27.f), 2);
         if (jewels < ITEM_PRICES[k]) row->setColor(UNAFFORDABLE_COLOUR);
         storeRows[k] = row;
