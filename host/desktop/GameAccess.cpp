@@ -58,7 +58,7 @@ C_Block* occupiedPieceCell(const TitleMain& game, int slot, int x, int y) {
 std::optional<PieceDrag> pieceDragTo(const TitleMain& game, int slot, int column, int row) {
     // The bottom-left corner of the occupied cells' resting positions.
     const std::vector<C_Block*> cells = game.shapeCells(slot);
-    if (cells.empty()) return std::nullopt;
+    if (cells.empty() || !game.tray[slot]->available) return std::nullopt;
     float minX = std::numeric_limits<float>::max();
     float minY = std::numeric_limits<float>::max();
     for (const C_Block* cell : cells) {

@@ -43,8 +43,8 @@ bool HostBridge::startJava(const std::string& language, const std::string& count
     if (!findClass(AppActivityClassName, activity_) || !findClass(cafe::CafeSdkClassName.c_str(), cafe_))
         return false;
 
-    jstring lang = env_->NewStringUTF(language.c_str());
-    jstring ctry = env_->NewStringUTF(country.c_str());
+    jstring lang = stdStringToJavaString(env_, language);
+    jstring ctry = stdStringToJavaString(env_, country);
     const bool configured = callVoid(activity_, "configure", "(Ljava/lang/String;Ljava/lang/String;Z)V", lang,
                                      ctry, static_cast<jboolean>(scripted));
     env_->DeleteLocalRef(lang);
@@ -163,7 +163,7 @@ void HostBridge::simulateScreenshotClick() {
 
 void HostBridge::simulateRecordFinished(const std::string& path) {
     if (hasJava()) {
-        jstring uri = env_->NewStringUTF(path.c_str());
+        jstring uri = stdStringToJavaString(env_, path);
         callVoid(cafe_, "simulateRecordFinished", "(Ljava/lang/String;)V", uri);
         env_->DeleteLocalRef(uri);
         return;

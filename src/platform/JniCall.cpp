@@ -224,7 +224,7 @@ JniCallResult callJniStaticMethod(const std::string& classPath, const std::strin
                               [&](bool v) { values[i].z = v ? JNI_TRUE : JNI_FALSE; },
                               [&](int64_t v) { values[i].j = v; }, [&](double v) { values[i].d = v; },
                               [&](const std::string& v) {
-                                  jstring s = env->NewStringUTF(toModifiedUtf8(v).c_str());
+                                  jstring s = stdStringToJavaString(env, v);
                                   ready = s != nullptr;  // Null only when the VM is out of memory
                                   values[i].l = s;
                                   locals.push_back(s);
@@ -391,4 +391,8 @@ std::string callJniStringMethod(const std::string& classPath, const std::string&
 std::string callJniStringMethod(const std::string& classPath, const std::string& method,
                                 const std::string& a) {
     return callString(classPath, method, {a});
+}
+
+jstring stdStringToJavaString(JNIEnv* env, const std::string& text) {
+    return env->NewStringUTF(toModifiedUtf8(text).c_str());
 }

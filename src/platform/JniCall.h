@@ -41,6 +41,8 @@ std::string callJniStringMethod(const std::string& classPath, const std::string&
 
 // The UTF-8 bytes of s; the empty string when s is null.
 std::string javaStringToStdString(JNIEnv* env, jstring const& s);
+// A new local Java string of the UTF-8 text (converted to modified UTF-8); delete it after use.
+jstring stdStringToJavaString(JNIEnv* env, const std::string& text);
 
 // [SECTION] The one call behind every member above
 using JniArgument = std::variant<int, bool, int64_t, double, std::string>;

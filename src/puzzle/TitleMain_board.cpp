@@ -97,7 +97,9 @@ void TitleMain::removeAllBlock() {
             clearList->addObject(cell);
         }
     }
-    // 2. The piece cells leave the screen; on the title only the middle slot holds one
+    // 2. The piece cells leave the screen; on the title only the middle slot holds one.
+    //    A piece off the screen is no longer offered: the title board is empty and in
+    //    STATE_TITLE for 0.2 s before the title deal, and its piece must not be dropped.
     for (int p = 0; p < 3; ++p) {
         if (gameState == STATE_TITLE && p != 1) continue;
         for (auto& column : pieceCells[p]) {
@@ -105,6 +107,7 @@ void TitleMain::removeAllBlock() {
                 if (cell) cell->removeFromParent();
             }
         }
+        tray[p]->available = false;
     }
     tutorialStep = -1;
     DeleteBlock();

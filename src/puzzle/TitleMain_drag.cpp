@@ -104,9 +104,9 @@ void TitleMain::BlockMoving() {
 // TitleMain::dropPiece (touch ended in STATE_DRAG or STATE_TITLE)
 // ---------------------------------------------------------------------------
 void TitleMain::dropPiece() {
-    // NOTE: on the title only a touch that took the title piece drops it; any other touch
-    // holds no piece and must not commit one
-    if (gameState == STATE_TITLE && selectedPiece != 1) return;
+    // NOTE: on the title only a touch that took the title piece drops it; any other touch,
+    // or one made before the title deal, holds no piece and must not commit one
+    if (gameState == STATE_TITLE && (selectedPiece != 1 || !tray[1]->available)) return;
     // 1-2.
     for (auto& column : shadowCells) {
         for (C_Block* preview : column) preview->setVisible(false);

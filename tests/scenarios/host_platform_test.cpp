@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "LauncherRun.h"
 
@@ -87,16 +92,17 @@ TEST(CafeScreenshot, IsSavedInTheWritableFolderAndHandedOverByItsFullPath) {
     const std::string firstPicture = scenario::readFile(picture);
     EXPECT_EQ(pngSize(firstPicture), std::make_pair(1080u, 1920u)) << "the picture has the device's size";
 
+    // Another board on a smaller device: the same file, now of that device's size.
     const auto full =
         runScript(work,
                   request("0000000000 0000000000 0000000000 0000000000 0000000000 0000000000 0000000000 "
                           "0000000000 0000000000 000000000."),
-                  {});
+                  {"--screen", "720x1280"});
     ASSERT_EQ(full.result.exitCode, 0) << full.result.err;
     ASSERT_EQ(full.dumps.size(), 2u);
     EXPECT_EQ(full.dumps[1]["cafe"], expectedCafe);
     const std::string secondPicture = scenario::readFile(picture);
-    EXPECT_EQ(pngSize(secondPicture), std::make_pair(1080u, 1920u));
+    EXPECT_EQ(pngSize(secondPicture), std::make_pair(720u, 1280u));
     EXPECT_NE(secondPicture, firstPicture)
         << "the second request must replace the picture of the first board";
 
@@ -104,6 +110,18 @@ TEST(CafeScreenshot, IsSavedInTheWritableFolderAndHandedOverByItsFullPath) {
     for (const auto& entry : fs::directory_iterator(work / "data"))
         pictures += entry.path().extension() == ".png";
     EXPECT_EQ(pictures, 1) << "every request writes the one file";
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+// A picture that cannot be saved (a folder holds its name) opens no editor.
+TEST(CafeScreenshot, ThatCannotBeSavedOpensNoEditor) {
+    const fs::path work = workFolder();
+    fs::create_directories(work / "data" / "captured_image.png");
+    const auto run = runScript(work, "wait 3.4\ndump\ncafe screenshot\nframes 2\ndump\n", {});
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    EXPECT_EQ(run.dumps[1]["cafe"], json::array());
+    EXPECT_EQ(run.dumps[1]["gameState"], 0);
     if (!HasFailure()) fs::remove_all(work);
 }
 
@@ -193,6 +211,12 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, TextTable,
     testing::Values(LanguageCase{"ko", "ko.data", "ko"}, LanguageCase{"en", "en.data", "en"},
                     LanguageCase{"xx", "en.data", "en"}, LanguageCase{"0", "en.data", "en"},
-                    LanguageCase{"../x", "en.data", "en"}, LanguageCase{"../data/ko", "en.data", "en"}));
+                    LanguageCase{"../x", "en.data", "en"}, LanguageCase{"../data/ko", "en.data", "en"}),
+    [](const testing::TestParamInfo<LanguageCase>& language) {
+        std::string name = language.param.reported;
+        std::replace_if(
+            name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+        return name;
+    });
 
 }  // namespace

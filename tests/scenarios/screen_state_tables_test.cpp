@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,12 @@ std::string tap(const char* point) {
     return std::string("tap ") + point + "\n";
 }
 
-// A board with three free squares, a one-cell piece and two bars that cannot fit: the
-// piece dropped on (0, 0) fills no line and leaves no move.
+// A board with two free squares in every row and column, none of them side by side, a
+// one-cell piece and two bars of five: the piece dropped on (0, 0) fills no line and
+// leaves no move.
 const char* const kNoMoveLeft =
-    "set-board 1111111111 1111111111 1111111111 1111111111 1111111111 1111111111 1111111111 "
-    ".111111111 1111111111 .1.1111111\n"
+    "set-board 1111.1111. 111.1111.1 11.1111.11 1.1111.111 .1111.1111 1111.1111. 111.1111.1 11.1111.11 "
+    "1.1111.111 .1111.1111\n"
     "set-tray 0 0 9 0 9 1\n"
     "place 0 0 0\n";
 const char* const kNoStock = "set-stock 0 0\nset-stock 1 0\nset-stock 2 0\n";
@@ -183,39 +185,22 @@ std::string rowName(const testing::TestParamInfo<Row>& info) {
 
 // Window areas: pause and options X(1) <= x <= X(8), Y(0) - 93 <= y <= Y(8); the store
 // X(1) <= x <= X(8), Y(0) <= y <= Y(9) + 93. The edges are given as the exact floats.
+const std::vector<std::string> kPauseStays = {"gameState == 10", "visible.pauseWindow == true"};
+const std::vector<std::string> kPauseResumes = {"gameState == 2", "visible.pauseWindow == false"};
+const std::vector<std::string> kOptionStays = {"gameState == 11", "visible.optionWindow == true"};
+const std::vector<std::string> kOptionCloses = {"gameState == 0", "visible.optionWindow == false"};
+const std::vector<std::string> kStoreStays = {"gameState == 1", "visible.storeWindow == true"};
+const std::vector<std::string> kStoreCloses = {"gameState == 0", "visible.storeWindow == false"};
+
 const std::vector<Row> kTouchEnded = {
-    {"pause_left_edge_inside",
-     Reach::Pause,
-     "tap 164.71875 700\n",
-     {"gameState == 10", "visible.pauseWindow == true"}},
-    {"pause_right_edge_inside",
-     Reach::Pause,
-     "tap 654.71875 700\n",
-     {"gameState == 10", "visible.pauseWindow == true"}},
-    {"pause_bottom_edge_inside",
-     Reach::Pause,
-     "tap 409.72 346.999755859375\n",
-     {"gameState == 10", "visible.pauseWindow == true"}},
-    {"pause_top_edge_inside",
-     Reach::Pause,
-     "tap 409.72 991.999755859375\n",
-     {"gameState == 10", "visible.pauseWindow == true"}},
-    {"pause_left_of_area_resumes",
-     Reach::Pause,
-     "tap 164.5 700\n",
-     {"gameState == 2", "visible.pauseWindow == false"}},
-    {"pause_right_of_area_resumes",
-     Reach::Pause,
-     "tap 655 700\n",
-     {"gameState == 2", "visible.pauseWindow == false"}},
-    {"pause_below_area_resumes",
-     Reach::Pause,
-     "tap 409.72 346.9\n",
-     {"gameState == 2", "visible.pauseWindow == false"}},
-    {"pause_above_area_resumes",
-     Reach::Pause,
-     "tap 409.72 992.1\n",
-     {"gameState == 2", "visible.pauseWindow == false"}},
+    {"pause_left_edge_inside", Reach::Pause, "tap 164.71875 700\n", kPauseStays},
+    {"pause_right_edge_inside", Reach::Pause, "tap 654.71875 700\n", kPauseStays},
+    {"pause_bottom_edge_inside", Reach::Pause, "tap 409.72 346.999755859375\n", kPauseStays},
+    {"pause_top_edge_inside", Reach::Pause, "tap 409.72 991.999755859375\n", kPauseStays},
+    {"pause_left_of_area_resumes", Reach::Pause, "tap 164.5 700\n", kPauseResumes},
+    {"pause_right_of_area_resumes", Reach::Pause, "tap 655 700\n", kPauseResumes},
+    {"pause_below_area_resumes", Reach::Pause, "tap 409.72 346.9\n", kPauseResumes},
+    {"pause_above_area_resumes", Reach::Pause, "tap 409.72 992.1\n", kPauseResumes},
     // Only where the touch ends counts.
     {"pause_began_outside_ended_inside",
      Reach::Pause,
@@ -225,46 +210,16 @@ const std::vector<Row> kTouchEnded = {
      Reach::Settle,
      "back\ntap 409.72 200\n",
      {"gameState == 9", "savedState == 9"}},
-    {"option_bottom_edge_inside",
-     Reach::Option,
-     "tap 409.72 346.999755859375\n",
-     {"gameState == 11", "visible.optionWindow == true"}},
-    {"option_left_edge_inside",
-     Reach::Option,
-     "tap 164.71875 700\n",
-     {"gameState == 11", "visible.optionWindow == true"}},
-    {"option_below_area_closes",
-     Reach::Option,
-     "tap 409.72 346.9\n",
-     {"gameState == 0", "visible.optionWindow == false"}},
-    {"option_right_of_area_closes",
-     Reach::Option,
-     "tap 655 700\n",
-     {"gameState == 0", "visible.optionWindow == false"}},
-    {"store_bottom_edge_inside",
-     Reach::StoreFromTitle,
-     "tap 409.72 439.999755859375\n",
-     {"gameState == 1", "visible.storeWindow == true"}},
-    {"store_top_edge_inside",
-     Reach::StoreFromTitle,
-     "tap 409.72 1153.999755859375\n",
-     {"gameState == 1", "visible.storeWindow == true"}},
-    {"store_right_edge_inside",
-     Reach::StoreFromTitle,
-     "tap 654.71875 700\n",
-     {"gameState == 1", "visible.storeWindow == true"}},
-    {"store_below_area_closes",
-     Reach::StoreFromTitle,
-     "tap 409.72 439.9\n",
-     {"gameState == 0", "visible.storeWindow == false"}},
-    {"store_above_area_closes",
-     Reach::StoreFromTitle,
-     "tap 409.72 1154.1\n",
-     {"gameState == 0", "visible.storeWindow == false"}},
-    {"store_left_of_area_closes",
-     Reach::StoreFromTitle,
-     "tap 164.5 700\n",
-     {"gameState == 0", "visible.storeWindow == false"}},
+    {"option_bottom_edge_inside", Reach::Option, "tap 409.72 346.999755859375\n", kOptionStays},
+    {"option_left_edge_inside", Reach::Option, "tap 164.71875 700\n", kOptionStays},
+    {"option_below_area_closes", Reach::Option, "tap 409.72 346.9\n", kOptionCloses},
+    {"option_right_of_area_closes", Reach::Option, "tap 655 700\n", kOptionCloses},
+    {"store_bottom_edge_inside", Reach::StoreFromTitle, "tap 409.72 439.999755859375\n", kStoreStays},
+    {"store_top_edge_inside", Reach::StoreFromTitle, "tap 409.72 1153.999755859375\n", kStoreStays},
+    {"store_right_edge_inside", Reach::StoreFromTitle, "tap 654.71875 700\n", kStoreStays},
+    {"store_below_area_closes", Reach::StoreFromTitle, "tap 409.72 439.9\n", kStoreCloses},
+    {"store_above_area_closes", Reach::StoreFromTitle, "tap 409.72 1154.1\n", kStoreCloses},
+    {"store_left_of_area_closes", Reach::StoreFromTitle, "tap 164.5 700\n", kStoreCloses},
     {"store_from_game_over_outside_closes",
      Reach::StoreFromGameOver,
      "tap 409.72 200\n",
@@ -272,11 +227,21 @@ const std::vector<Row> kTouchEnded = {
     {"game_over_board_touch_does_nothing",
      Reach::GameOver,
      "tap 94.72 440\ntap 409.72 200\n",
-     {"gameState == 8", "visible.gameOverWindow == true", "board[9] == \"01.1111111\""}},
+     {"gameState == 8", "visible.gameOverWindow == true", "board[9] == \"01111.1111\""}},
     {"no_move_tap_outside_items_changes_nothing",
      Reach::NoMove,
      "tap 409.72 700\n",
      {"gameState == 15", "selectedPiece == 3", "items[0].stock == 3"}},
+    // A cancelled touch buys nothing and leaves no touch held: the next tap closes.
+    {"store_cancelled_press_buys_nothing",
+     Reach::StoreFromTitle,
+     std::string("down 409.72 882.5\ncancel\n") + tap(at::kStoreCloseRow),
+     {"gameState == 0", "touchLock == 0", "jewels == 49", "items[1].stock == 3"},
+     "--setting Jewel=49"},
+    {"review_cancelled_press_closes_nothing",
+     Reach::Review,
+     std::string("down ") + at::kReviewClose + "\ncancel\n" + tap(at::kReviewRate),
+     {"gameState == 14", "touchLock == 0", "visible.reviewWindow == true", "size(host) == 2"}},
 };
 
 const std::vector<Row> kBackKey = {
@@ -284,10 +249,7 @@ const std::vector<Row> kBackKey = {
      Reach::Title,
      "back\n",
      {"gameState == 0", "host == [[\"com/tolvane/oxbow/BlocksActivity\", \"gameOver\", \"()V\", []]]"}},
-    {"store_from_title_closes",
-     Reach::StoreFromTitle,
-     "back\n",
-     {"gameState == 0", "visible.storeWindow == false"}},
+    {"store_from_title_closes", Reach::StoreFromTitle, "back\n", kStoreCloses},
     {"store_from_game_over_closes",
      Reach::StoreFromGameOver,
      "back\n",
@@ -306,7 +268,7 @@ const std::vector<Row> kBackKey = {
      Reach::Tutorial,
      "back\n",
      {"gameState == 10", "savedState == 16", "visible.pauseWindow == true"}},
-    {"pause_resumes", Reach::Pause, "back\n", {"gameState == 2", "visible.pauseWindow == false"}},
+    {"pause_resumes", Reach::Pause, "back\n", kPauseResumes},
     // The paused settle goes on waiting and then finds the move.
     {"pause_resumes_settle_which_finishes", Reach::Settle, "back\nback\nwait 1\n", {"gameState == 2"}},
     {"option_closes_with_the_store",
@@ -362,10 +324,7 @@ const std::vector<Row> kButtons = {
      Reach::Title,
      tap(at::kTutorialButton) + "frames 1\n",
      {"gameState == 17", "tutorialStep == -1", "tutorialDone == false", "allSlotsOpen == false"}},
-    {"option_back_closes",
-     Reach::Option,
-     tap(at::kLeftBottom),
-     {"gameState == 0", "visible.optionWindow == false"}},
+    {"option_back_closes", Reach::Option, tap(at::kLeftBottom), kOptionCloses},
     {"option_rating_opens_the_store_page",
      Reach::Option,
      tap(at::kRightBottom),
@@ -375,14 +334,9 @@ const std::vector<Row> kButtons = {
      Reach::Play,
      tap(at::kPauseButton),
      {"gameState == 10", "savedState == 2", "visible.pauseWindow == true"}},
-    {"pause_button_again_changes_nothing",
-     Reach::Pause,
-     tap(at::kPauseButton) + tap(at::kRightBottom),
-     {"gameState == 2", "visible.pauseWindow == false"}},
-    {"pause_resume_returns",
-     Reach::Pause,
-     tap(at::kRightBottom),
-     {"gameState == 2", "visible.pauseWindow == false"}},
+    {"pause_button_again_changes_nothing", Reach::Pause, tap(at::kPauseButton) + tap(at::kRightBottom),
+     kPauseResumes},
+    {"pause_resume_returns", Reach::Pause, tap(at::kRightBottom), kPauseResumes},
     {"pause_link_opens_more_games", Reach::Pause, tap(at::kLinkButton), {"gameState == 10", kMoreGames}},
     {"pause_home_returns_to_title",
      Reach::Pause,
@@ -405,10 +359,7 @@ const std::vector<Row> kButtons = {
      tap(at::kLeftTop),
      {"gameState == 8", "playGames.shown == [\"leaderboards\"]"},
      "--signed-in"},
-    {"store_close_row_to_title",
-     Reach::StoreFromTitle,
-     tap(at::kStoreCloseRow),
-     {"gameState == 0", "visible.storeWindow == false"}},
+    {"store_close_row_to_title", Reach::StoreFromTitle, tap(at::kStoreCloseRow), kStoreCloses},
     {"store_close_row_to_game_over",
      Reach::StoreFromGameOver,
      tap(at::kStoreCloseRow),

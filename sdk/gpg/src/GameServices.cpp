@@ -124,20 +124,23 @@ void GameServices::StartAuthorizationUI() {
         succeeds = state.signInSucceeds;
         ++state.journal.signInStarted;
     }
-    impl_->worker.post([impl = impl_.get(), succeeds] {
+    // The outcome is decided at once, so a second sign-in asked for before the answer
+    // arrives sees the same player state whatever the threads' timing; the handlers still
+    // hear of it on the SDK's thread. A failed attempt leaves a signed-in player signed in.
+    if (succeeds) impl_->setAuthorised(true);
+    const bool authorised = impl_->authorised;
+    impl_->worker.post([impl = impl_.get(), authorised] {
         if (impl->started) impl->started(AuthOperation::SIGN_IN);
-        // A failed attempt leaves a player who was already signed in signed in.
-        if (succeeds) impl->setAuthorised(true);
         impl->answerAuth(AuthOperation::SIGN_IN,
-                         impl->authorised ? AuthStatus::VALID : AuthStatus::ERROR_NOT_AUTHORIZED);
+                         authorised ? AuthStatus::VALID : AuthStatus::ERROR_NOT_AUTHORIZED);
     });
 }
 
 void GameServices::SignOut() {
-    impl_->worker.post([impl = impl_.get()] {
+    const bool wasSignedIn = impl_->authorised;
+    impl_->setAuthorised(false);
+    impl_->worker.post([impl = impl_.get(), wasSignedIn] {
         if (impl->started) impl->started(AuthOperation::SIGN_OUT);
-        const bool wasSignedIn = impl->authorised;
-        impl->setAuthorised(false);
         impl->answerAuth(AuthOperation::SIGN_OUT,
                          wasSignedIn ? AuthStatus::VALID : AuthStatus::ERROR_NOT_AUTHORIZED);
     });
