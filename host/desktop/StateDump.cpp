@@ -129,6 +129,16 @@ Json labels(const TitleMain& game) {
             {"storeCounts", storeCounts}};
 }
 
+// The colour of each store row ([r, g, b]): grey while the balance cannot pay for it.
+Json storeRowColours(const TitleMain& game) {
+    Json out = Json::array();
+    for (const ox::Sprite* row : game.storeRows) {
+        const ox::Color3B c = row ? row->getColor() : ox::Color3B();
+        out.push_back({c.r, c.g, c.b});
+    }
+    return out;
+}
+
 // Every persistent key as read back from the store now (a key never written shows its default).
 Json storedSettings() {
     const auto* store = ox::Settings::getInstance();
@@ -234,6 +244,7 @@ nlohmann::ordered_json dumpState(DumpSources& sources) {
     out["items"] = itemButtons(*game);
     out["visible"] = visibility(*game);
     out["labels"] = labels(*game);
+    out["storeRowColours"] = storeRowColours(*game);
     out["tutorialBlinkImage"] = textureOf(game->tutorialBlink);
     out["clearColour"] = colour(director->getClearColor());
     out["texts"] = game->textTable;
