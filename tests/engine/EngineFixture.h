@@ -2,6 +2,8 @@
 // game's design resolution, and a scratch folder removed afterwards.
 #pragma once
 
+#include "ScratchDir.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,26 +15,6 @@
 #include "ox/ox.h"
 
 namespace oxtest {
-
-// A folder under the system's temporary folder, removed with the object.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "oxengine-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    [[nodiscard]] const std::string& path() const { return path_; }
-    [[nodiscard]] std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 // Writes a solid-colour PNG of the given size.
 inline bool writePng(const std::string& path, int width, int height, ox::Color4B color = {255, 0, 0, 255}) {

@@ -2,6 +2,9 @@
 // with the repository's assets, and helpers that prepare boards and offered pieces.
 #pragma once
 
+#include "HeadlessGame.h"
+#include "ScratchDir.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,24 +40,7 @@ inline Squares column(int x, int skip = -1) {
     return squares;
 }
 
-// A folder under the system's temporary folder, removed with the object.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "oxcore-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    [[nodiscard]] const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+using ScratchDir = oxtest::ScratchDir;
 
 // A director on the headless backend at the design resolution, the repository's assets,
 // and a fresh settings store.
@@ -63,15 +49,7 @@ class EngineSetUp : public ::testing::Test {
     explicit EngineSetUp(ox::Size frame = ox::Size(809.f, 1439.f)) : backend_(frame) {}
 
     void SetUp() override {
-        ox::Director::reset();
-        ox::Director::getInstance()->setBackend(&backend_);
-        ox::GLView* view = ox::GLView::create("Tolvane");
-        view->setDesignResolutionSize(809.f, 1439.f, ox::ResolutionPolicy::FIXED_HEIGHT);
-        ox::Director::getInstance()->setOpenGLView(view);
-        ox::FileUtils::getInstance()->setSearchPaths({});
-        ox::FileUtils::getInstance()->setAssetsRoot(OX_SOURCE_DIR "/assets");
-        ox::FileUtils::getInstance()->setWritablePath(scratch_.path() + "/writable");
-        ox::Settings::getInstance()->open(scratch_.path());
+        oxtest::setUpHeadlessEngine(backend_, scratch_.path());
         SoundPlay::getInstance()->setEffectSwitch(true);
         SoundPlay::getInstance()->update(0.f);
         backend_.recorder().takeEffects();

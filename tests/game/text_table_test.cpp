@@ -66,11 +66,11 @@ TEST(TextTableParse, EmptyFileGivesAnEmptyTable) {
 class TextTableLoad : public ::testing::Test {
   protected:
     void SetUp() override {
-        assets_.write("DataSheet/data/en.data", "english\n");
-        assets_.write("DataSheet/data/fr.data", "french\n");
-        assets_.write("DataSheet/x.data", "outside\n");
-        assets_.write("DataSheet/etc.data", "outside\n");
-        assets_.write("DataSheet/data/sub/fr.data", "nested\n");
+        assets_.writeText("DataSheet/data/en.data", "english\n");
+        assets_.writeText("DataSheet/data/fr.data", "french\n");
+        assets_.writeText("DataSheet/x.data", "outside\n");
+        assets_.writeText("DataSheet/etc.data", "outside\n");
+        assets_.writeText("DataSheet/data/sub/fr.data", "nested\n");
         ox::FileUtils::getInstance()->setAssetsRoot(assets_.path());
         ox::FileUtils::getInstance()->setSearchPaths({});
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessGame.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/TitleMain.h"
 #include "host_vm.h"
@@ -25,17 +26,8 @@ class GameHostTest : public hosttest::HostTest {
   protected:
     void SetUp() override {
         hosttest::HostTest::SetUp();
-        ox::Director::reset();
+        oxtest::setUpHeadlessEngine(backend, dir.path());
         ox::Director* director = ox::Director::getInstance();
-        director->setBackend(&backend);
-        ox::GLView* view = ox::GLView::create("test");
-        view->setDesignResolutionSize(809.f, 1439.f, ox::ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
-        ox::FileUtils* files = ox::FileUtils::getInstance();
-        files->setAssetsRoot(OX_SOURCE_DIR "/assets");
-        files->setSearchPaths({});
-        files->setWritablePath(dir.make("writable/"));
-        ox::Settings::getInstance()->open(dir.path());
         director->runWithScene(TitleMain::createScene());
         layer = dynamic_cast<TitleMain*>(director->getRunningScene()->getChildByTag(0));
         ASSERT_NE(layer, nullptr);
