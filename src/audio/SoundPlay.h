@@ -13,7 +13,7 @@ struct InstantEffect {
 };
 
 class SoundPlay : public Singleton<SoundPlay> {
-public:
+  public:
     SoundPlay() = default;
     ~SoundPlay() override;
     virtual std::string getLastPlayedBGM() const;
@@ -44,7 +44,7 @@ public:
     float getBgmVolume();
     void setBGMVolume(float v);
 
-private:
+  private:
     std::string lastBGM;
     std::map<std::string, InstantEffect> instantEffects;
     bool effectSwitch = true;

@@ -56,7 +56,7 @@ class TitleMain : public ox::Layer,
                   public cafe::NaverIdLoginListener,
                   public cafe::NaverIdLoginGetProfileListener,
                   public cafe::RecordListener {
-public:
+  public:
     static ox::Scene* createScene();
     static TitleMain* create();  // Construction, then the creation-time set-up; autoreleased
 
@@ -95,8 +95,8 @@ public:
     TitleMain();
     void CreateGameScene();
     void DataInit();
-    void touchEndedAt(ox::Vec2 location);  // Touch ended, by state
-    void backKey();                        // Back key, by state
+    void touchEndedAt(ox::Vec2 location);      // Touch ended, by state
+    void backKey();                            // Back key, by state
     bool outsideWindowArea(ox::Vec2 p) const;  // Pause and option window area
     bool outsideStoreArea(ox::Vec2 p) const;
     int runningActionsOn(bool layer, bool itemButtons, bool board, bool pieces) const;
@@ -128,7 +128,7 @@ public:
     void RandInit();
     int Rand(int a, int b);
     void CreateNewBlock();
-    void turnWorkShape();                              // One quarter turn clockwise
+    void turnWorkShape();                                // One quarter turn clockwise
     void buildNormalPiece(int p, int shape, int turns);  // Normal deal steps 4-5 for slot p
     void placeDealtPieces(int zOrder);                   // Normal deal steps 6-7 for every slot
     void placePieceInSlot(int p, int zOrder);            // Steps 6-7 for one slot
@@ -138,10 +138,11 @@ public:
     void tutorialDeal();
     void normalDeal();
     void replaceAllPieceCells();  // Every piece cell becomes a new "Block/B1.png" cell
-    void buildPieceCells(int p, const char* emptyImage, int kind, int colour, float pitchX);  // From workShape
+    void buildPieceCells(int p, const char* emptyImage, int kind, int colour,
+                         float pitchX);                     // From workShape
     void setPieceCell(int p, int x, int y, C_Block* cell);  // The old cell leaves the layer
-    std::vector<C_Block*> shapeCells(int p) const;     // Cells of slot p with kind other than 9
-    std::vector<C_Block*> occupiedCells(int p) const;  // The same while the piece is available
+    std::vector<C_Block*> shapeCells(int p) const;          // Cells of slot p with kind other than 9
+    std::vector<C_Block*> occupiedCells(int p) const;       // The same while the piece is available
 
     // [SECTION] Dragging and placing (puzzle/TitleMain_drag.cpp)
     int slotAt(ox::Vec2 p) const;  // Tray slot under a point, or -1
@@ -172,8 +173,8 @@ public:
 
     // [SECTION] Game over (puzzle/TitleMain_gameover.cpp)
     bool GameOverCheck();
-    void gameOverStep();  // Called only when GameOverCheck() returned false
-    void moveTestStep();  // GameOverCheck, then gameOverStep when no move exists
+    void gameOverStep();     // Called only when GameOverCheck() returned false
+    void moveTestStep();     // GameOverCheck, then gameOverStep when no move exists
     void settledMoveTest();  // STATE_CHECK and STATE_SETTLE: play on, or the game-over step
     void gameOverNotYetItem();
     void returnState();
@@ -194,7 +195,7 @@ public:
     static std::string itemImage(const char* pattern, int index);  // pattern with index + 1
     void createItemButton(int i);  // Button and count label of kind i (saved-progress load)
     [[nodiscard]] ox::Rect itemTouchArea(int i) const;  // Button i's box, 20 wider each side, 100 lower
-    static ox::Action* doublePulse();  // Scale to 1.5 in 0.1 s and back in 0.1 s, twice
+    static ox::Action* doublePulse();                   // Scale to 1.5 in 0.1 s and back in 0.1 s, twice
 
     // [SECTION] Item effects (puzzle/TitleMain_itemEffects.cpp)
     void rotateArray();
@@ -223,7 +224,7 @@ public:
 
     // [SECTION] Text table (data/TitleMain_text.cpp)
     void initStr();
-    std::string text(int entry) const;  // Entry of the text table, or "" when absent
+    std::string text(int entry) const;                   // Entry of the text table, or "" when absent
     static bool isLanguageTag(const std::string& code);  // 1 to 8 letters, digits, '-' or '_'
     static std::vector<std::string> loadTextTable(std::string code);  // With the English fallback
     static std::vector<std::string> parseTextTable(const std::string& code,
@@ -277,7 +278,7 @@ public:
     void storeClose();
     void pressButton(ox::Node* node);          // Scale 0.9, tint (150, 150, 150)
     void runReleaseAnimation(ox::Node* node);  // Scale 1.2 and tint white in 0.2 s, then 1.0 in 0.1 s
-    static constexpr int ITEM_PRICES[3] = {20, 30, 50};  // Jewels, by item kind
+    static constexpr int ITEM_PRICES[3] = {20, 30, 50};               // Jewels, by item kind
     static constexpr ox::Color3B UNAFFORDABLE_COLOUR{100, 100, 100};  // Store rows the balance cannot pay
 
     // [SECTION] Tutorial (game/screens/TitleMain_tutorial.cpp)
@@ -307,7 +308,7 @@ public:
     void getDayFunc();
     void reviewGame();
     void menuLinkUrl();
-    static TitleMain* runningLayer();  // The running scene's child with tag 0 when it is the game layer
+    static TitleMain* runningLayer();    // The running scene's child with tag 0 when it is the game layer
     void flyRewardJewel(ox::Vec2 from);  // Jewel flies to the counter in 0.8 s, then plusJewelEvent
 
     // [SECTION] Shared data members, in declaration order
@@ -355,8 +356,8 @@ public:
     ox::Node* reviewWindow = nullptr;
     bool allSlotsOpen = false;
     bool pickupPending = false;
-    C_Block* boardCells[10][10] = {};   // [x][y]
-    C_Block* shadowCells[10][10] = {};  // [x][y]
+    C_Block* boardCells[10][10] = {};         // [x][y]
+    C_Block* shadowCells[10][10] = {};        // [x][y]
     ox::RefPtr<C_Block> pieceCells[3][5][5];  // Held by the layer; only occupied cells are on it
     C_BlockManager* tray[3] = {nullptr, nullptr, nullptr};  // Owned by the layer
     bool titleDealDone = false;

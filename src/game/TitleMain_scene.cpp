@@ -7,7 +7,6 @@
 #include "platform/AdmobHelper.h"
 #include "platform/GooglePlayManager.h"
 
-
 // [SECTION] Creation
 
 // ---------------------------------------------------------------------------

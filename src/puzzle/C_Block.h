@@ -4,7 +4,7 @@
 #include "ox/ox.h"
 
 class C_Block : public ox::Sprite {
-public:
+  public:
     static C_Block* spriteURL(const char* path);  // Autoreleased; null when the picture cannot be loaded
     C_Block();
     ~C_Block() override;

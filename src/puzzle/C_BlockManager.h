@@ -2,7 +2,7 @@
 #pragma once
 
 class C_BlockManager {
-public:
+  public:
     C_BlockManager();
 
     float centreX;

@@ -4,7 +4,7 @@
 #include "ox/ox.h"
 
 class C_Item : public ox::Sprite {
-public:
+  public:
     static C_Item* spriteURL(const char* path);  // Autoreleased; null when the picture cannot be loaded
     C_Item() = default;
     ~C_Item() override;

@@ -41,7 +41,7 @@
 namespace ox {
 
 class Action : public Ref {
-public:
+  public:
     // Advance by dt; returns the time left over when the action finished in this advance
     // (0 or more), or a negative value when it is still running.
     virtual float advance(float dt) = 0;
@@ -53,7 +53,7 @@ public:
     [[nodiscard]] Node* getTarget() const { return target_; }
     virtual void setTarget(Node* target) { target_ = target; }
 
-protected:
+  protected:
     // True when this action or an action holding it was stopped or has finished; a
     // composite checks it after every step so that a call-back that stops it ends it.
     [[nodiscard]] bool halted() const;
@@ -63,7 +63,7 @@ protected:
     Action* parent_ = nullptr;  // The composite that runs this action, if any
     bool done_ = false;
 
-private:
+  private:
     friend class Node;
     friend class ActionRunner;
     unsigned long registeredPhase_ = 0;
@@ -73,12 +73,12 @@ using FiniteTimeAction = Action;
 
 // An action spread over a duration; subclasses implement start() and apply(t), t in 0..1.
 class ActionInterval : public Action {
-public:
+  public:
     float advance(float dt) override;
     void reset() override;
     [[nodiscard]] float getDuration() const override { return duration_; }
 
-protected:
+  protected:
     explicit ActionInterval(float duration) : duration_(duration) {}
     virtual void start() {}
     virtual void apply(float t) = 0;
@@ -88,9 +88,10 @@ protected:
 };
 
 class MoveTo : public ActionInterval {
-public:
+  public:
     static MoveTo* create(float duration, const Vec2& target);
-protected:
+
+  protected:
     MoveTo(float d, Vec2 to) : ActionInterval(d), to_(to) {}
     void start() override;
     void apply(float t) override;
@@ -98,9 +99,10 @@ protected:
 };
 
 class MoveBy : public ActionInterval {
-public:
+  public:
     static MoveBy* create(float duration, const Vec2& delta);
-protected:
+
+  protected:
     MoveBy(float d, Vec2 delta) : ActionInterval(d), delta_(delta) {}
     void start() override;
     void apply(float t) override;
@@ -108,10 +110,11 @@ protected:
 };
 
 class ScaleTo : public ActionInterval {
-public:
+  public:
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float scaleX, float scaleY);
-protected:
+
+  protected:
     ScaleTo(float d, float sx, float sy) : ActionInterval(d), toX_(sx), toY_(sy) {}
     void start() override;
     void apply(float t) override;
@@ -119,9 +122,9 @@ protected:
 };
 
 class RotateTo : public ActionInterval {
-public:
+  public:
     static RotateTo* create(float duration, float degrees);  // Turns from the current angle to degrees
-protected:
+  protected:
     RotateTo(float d, float deg) : ActionInterval(d), to_(deg) {}
     void start() override;
     void apply(float t) override;
@@ -129,9 +132,10 @@ protected:
 };
 
 class FadeTo : public ActionInterval {
-public:
+  public:
     static FadeTo* create(float duration, uint8_t opacity);
-protected:
+
+  protected:
     FadeTo(float d, uint8_t op) : ActionInterval(d), to_(op) {}
     void start() override;
     void apply(float t) override;
@@ -139,23 +143,26 @@ protected:
 };
 
 class FadeIn : public FadeTo {  // To opacity 255
-public:
+  public:
     static FadeIn* create(float duration);
-protected:
+
+  protected:
     explicit FadeIn(float d) : FadeTo(d, 255) {}
 };
 
 class FadeOut : public FadeTo {  // To opacity 0
-public:
+  public:
     static FadeOut* create(float duration);
-protected:
+
+  protected:
     explicit FadeOut(float d) : FadeTo(d, 0) {}
 };
 
 class TintTo : public ActionInterval {
-public:
+  public:
     static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
-protected:
+
+  protected:
     TintTo(float d, Color3B to) : ActionInterval(d), to_(to) {}
     void start() override;
     void apply(float t) override;
@@ -163,46 +170,50 @@ protected:
 };
 
 class DelayTime : public ActionInterval {
-public:
+  public:
     static DelayTime* create(float duration);
-protected:
+
+  protected:
     explicit DelayTime(float d) : ActionInterval(d) {}
     void apply(float) override {}
 };
 
 class Sequence : public Action {
-public:
+  public:
     static Sequence* create(std::vector<Action*> steps);  // Sequence::create({a, b, c})
     float advance(float dt) override;
     void reset() override;
     [[nodiscard]] float getDuration() const override;
     void setTarget(Node* target) override;
-protected:
+
+  protected:
     Sequence() = default;
     std::vector<RefPtr<Action>> steps_;
     size_t current_ = 0;
 };
 
 class Spawn : public Action {
-public:
+  public:
     static Spawn* create(std::vector<Action*> parts);  // Spawn::create({a, b})
     float advance(float dt) override;
     void reset() override;
     [[nodiscard]] float getDuration() const override;
     void setTarget(Node* target) override;
-protected:
+
+  protected:
     Spawn() = default;
     std::vector<RefPtr<Action>> parts_;
 };
 
 class Repeat : public Action {
-public:
+  public:
     static Repeat* create(Action* inner, unsigned int times);
     float advance(float dt) override;
     void reset() override;
     [[nodiscard]] float getDuration() const override;
     void setTarget(Node* target) override;
-protected:
+
+  protected:
     Repeat() = default;
     RefPtr<Action> inner_;
     unsigned int times_ = 0;
@@ -210,62 +221,69 @@ protected:
 };
 
 class RepeatForever : public Action {
-public:
+  public:
     static RepeatForever* create(Action* inner);
     float advance(float dt) override;
     void reset() override;
     [[nodiscard]] float getDuration() const override { return 0.f; }
     void setTarget(Node* target) override;
-protected:
+
+  protected:
     RepeatForever() = default;
     RefPtr<Action> inner_;
 };
 
 // Instant actions.
 class ActionInstant : public Action {
-public:
+  public:
     float advance(float dt) override;
     [[nodiscard]] float getDuration() const override { return 0.f; }
-protected:
+
+  protected:
     virtual void execute() = 0;
 };
 
 class CallFunc : public ActionInstant {
-public:
+  public:
     static CallFunc* create(std::function<void()> fn);
-protected:
+
+  protected:
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     void execute() override;
     std::function<void()> fn_;
 };
 
 class CallFuncN : public ActionInstant {  // The call-back receives the target node
-public:
+  public:
     static CallFuncN* create(std::function<void(Node*)> fn);
-protected:
+
+  protected:
     explicit CallFuncN(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
     void execute() override;
     std::function<void(Node*)> fn_;
 };
 
 class Show : public ActionInstant {
-public:
+  public:
     static Show* create();
-protected:
+
+  protected:
     void execute() override;
 };
 
 class Hide : public ActionInstant {
-public:
+  public:
     static Hide* create();
-protected:
+
+  protected:
     void execute() override;
 };
 
 class RemoveSelf : public ActionInstant {  // Removes the target from its parent
-public:
+  public:
     static RemoveSelf* create(bool cleanup = true);
-protected:
+
+  protected:
     explicit RemoveSelf(bool cleanup) : cleanup_(cleanup) {}
     void execute() override;
     bool cleanup_;

@@ -7,12 +7,12 @@
 namespace ox {
 
 class Application {
-public:
-    Application();           // Registers itself as the running application
+  public:
+    Application();  // Registers itself as the running application
     virtual ~Application();
     [[nodiscard]] static Application* getInstance();
 
-    virtual void initGLContextAttrs() {}              // Before the surface is created
+    virtual void initGLContextAttrs() {}               // Before the surface is created
     virtual bool applicationDidFinishLaunching() = 0;  // Launch finished
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}

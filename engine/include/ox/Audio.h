@@ -8,7 +8,7 @@
 namespace ox {
 
 class AudioEngine {
-public:
+  public:
     static AudioEngine* getInstance();
     unsigned int playEffect(const std::string& path, bool loop = false, float pitch = 1.f, float pan = 0.f,
                             float gain = 1.f);  // Returns the play id
@@ -28,7 +28,7 @@ public:
     [[nodiscard]] float getBackgroundMusicVolume() const { return musicVolume_; }
     void setBackgroundMusicVolume(float volume);
 
-private:
+  private:
     float effectsVolume_ = 1.f;
     float musicVolume_ = 1.f;
 };

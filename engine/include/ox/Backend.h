@@ -17,24 +17,24 @@ class Texture2D;
 struct DrawCommand {
     enum class Kind { Picture, Solid, Text };
     Kind kind = Kind::Picture;
-    Affine toWorld;            // Maps the node's content space (0..width, 0..height) to design space
-    Size size;                 // Content size
-    Color4B color;             // Node colour with the accumulated opacity in alpha
+    Affine toWorld;  // Maps the node's content space (0..width, 0..height) to design space
+    Size size;       // Content size
+    Color4B color;   // Node colour with the accumulated opacity in alpha
     const Texture2D* texture = nullptr;  // Picture
     bool flipX = false;
     bool flipY = false;
-    std::string text;          // Text
-    std::string fontFile;      // Text: resolved font file
-    float fontSize = 0.f;      // Text
+    std::string text;      // Text
+    std::string fontFile;  // Text: resolved font file
+    float fontSize = 0.f;  // Text
 };
 
 class DrawList {
-public:
+  public:
     void add(DrawCommand cmd) { commands_.push_back(std::move(cmd)); }
     void clear() { commands_.clear(); }
     [[nodiscard]] const std::vector<DrawCommand>& commands() const { return commands_; }
 
-private:
+  private:
     std::vector<DrawCommand> commands_;
 };
 
@@ -47,7 +47,7 @@ struct Image {
 
 // What receives platform events; the director implements it.
 class InputSink {
-public:
+  public:
     virtual ~InputSink() = default;
     virtual void touchBegan(int id, Vec2 designPoint) = 0;
     virtual void touchMoved(int id, Vec2 designPoint) = 0;
@@ -61,9 +61,10 @@ public:
 
 // The audio device behind ox::AudioEngine.
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
-    virtual unsigned int playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) = 0;
+    virtual unsigned int playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
+                                    float gain) = 0;
     // What AudioEngine calls: name as the game gave it, fullPath as resolved. A device
     // that keeps a journal of names overrides it; the others just play fullPath.
     virtual unsigned int playEffectNamed(const std::string& name, const std::string& fullPath, bool loop,
@@ -86,21 +87,22 @@ public:
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     [[nodiscard]] virtual Size frameSize() const = 0;  // Device surface in pixels
     virtual void pumpEvents(InputSink& sink) = 0;      // Deliver pending platform events
     // Image size without decoding the pixels; false when the file is not a readable image.
     virtual bool measureImage(const std::string& fullPath, int& width, int& height) = 0;
     virtual bool loadImage(const std::string& fullPath, Image& out) = 0;
-    [[nodiscard]] virtual Size measureText(const std::string& fontFile, float fontSize, const std::string& text) = 0;
+    [[nodiscard]] virtual Size measureText(const std::string& fontFile, float fontSize,
+                                           const std::string& text) = 0;
     // Present one frame; designSize is the visible design area that fills the surface
     // (a headless backend draws nothing).
     virtual void present(const DrawList& list, const Color4F& clear, const Size& designSize) = 0;
     // Render a draw list off-screen into width x height pixels, the visible design area
     // designSize filling them.
-    virtual bool renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
-                                 int height, Image& out) = 0;
+    virtual bool renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize,
+                                 int width, int height, Image& out) = 0;
     virtual AudioDevice& audio() = 0;
     virtual void openURL(const std::string& url) = 0;
 };

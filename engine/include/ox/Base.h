@@ -71,25 +71,25 @@ struct Color4F {
 // pool drops that reference at the end of the frame. Parents, running actions and
 // RefPtr hold their own references.
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();                                            // Add one owner
-    void release();                                           // Drop one owner; deletes at zero
-    Ref* autorelease();                                       // Hand one reference to the pool
+    void retain();       // Add one owner
+    void release();      // Drop one owner; deletes at zero
+    Ref* autorelease();  // Hand one reference to the pool
     [[nodiscard]] unsigned int getReferenceCount() const { return refs_; }
 
-private:
+  private:
     unsigned int refs_ = 1;
 };
 
 // Releases every object handed to autorelease() since the last drain. The director
 // drains it at the end of every frame; tests may drain it themselves.
 class AutoreleasePool {
-public:
+  public:
     static void add(Ref* obj);
     static void drain();
     [[nodiscard]] static size_t pending();
@@ -98,7 +98,7 @@ public:
 // Owning smart pointer over Ref (retains on copy, releases on destruction).
 template <class T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(T* p) : p_(p) {  // NOLINT: implicit on purpose
         if (p_) p_->retain();
@@ -129,21 +129,21 @@ public:
     explicit operator bool() const { return p_ != nullptr; }
     operator T*() const { return p_; }  // NOLINT: implicit on purpose
 
-private:
+  private:
     T* p_ = nullptr;
 };
 
 // An ordered array of retained objects (the game's clear list).
 class RefArray : public Ref {
-public:
+  public:
     static RefArray* createWithCapacity(size_t capacity);  // Autoreleased
-    void addObject(Ref* obj);                               // Retains obj
+    void addObject(Ref* obj);                              // Retains obj
     void removeAllObjects();
     [[nodiscard]] size_t count() const { return items_.size(); }
     [[nodiscard]] Ref* getObjectAtIndex(size_t i) const { return items_[i].get(); }
     [[nodiscard]] const std::vector<RefPtr<Ref>>& items() const { return items_; }
 
-private:
+  private:
     std::vector<RefPtr<Ref>> items_;
 };
 

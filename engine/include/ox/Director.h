@@ -49,27 +49,27 @@ struct GLContextAttrs {
 
 // The view the game draws into: the device surface and the design resolution mapped onto it.
 class GLView : public Ref {
-public:
+  public:
     static GLView* create(const std::string& viewName);  // Autoreleased
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     [[nodiscard]] static GLContextAttrs getGLContextAttrs();
     [[nodiscard]] const std::string& getViewName() const { return name_; }
-    [[nodiscard]] Size getFrameSize() const;                 // Device surface in pixels
+    [[nodiscard]] Size getFrameSize() const;  // Device surface in pixels
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     [[nodiscard]] Size getDesignResolutionSize() const { return design_; }
     [[nodiscard]] ResolutionPolicy getResolutionPolicy() const { return policy_; }
-    [[nodiscard]] Size getVisibleSize() const;               // Design points that fill the surface
+    [[nodiscard]] Size getVisibleSize() const;  // Design points that fill the surface
     // A point on the surface (pixels, origin top left) in design points (origin bottom left).
     [[nodiscard]] Vec2 convertToDesign(float px, float py) const;
 
-private:
+  private:
     std::string name_;
     Size design_;
     ResolutionPolicy policy_ = ResolutionPolicy::FIXED_HEIGHT;
 };
 
 class Director : public InputSink {
-public:
+  public:
     static Director* getInstance();
     // Tears everything down (scenes, listeners, textures, queue, the pool) and forgets
     // the backend and the view; the next getInstance() starts afresh. For tests and shutdown.
@@ -96,8 +96,8 @@ public:
     [[nodiscard]] Scene* getRunningScene() const;
     [[nodiscard]] size_t sceneCount() const { return scenes_.size(); }
 
-    void stopAnimation() { animating_ = false; }   // Stop the frame loop
-    void startAnimation() { animating_ = true; }   // Start it again
+    void stopAnimation() { animating_ = false; }  // Stop the frame loop
+    void startAnimation() { animating_ = true; }  // Start it again
     [[nodiscard]] bool isAnimating() const { return animating_; }
     void setClearColor(const Color4F& c) { clear_ = c; }
     [[nodiscard]] const Color4F& getClearColor() const { return clear_; }
@@ -129,7 +129,7 @@ public:
     void unregisterUpdateNode(Node* node);
     [[nodiscard]] unsigned long actionPhase() const { return actionPhase_; }
 
-private:
+  private:
     Director();
     Backend* backend_ = nullptr;
     RefPtr<GLView> view_;

@@ -11,40 +11,40 @@ namespace ox {
 
 // One finger on the screen. Locations are in design points (origin bottom left, y up).
 class Touch : public Ref {
-public:
+  public:
     [[nodiscard]] int getId() const { return id_; }
     [[nodiscard]] Vec2 getLocation() const { return location_; }
     [[nodiscard]] Vec2 getPreviousLocation() const { return previous_; }
     [[nodiscard]] Vec2 getStartLocation() const { return start_; }
 
-private:
+  private:
     friend class EventDispatcher;
     int id_ = 0;
     Vec2 location_, previous_, start_;
 };
 
 class Event {
-public:
+  public:
     enum class Type { Touch, Keyboard };
     explicit Event(Type t) : type_(t) {}
     [[nodiscard]] Type getType() const { return type_; }
 
-private:
+  private:
     Type type_;
 };
 
 class EventListener : public Ref {
-public:
+  public:
     enum class Type { TouchOneByOne, Keyboard };
     [[nodiscard]] Type getType() const { return type_; }
     [[nodiscard]] Node* getNode() const { return node_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
     [[nodiscard]] bool isEnabled() const { return enabled_; }
 
-protected:
+  protected:
     explicit EventListener(Type t) : type_(t) {}
 
-private:
+  private:
     friend class EventDispatcher;
     Type type_;
     Node* node_ = nullptr;
@@ -55,7 +55,7 @@ private:
 // touch sends its moved, ended and cancelled events to this listener only. With
 // swallowing on, a claimed touch is not offered to listeners further down.
 class EventListenerTouchOneByOne : public EventListener {
-public:
+  public:
     static EventListenerTouchOneByOne* create();  // Autoreleased
     void setSwallowTouches(bool swallow) { swallow_ = swallow; }
     [[nodiscard]] bool isSwallowTouches() const { return swallow_; }
@@ -65,19 +65,19 @@ public:
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
-protected:
+  protected:
     EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
 
-private:
+  private:
     bool swallow_ = false;
 };
 
 class EventListenerKeyboard : public EventListener {
-public:
+  public:
     static EventListenerKeyboard* create();  // Autoreleased
     std::function<void(KeyCode, Event*)> onKeyReleased;
 
-protected:
+  protected:
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
 };
 
@@ -94,7 +94,7 @@ protected:
 // - Key releases go to every enabled keyboard listener, in order of registration,
 //   wherever its node is.
 class EventDispatcher {
-public:
+  public:
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);  // Retains
     void removeEventListener(EventListener* listener);
     void removeEventListenersForType(EventListener::Type type);
@@ -110,7 +110,7 @@ public:
 
     [[nodiscard]] size_t listenerCount() const { return listeners_.size(); }
 
-private:
+  private:
     struct Claim {
         RefPtr<Touch> touch;
         std::vector<RefPtr<EventListener>> listeners;

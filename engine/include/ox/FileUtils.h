@@ -9,13 +9,13 @@
 namespace ox {
 
 class FileUtils {
-public:
+  public:
     static FileUtils* getInstance();
 
-    void setAssetsRoot(const std::string& dir);     // Where relative asset names resolve last
-    void addSearchPath(const std::string& dir);     // Tried before the assets root, in order added
+    void setAssetsRoot(const std::string& dir);  // Where relative asset names resolve last
+    void addSearchPath(const std::string& dir);  // Tried before the assets root, in order added
     void setSearchPaths(const std::vector<std::string>& dirs);
-    void setWritablePath(const std::string& dir);   // Created when missing
+    void setWritablePath(const std::string& dir);  // Created when missing
     // Ends with '/'. Without setWritablePath: $XDG_DATA_HOME/oxbow-blocks/, else
     // $HOME/.local/share/oxbow-blocks/.
     [[nodiscard]] std::string getWritablePath() const;
@@ -32,7 +32,7 @@ public:
     [[nodiscard]] std::vector<uint8_t> getDataFromFile(const std::string& name) const;
     [[nodiscard]] std::string getStringFromFile(const std::string& name) const;
 
-private:
+  private:
     std::vector<std::string> searchPaths_;
     std::string assetsRoot_;
     std::string writable_;
@@ -41,7 +41,7 @@ private:
 // A zip archive read through minizip. An entry whose checksum does not match reads as
 // absent. Not for use from two threads at once.
 class ZipFile {
-public:
+  public:
     explicit ZipFile(const std::string& zipPath);  // Full path of the archive
     ~ZipFile();
     ZipFile(const ZipFile&) = delete;
@@ -51,7 +51,7 @@ public:
     // The file's bytes as a block from malloc (release with free); null and 0 when absent.
     unsigned char* getFileData(const std::string& name, ssize_t* size) const;
 
-private:
+  private:
     void* handle_ = nullptr;
 };
 

@@ -10,12 +10,12 @@ namespace ox {
 
 struct JniMethodInfo {
     JNIEnv* env = nullptr;
-    jclass classID = nullptr;   // A local reference: delete it after the call
+    jclass classID = nullptr;  // A local reference: delete it after the call
     jmethodID methodID = nullptr;
 };
 
 class JniHelper {
-public:
+  public:
     static void setJavaVM(JavaVM* vm);
     [[nodiscard]] static JavaVM* getJavaVM();
     // The calling thread's environment, attaching the thread when needed (a thread

@@ -7,11 +7,12 @@
 namespace ox {
 
 class MainThread {
-public:
+  public:
     static void post(std::function<void()> fn);  // Any thread
     static void drain();                         // Main thread: run everything posted so far
     [[nodiscard]] static size_t pending();
-    static void markCurrentThread();             // The calling thread is the main thread (the director marks its creator)
+    static void
+    markCurrentThread();  // The calling thread is the main thread (the director marks its creator)
     [[nodiscard]] static bool isMainThread();
 };
 

@@ -12,7 +12,7 @@ namespace ox {
 class EventListenerTouchOneByOne;
 
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(Ref* sender)>;
     void setEnabled(bool enabled) { enabled_ = enabled; }
     [[nodiscard]] bool isEnabled() const { return enabled_; }
@@ -22,7 +22,7 @@ public:
     [[nodiscard]] bool isSelected() const { return selected_; }
     void setCallback(Callback cb) { callback_ = std::move(cb); }
 
-protected:
+  protected:
     MenuItem() = default;
     Callback callback_;
     bool enabled_ = true;
@@ -32,7 +32,7 @@ protected:
 // A button with a normal and a pressed picture; its content size is the normal
 // picture's. Anchor (0.5, 0.5).
 class MenuItemImage : public MenuItem {
-public:
+  public:
     static MenuItemImage* create(const std::string& normalImage, const std::string& selectedImage,
                                  Callback callback);  // Autoreleased
     void selected() override;
@@ -40,10 +40,10 @@ public:
     [[nodiscard]] Sprite* getNormalImage() const { return normal_; }
     [[nodiscard]] Sprite* getSelectedImage() const { return pressed_; }
 
-protected:
+  protected:
     MenuItemImage() = default;
 
-private:
+  private:
     Sprite* normal_ = nullptr;
     Sprite* pressed_ = nullptr;
 };
@@ -54,8 +54,8 @@ private:
 // item shows its pressed picture while the finger is on it, and its call-back runs when
 // the touch ends on it. A cancelled touch releases the item without its call-back.
 class Menu : public Layer {
-public:
-    static Menu* create(MenuItem* item);                       // Autoreleased
+  public:
+    static Menu* create(MenuItem* item);  // Autoreleased
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
     void setEnabled(bool enabled) { enabled_ = enabled; }
     [[nodiscard]] bool isEnabled() const { return enabled_; }
@@ -67,10 +67,10 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
+  protected:
     Menu() = default;
 
-private:
+  private:
     MenuItem* itemForTouch(Touch* touch) const;
     RefPtr<MenuItem> selected_;  // The item the tracked touch went down on
     EventListenerTouchOneByOne* listener_ = nullptr;

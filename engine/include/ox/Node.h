@@ -24,7 +24,7 @@ enum class KeyCode : int {
 // order of arrival; a node draws itself before its children of z >= 0 and after those
 // of z < 0.
 class Node : public Ref {
-public:
+  public:
     static Node* create();  // Autoreleased empty node
     ~Node() override;
     virtual bool init();
@@ -36,10 +36,10 @@ public:
     void removeFromParent();                                       // With clean-up
     void removeFromParentAndCleanup(bool cleanup);
     void removeChild(Node* child, bool cleanup = true);
-    void removeAllChildren();                                      // With clean-up
+    void removeAllChildren();  // With clean-up
     void removeAllChildrenWithCleanup(bool cleanup);
-    void reorderChild(Node* child, int localZOrder);               // Moves to the end of its new z group
-    void setLocalZOrder(int z);                                    // Same as parent->reorderChild(this, z)
+    void reorderChild(Node* child, int localZOrder);  // Moves to the end of its new z group
+    void setLocalZOrder(int z);                       // Same as parent->reorderChild(this, z)
     [[nodiscard]] int getLocalZOrder() const { return zOrder_; }
     [[nodiscard]] Node* getParent() const { return parent_; }
     [[nodiscard]] const std::vector<Node*>& getChildren() const { return children_; }  // In draw order
@@ -93,13 +93,13 @@ public:
     [[nodiscard]] const std::vector<RefPtr<Action>>& actions() const { return actions_; }
 
     // [SECTION] Frame and life cycle
-    void scheduleUpdate();    // update(dt) is called once per frame from now on
+    void scheduleUpdate();  // update(dt) is called once per frame from now on
     void unscheduleUpdate();
     virtual void update(float dt);
-    virtual void onEnter();   // The node joined the running scene
-    virtual void onExit();    // The node left the running scene
+    virtual void onEnter();  // The node joined the running scene
+    virtual void onExit();   // The node left the running scene
     [[nodiscard]] bool isRunning() const { return running_; }
-    virtual void cleanup();   // Stops the actions of this node and of all descendants
+    virtual void cleanup();  // Stops the actions of this node and of all descendants
 
     // [SECTION] Drawing
     // Appends this node's picture (if any) to the draw list; called by visit().
@@ -107,10 +107,10 @@ public:
     // Walks the visible subtree in draw order.
     void visit(DrawList& list, const Affine& parentToWorld, float parentOpacity);
 
-protected:
+  protected:
     Node();
 
-private:
+  private:
     friend class Director;
     friend class ActionRunner;
     void insertChild(Node* child, int z);
@@ -138,11 +138,11 @@ private:
 
 // The root of a scene graph. Anchor (0, 0), content size = the visible size.
 class Scene : public Node {
-public:
+  public:
     static Scene* create();  // Autoreleased
     bool init() override;
 
-protected:
+  protected:
     Scene() = default;
 };
 
@@ -151,7 +151,7 @@ protected:
 // unless the subclass binds them to a listener. Anchor (0, 0), content size = the
 // visible size.
 class Layer : public Node {
-public:
+  public:
     static Layer* create();  // Autoreleased
     bool init() override;
 
@@ -166,10 +166,10 @@ public:
 
     void onExit() override;  // Removes the key listener
 
-protected:
+  protected:
     Layer() = default;
 
-private:
+  private:
     class EventListener* keyListener_ = nullptr;
 };
 

@@ -10,11 +10,11 @@
 namespace ox {
 
 class RenderTarget : public Node {
-public:
+  public:
     static RenderTarget* create(int widthPixels, int heightPixels);  // Autoreleased
-    void begin();              // Start collecting (clears to the director's clear colour)
+    void begin();               // Start collecting (clears to the director's clear colour)
     void drawNode(Node* node);  // Add node's visible subtree, as the scene would draw it
-    void end();                // Render what was collected into pixels
+    void end();                 // Render what was collected into pixels
     [[nodiscard]] const Image& image() const { return image_; }
     // Saves the pixels as a PNG (with alpha) in the writable folder under name, or at
     // name when it is absolute; then calls done with the full path. False on failure
@@ -23,10 +23,10 @@ public:
     bool saveToFile(const std::string& name, bool withAlpha,
                     const std::function<void(RenderTarget*, const std::string&)>& done = {});
 
-protected:
+  protected:
     RenderTarget() = default;
 
-private:
+  private:
     DrawList list_;
     Image image_;
     int width_ = 0;

@@ -16,7 +16,7 @@
 namespace ox {
 
 class Settings {
-public:
+  public:
     static Settings* getInstance();
     // Reads the file "settings.json" in the given folder (created when missing); for
     // the launcher and tests. The default folder is the engine's writable folder.
@@ -27,11 +27,11 @@ public:
     void setIntegerForKey(const std::string& key, int value);
     void setBoolForKey(const std::string& key, bool value);
     [[nodiscard]] bool hasKey(const std::string& key) const;
-    bool flush();            // Write now when anything changed; false when writing failed
-    bool flushIfChanged();   // Called by the director at the end of every frame
+    bool flush();           // Write now when anything changed; false when writing failed
+    bool flushIfChanged();  // Called by the director at the end of every frame
     [[nodiscard]] const std::string& filePath() const { return path_; }
 
-private:
+  private:
     std::map<std::string, std::variant<int, bool>> values_;
     std::string path_;
     bool dirty_ = false;

@@ -12,7 +12,7 @@ namespace ox {
 // An image file known to the engine. Its pixel size is read when it is added to the
 // cache (even when nothing is drawn); its pixels are loaded only when something draws it.
 class Texture2D : public Ref {
-public:
+  public:
     [[nodiscard]] const std::string& getPath() const { return path_; }          // As asked for
     [[nodiscard]] const std::string& getFullPath() const { return fullPath_; }  // Resolved file
     [[nodiscard]] int getPixelsWide() const { return width_; }
@@ -22,7 +22,7 @@ public:
     // RGBA pixels, row 0 at the top, loaded on first use; empty when unreadable.
     [[nodiscard]] const std::vector<uint8_t>& pixels() const;
 
-private:
+  private:
     friend class TextureCache;
     std::string path_;
     std::string fullPath_;
@@ -33,25 +33,25 @@ private:
 };
 
 class TextureCache {
-public:
+  public:
     // The texture of an image file, loaded once; null when the file is missing or not an image.
     Texture2D* addImage(const std::string& path);
     void removeAllTextures();
 
-private:
+  private:
     std::map<std::string, RefPtr<Texture2D>> textures_;
 };
 
 // A node showing one texture. Content size = the texture's pixel size. Default anchor (0.5, 0.5).
 class Sprite : public Node {
-public:
+  public:
     static Sprite* create();                         // Autoreleased, no texture
     static Sprite* create(const std::string& path);  // Autoreleased; an empty sprite when the file is missing
     bool init() override;
     virtual bool initWithFile(const std::string& path);  // False when the image cannot be loaded
 
     void setTexture(const std::string& path);  // Swap the picture by file name (content size follows)
-    void setTexture(Texture2D* texture);        // Swap to another texture (null: no picture)
+    void setTexture(Texture2D* texture);       // Swap to another texture (null: no picture)
     [[nodiscard]] Texture2D* getTexture() const { return texture_.get(); }
     void setFlippedX(bool flipped) { flipX_ = flipped; }
     void setFlippedY(bool flipped) { flipY_ = flipped; }
@@ -60,10 +60,10 @@ public:
 
     void draw(DrawList& list, const Affine& toWorld, float worldOpacity) override;
 
-protected:
+  protected:
     Sprite();
 
-private:
+  private:
     RefPtr<Texture2D> texture_;
     bool flipX_ = false;
     bool flipY_ = false;
@@ -71,12 +71,12 @@ private:
 
 // A solid rectangle of one colour; its opacity is the colour's alpha. Anchor (0, 0).
 class LayerColor : public Layer {
-public:
-    static LayerColor* create(const Color4B& color);                           // Visible-size rectangle
+  public:
+    static LayerColor* create(const Color4B& color);                             // Visible-size rectangle
     static LayerColor* create(const Color4B& color, float width, float height);  // Autoreleased
     void draw(DrawList& list, const Affine& toWorld, float worldOpacity) override;
 
-protected:
+  protected:
     LayerColor() = default;
 };
 
@@ -84,7 +84,7 @@ protected:
 // assets, otherwise the engine's system font ("fonts/system.ttf" in the assets). TTF
 // labels use the named font file. Content size is the measured text. Default anchor (0.5, 0.5).
 class Label : public Node {
-public:
+  public:
     static Label* createWithSystemFont(const std::string& text, const std::string& fontName,
                                        float fontSize);  // Autoreleased
     static Label* createWithTTF(const std::string& text, const std::string& fontFile,
@@ -97,10 +97,10 @@ public:
 
     void draw(DrawList& list, const Affine& toWorld, float worldOpacity) override;
 
-protected:
+  protected:
     Label() = default;
 
-private:
+  private:
     void remeasure();
     std::string text_;
     std::string fontFile_;

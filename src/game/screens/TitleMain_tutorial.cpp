@@ -34,7 +34,6 @@ int dragSlotOfStep(int step) {
     }
 }
 
-
 // The picture shown once step `step` (0..4) has succeeded.
 std::string nextBlinkPicture(int step) {
     return "tutorial_blink/tutorial_b0" + std::to_string(step + 2) + ".png";

@@ -44,46 +44,47 @@ bool IsSuccess(UIStatus status);
 bool IsSuccess(ResponseStatus status);
 
 class AndroidPlatformConfiguration {
-public:
+  public:
     AndroidPlatformConfiguration& SetActivity(jobject activity);
     [[nodiscard]] bool Valid() const { return activity_ != nullptr; }
     [[nodiscard]] jobject activity() const { return activity_; }
 
-private:
+  private:
     jobject activity_ = nullptr;
 };
 
 class AndroidInitialization {
-public:
+  public:
     static void JNI_OnLoad(JavaVM* vm);
 };
 
 class AndroidSupport {
-public:
+  public:
     static void OnActivityCreated(JNIEnv* env, jobject activity, jobject savedInstanceState);
-    static void OnActivityResult(JNIEnv* env, jobject activity, jint requestCode, jint resultCode, jobject data);
+    static void OnActivityResult(JNIEnv* env, jobject activity, jint requestCode, jint resultCode,
+                                 jobject data);
 };
 
 class Player {
-public:
+  public:
     Player() = default;
     explicit Player(std::string id, std::string name = {}) : id_(std::move(id)), name_(std::move(name)) {}
     [[nodiscard]] const std::string& Id() const { return id_; }
     [[nodiscard]] const std::string& Name() const { return name_; }
     [[nodiscard]] bool Valid() const { return !id_.empty(); }
 
-private:
+  private:
     std::string id_, name_;
 };
 
 class Achievement {
-public:
+  public:
     Achievement() = default;
     Achievement(std::string id, bool unlocked) : id_(std::move(id)), unlocked_(unlocked) {}
     [[nodiscard]] const std::string& Id() const { return id_; }
     [[nodiscard]] bool Unlocked() const { return unlocked_; }
 
-private:
+  private:
     std::string id_;
     bool unlocked_ = false;
 };
@@ -91,7 +92,7 @@ private:
 class GameServices;
 
 class AchievementManager {
-public:
+  public:
     struct FetchAllResponse {
         ResponseStatus status;
         std::vector<Achievement> data;
@@ -105,27 +106,27 @@ public:
     FetchAllResponse FetchAllBlocking(Timeout timeout);
     void FetchAll(DataSource source, FetchAllCallback callback);
 
-private:
+  private:
     friend class GameServices;
     explicit AchievementManager(GameServices& services) : services_(services) {}
     GameServices& services_;
 };
 
 class LeaderboardManager {
-public:
+  public:
     using ShowAllUICallback = std::function<void(const UIStatus&)>;
     void SubmitScore(const std::string& leaderboardId, uint64_t score);
     void ShowAllUI(ShowAllUICallback callback);
     void ShowUI(const std::string& leaderboardId, ShowAllUICallback callback);
 
-private:
+  private:
     friend class GameServices;
     explicit LeaderboardManager(GameServices& services) : services_(services) {}
     GameServices& services_;
 };
 
 class PlayerManager {
-public:
+  public:
     struct FetchSelfResponse {
         ResponseStatus status;
         Player data;
@@ -133,24 +134,24 @@ public:
     using FetchSelfCallback = std::function<void(const FetchSelfResponse&)>;
     void FetchSelf(FetchSelfCallback callback);
 
-private:
+  private:
     friend class GameServices;
     explicit PlayerManager(GameServices& services) : services_(services) {}
     GameServices& services_;
 };
 
 class GameServices {
-public:
+  public:
     using OnAuthActionStartedCallback = std::function<void(AuthOperation)>;
     using OnAuthActionFinishedCallback = std::function<void(AuthOperation, AuthStatus)>;
 
     class Builder {
-    public:
+      public:
         Builder& SetOnAuthActionStarted(OnAuthActionStartedCallback callback);
         Builder& SetOnAuthActionFinished(OnAuthActionFinishedCallback callback);
         std::unique_ptr<GameServices> Create(const AndroidPlatformConfiguration& config);
 
-    private:
+      private:
         OnAuthActionStartedCallback started_;
         OnAuthActionFinishedCallback finished_;
     };
@@ -169,7 +170,7 @@ public:
     struct Impl;
     Impl& impl() { return *impl_; }
 
-private:
+  private:
     GameServices(OnAuthActionStartedCallback started, OnAuthActionFinishedCallback finished);
     std::unique_ptr<Impl> impl_;
     AchievementManager achievements_;
