@@ -72,18 +72,7 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         // The item's box in the menu, carried into scene space.
-        const Rect box = item->getBoundingBox();
-        const Vec2 corners[4] = {
-            toScene.apply({box.getMinX(), box.getMinY()}), toScene.apply({box.getMaxX(), box.getMinY()}),
-            toScene.apply({box.getMinX(), box.getMaxY()}), toScene.apply({box.getMaxX(), box.getMaxY()})};
-        float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-        for (const Vec2& p : corners) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-        if (Rect(minX, minY, maxX - minX, maxY - minY).containsPoint(location)) return item;
+        if (toScene.applyToRect(item->getBoundingBox()).containsPoint(location)) return item;
     }
     return nullptr;
 }

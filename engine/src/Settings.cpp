@@ -122,20 +122,18 @@ bool Settings::getBoolForKey(const std::string& key, bool defaultValue) const {
 }
 
 void Settings::setIntegerForKey(const std::string& key, int value) {
-    opened(*this);
-    auto [it, inserted] = values_.try_emplace(key, value);
-    if (!inserted) {
-        if (it->second == std::variant<int, bool>(value)) return;
-        it->second = value;
-    }
-    dirty_ = true;
+    setValue(key, value);
 }
 
 void Settings::setBoolForKey(const std::string& key, bool value) {
+    setValue(key, value);
+}
+
+void Settings::setValue(const std::string& key, std::variant<int, bool> value) {
     opened(*this);
     auto [it, inserted] = values_.try_emplace(key, value);
     if (!inserted) {
-        if (it->second == std::variant<int, bool>(value)) return;
+        if (it->second == value) return;
         it->second = value;
     }
     dirty_ = true;

@@ -179,6 +179,7 @@ struct Affine {
     [[nodiscard]] Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     [[nodiscard]] Affine operator*(const Affine& inner) const;  // this after inner
     [[nodiscard]] Affine inverse() const;
+    [[nodiscard]] Rect applyToRect(const Rect& r) const;  // Axis-aligned hull of the transformed rectangle
 };
 
 }  // namespace ox

@@ -32,6 +32,7 @@ class Settings {
     [[nodiscard]] const std::string& filePath() const { return path_; }
 
   private:
+    void setValue(const std::string& key, std::variant<int, bool> value);  // Marks the store changed
     std::map<std::string, std::variant<int, bool>> values_;
     std::string path_;
     bool dirty_ = false;
