@@ -80,10 +80,8 @@ def empty_image():
 
 
 def build(out):
-    written = ["Block/BasicBlock.png"]
-    d.save_png(empty_image(), out, written[0])
+    pngs = d.PngWriter(out)
+    pngs.put("Block/BasicBlock.png", empty_image())
     for i in range(9):
-        rel = "Block/B%d.png" % (i + 1)
-        d.save_png(block_image(i), out, rel)
-        written.append(rel)
-    return written
+        pngs.put("Block/B%d.png" % (i + 1), block_image(i))
+    return pngs.written

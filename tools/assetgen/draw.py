@@ -105,6 +105,18 @@ def save_png(img, out, rel):
     img.save(path, "PNG", optimize=False, compress_level=9)
 
 
+class PngWriter:
+    """Saves pictures under one output folder and keeps the list of what it wrote."""
+
+    def __init__(self, out):
+        self.out = out
+        self.written = []
+
+    def put(self, rel, img):
+        save_png(img, self.out, rel)
+        self.written.append(rel)
+
+
 # [SECTION] Masks
 
 

@@ -116,11 +116,8 @@ def bomb_flash():
 
 
 def build(out):
-    written = []
-
-    def put(rel, img):
-        d.save_png(img, out, rel)
-        written.append(rel)
+    pngs = d.PngWriter(out)
+    put = pngs.put
 
     for number in sorted(ITEMS):
         for state in ("on", "off", "_t"):
@@ -130,4 +127,4 @@ def build(out):
     for frame in range(1, 5):
         put("effect/eff%d.png" % frame, sparkle(frame))
     put("effect/item_bomb_effect.png", bomb_flash())
-    return written
+    return pngs.written

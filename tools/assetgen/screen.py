@@ -215,11 +215,8 @@ def brand():
 
 
 def build(out):
-    written = []
-
-    def put(rel, img):
-        d.save_png(img, out, rel)
-        written.append(rel)
+    pngs = d.PngWriter(out)
+    put = pngs.put
 
     put("BG.png", background())
     put("ui/top_score.png", score_bar())
@@ -236,4 +233,4 @@ def build(out):
     put("title/logo.png", logo())
     put("icon1.png", community_button())
     put("bi.png", brand())
-    return written
+    return pngs.written

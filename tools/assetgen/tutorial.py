@@ -163,9 +163,7 @@ STEPS = [
 
 
 def build(out):
-    written = []
+    pngs = d.PngWriter(out)
     for step in range(6):
-        rel = "tutorial_blink/tutorial_b%02d.png" % (step + 1)
-        d.save_png(picture(step), out, rel)
-        written.append(rel)
-    return written
+        pngs.put("tutorial_blink/tutorial_b%02d.png" % (step + 1), picture(step))
+    return pngs.written

@@ -175,11 +175,8 @@ def review_button(kind):
 
 
 def build(out):
-    written = []
-
-    def put(rel, img):
-        d.save_png(img, out, rel)
-        written.append(rel)
+    pngs = d.PngWriter(out)
+    put = pngs.put
 
     put("menu_UI/menu_namebar.png", namebar())
     put("menu_UI/menu_namebar_score2.png", result_bar())
@@ -195,4 +192,4 @@ def build(out):
     put("review/text_bar.png", review_text())
     put("review/bt_review_01.png", review_button("close"))
     put("review/bt_review_02.png", review_button("rate"))
-    return written
+    return pngs.written
