@@ -102,11 +102,37 @@ class SdlBackendTest : public testing::Test {
     ox::Director* director_ = nullptr;
 };
 
-TEST_F(SdlBackendTest, FrameSizeIsTheWindowsAndFollowsIt) {
+TEST_F(SdlBackendTest, TheSurfaceStaysWhenResizedAndTheMouseMapsThroughTheBars) {
     EXPECT_EQ(backend_->frameSize(), ox::Size(450, 800));
-    SDL_SetWindowSize(backend_->window(), 300, 600);
-    EXPECT_EQ(backend_->frameSize(), ox::Size(300, 600));
-    EXPECT_NEAR(director_->getVisibleSize().width, 719.5f, 0.01f);
+    struct Case {
+        int width, height;  // The window, resized
+        ox::Letterbox box;  // Where the 450 x 800 frame lies in it
+    };
+    const Case cases[] = {
+        {900, 800, {1.f, 225, 0, 450, 800}},    // Wide: bars left and right
+        {450, 1600, {1.f, 0, 400, 450, 800}},   // Tall: bars above and below
+        {900, 1600, {2.f, 0, 0, 900, 1600}},    // Larger, same shape
+        {1350, 1600, {2.f, 225, 0, 900, 1600}}  // Larger and wider
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SDL_SetWindowSize(backend_->window(), c.width, c.height);
+        EXPECT_EQ(backend_->frameSize(), ox::Size(450, 800)) << "the game keeps its layout";
+        EXPECT_NEAR(director_->getVisibleSize().width, 809.4375f, 0.01f);
+        const ox::Letterbox box = backend_->letterbox();
+        EXPECT_EQ(box.scale, c.box.scale);
+        EXPECT_EQ(std::vector<int>({box.x, box.y, box.width, box.height}),
+                  std::vector<int>({c.box.x, c.box.y, c.box.width, c.box.height}));
+        // The frame's centre and its top left corner, and a point in a bar (beyond the left edge).
+        pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, c.width / 2, c.height / 2);
+        pushMouse(SDL_MOUSEMOTION, SDL_BUTTON_LEFT, box.x, box.y);
+        pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, box.x - 10, c.height / 2);
+        Journal journal;
+        backend_->pumpEvents(journal);
+        const int beyond = int(std::lround(-10.f / box.scale * 1439.f / 800.f));
+        EXPECT_EQ(journal.lines, (std::vector<std::string>{"began 0 405,720", "moved 0 0,1439",
+                                                           "ended 0 " + std::to_string(beyond) + ",720"}));
+    }
 }
 
 TEST_F(SdlBackendTest, MouseKeysAndWindowBecomeTouchesBackAndLifeCycle) {

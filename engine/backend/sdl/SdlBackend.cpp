@@ -1,4 +1,4 @@
-// The SDL2 window, its event pump and presenting frames drawn by the shared rasterizer.
+// The SDL2 window, its event pump, presenting frames drawn on the GPU and the frame loop.
 #include "backend/sdl/SdlBackend.h"
 
 #include <SDL.h>
@@ -19,25 +19,35 @@ SdlBackend::SdlBackend(const std::string& title, int width, int height) {
     }
     videoReady_ = true;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_RESIZABLE);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         error_ = SDL_GetError();
         return;
     }
     SDL_SetWindowMinimumSize(window_, 90, 160);
-    // Prefer a display-synchronised renderer, fall back to the software one.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    // The accelerated renderer where there is one (display-synchronised if it can be),
+    // SDL's software renderer otherwise.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         error_ = SDL_GetError();
         return;
     }
     SDL_RendererInfo info;
-    vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        rendererName_ = info.name ? info.name : "";
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    surface_ = {float(w), float(h)};
+    drawer_ = std::make_unique<SdlDrawer>(renderer_);
 }
 
 SdlBackend::~SdlBackend() {
-    if (texture_) SDL_DestroyTexture(texture_);
+    drawer_.reset();  // Its textures go before their renderer
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -48,22 +58,41 @@ void SdlBackend::setTitle(const std::string& title) {
 }
 
 Size SdlBackend::frameSize() const {
+    return surface_;
+}
+
+Letterbox SdlBackend::letterbox() const {
     int w = 0;
     int h = 0;
     if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return {float(w), float(h)};
+    return fitLetterbox(int(surface_.width), int(surface_.height), w, h);
+}
+
+void SdlBackend::toggleFullscreen() {
+    if (!window_) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        std::fprintf(stderr, "window: fullscreen: %s\n", SDL_GetError());
+    if (drawer_) drawer_->invalidate();
 }
 
 Vec2 SdlBackend::toDesign(int windowX, int windowY) const {
-    // Mouse positions are in window units; the drawable may have more pixels than that.
+    // Mouse positions are in window units; the drawable may have more pixels than that,
+    // and the frame lies in its letterbox.
     int ww = 0;
     int wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    const Size pixels = frameSize();
-    const float px = ww > 0 ? float(windowX) * pixels.width / float(ww) : float(windowX);
-    const float py = wh > 0 ? float(windowY) * pixels.height / float(wh) : float(windowY);
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const float ox = ww > 0 ? float(windowX) * float(ow) / float(ww) : float(windowX);
+    const float oy = wh > 0 ? float(windowY) * float(oh) / float(wh) : float(windowY);
+    const Letterbox box = letterbox();
+    const float scale = box.scale > 0.f ? box.scale : 1.f;
+    const float px = (ox - float(box.x)) / scale;
+    const float py = (oy - float(box.y)) / scale;
     if (GLView* view = Director::getInstance()->getOpenGLView()) return view->convertToDesign(px, py);
-    return {px, pixels.height - py};
+    return {px, surface_.height - py};
 }
 
 void SdlBackend::pumpEvents(InputSink& sink) {
@@ -88,6 +117,15 @@ void SdlBackend::pumpEvents(InputSink& sink) {
                     sink.touchEnded(0, toDesign(e.button.x, e.button.y));
                 }
                 break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                                      (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0)))
+                    toggleFullscreen();
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                if (drawer_) drawer_->invalidate();
+                break;
             case SDL_KEYUP:
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE) {
                     sink.keyReleased(int(KeyCode::BACK));
@@ -106,6 +144,8 @@ void SdlBackend::pumpEvents(InputSink& sink) {
                     background_ = false;
                     sink.enterForeground();
                 }
+                // What the window showed may be gone: the next frame is drawn whole.
+                if (drawer_ && e.window.event != SDL_WINDOWEVENT_MOVED) drawer_->invalidate();
                 break;
             default:
                 break;
@@ -126,24 +166,13 @@ Size SdlBackend::measureText(const std::string& fontFile, float fontSize, const 
 }
 
 void SdlBackend::present(const DrawList& list, const Color4F& clear, const Size& designSize) {
-    if (!renderer_) return;
-    const Size pixels = frameSize();
-    const int w = int(pixels.width);
-    const int h = int(pixels.height);
-    if (w <= 0 || h <= 0) return;
-    render::rasterize(list, clear, designSize, w, h, frame_);
-
-    if (!texture_ || textureWidth_ != w || textureHeight_ != h) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (!texture_) return;
-        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-        textureWidth_ = w;
-        textureHeight_ = h;
-    }
-    SDL_UpdateTexture(texture_, nullptr, frame_.rgba.data(), w * 4);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    lastShown_ = false;
+    if (!renderer_ || !drawer_) return;
+    // A frame that draws what the last one drew is neither drawn nor presented.
+    if (drawer_->draw(list, clear, designSize, letterbox()) == SdlDrawer::Outcome::Unchanged) return;
     SDL_RenderPresent(renderer_);
+    lastShown_ = true;
+    ++framesShown_;
 }
 
 bool SdlBackend::renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize,
@@ -151,6 +180,27 @@ bool SdlBackend::renderOffscreen(const DrawList& list, const Color4F& clear, con
     if (width <= 0 || height <= 0) return false;
     render::rasterize(list, clear, designSize, width, height, out);
     return true;
+}
+
+bool SdlBackend::renderOnGpu(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
+                             int height, Image& out) {
+    if (!renderer_ || !drawer_ || width <= 0 || height <= 0 || !SDL_RenderTargetSupported(renderer_))
+        return false;
+    SDL_Texture* target =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!target) return false;
+    bool ok = SDL_SetRenderTarget(renderer_, target) == 0;
+    if (ok) {
+        drawer_->drawWhole(list, clear, designSize, fitLetterbox(width, height, width, height), width, height);
+        out.width = width;
+        out.height = height;
+        out.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+        ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), width * 4) == 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    SDL_DestroyTexture(target);
+    drawer_->invalidate();
+    return ok;
 }
 
 void SdlBackend::openURL(const std::string& url) {
@@ -178,10 +228,18 @@ int runWindowLoop(SdlBackend& backend, Director& director, const std::function<b
         // The director pumps the window's events itself, in its fixed frame order.
         director.mainLoop(float(dt));
 
-        // Without vsync (or when it does not hold presenting back) wait out the interval.
         const double interval = std::max(double(director.getAnimationInterval()), 0.001);
         const double spent = double(SDL_GetPerformanceCounter() - start) / tick;
-        if (spent < interval) SDL_Delay(Uint32((interval - spent) * 1000.0));
+        if (spent >= interval) continue;
+        const auto rest = int((interval - spent) * 1000.0);
+        if (!backend.lastFrameShown()) {
+            // Nothing new was shown: sleep until an event comes or the next tick is due.
+            SDL_WaitEventTimeout(nullptr, rest);
+        } else {
+            // Presenting may not have waited for the display (no vsync, or a virtual
+            // display): wait out the interval.
+            SDL_Delay(Uint32(rest));
+        }
     }
     return 0;
 }
