@@ -18,5 +18,9 @@ Size measureText(const std::string& fontFile, float fontSize, const std::string&
 // designSize fills the picture (design y up, pixel row 0 at the top).
 void rasterize(const DrawList& list, const Color4F& clear, const Size& designSize, int width, int height,
                Image& out);
+// Redraws only the pixels [x0, x1) x [y0, y1) of a picture already drawn at its size
+// (the rest stays as it is); those pixels come out as rasterize would draw them.
+void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& designSize, Image& out, int x0,
+                     int y0, int x1, int y1);
 
 }  // namespace ox::render

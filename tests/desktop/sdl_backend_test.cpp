@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "backend/sdl/SdlBackend.h"
 #include "ox/Director.h"
 #include "ox/Node.h"
+#include "ox/Sprite.h"
 
 namespace {
 
@@ -207,6 +209,57 @@ TEST_F(SdlBackendTest, WindowLoopStopsWhenTheFrameHookSaysSo) {
     EXPECT_EQ(ox::runWindowLoop(*backend_, *director_, [&calls] { return ++calls < 3; }), 0);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(director_->getTotalFrames(), 2u) << "no frame runs after the hook said stop";
+}
+
+// The colour of a window pixel (x, y from the top left) as the software window holds it.
+ox::Color4B windowPixel(SDL_Window* window, int x, int y) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    Uint8 r = 0, g = 0, b = 0;
+    const auto* row = static_cast<const Uint8*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+    Uint32 value = 0;
+    std::memcpy(&value, row + size_t(x) * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+    SDL_GetRGB(value, surface->format, &r, &g, &b);
+    return {r, g, b, 255};
+}
+
+TEST_F(SdlBackendTest, AnUnchangedFrameIsNotShownAndAChangeRedrawsItsRegion) {
+    for (const ox::WindowRenderer kind : {ox::WindowRenderer::Gpu, ox::WindowRenderer::Software}) {
+        SCOPED_TRACE(kind == ox::WindowRenderer::Gpu ? "gpu" : "software");
+        ox::Director::reset();
+        backend_ = std::make_unique<ox::SdlBackend>("resting", 450, 800, kind);
+        ASSERT_TRUE(backend_->isOpen()) << backend_->error();
+        director_ = ox::Director::getInstance();
+        director_->setBackend(backend_.get());
+        ox::GLView* view = ox::GLView::create("resting");
+        view->setDesignResolutionSize(450, 800, ox::ResolutionPolicy::FIXED_HEIGHT);
+        director_->setOpenGLView(view);
+        director_->setClearColor({0.f, 0.f, 1.f, 1.f});
+        ox::Scene* scene = ox::Scene::create();
+        director_->runWithScene(scene);
+        ox::LayerColor* left = ox::LayerColor::create({255, 0, 0, 255}, 100, 100);
+        ox::LayerColor* right = ox::LayerColor::create({0, 255, 0, 255}, 100, 100);
+        right->setPosition(300, 0);
+        scene->addChild(left);
+        scene->addChild(right);
+
+        director_->mainLoop(1.f / 60.f);
+        EXPECT_TRUE(backend_->lastFrameShown()) << "the first frame";
+        director_->mainLoop(1.f / 60.f);
+        director_->mainLoop(1.f / 60.f);
+        EXPECT_FALSE(backend_->lastFrameShown()) << "nothing changed";
+        EXPECT_EQ(backend_->framesShown(), 1u);
+
+        left->setColor({255, 255, 0});
+        director_->mainLoop(1.f / 60.f);
+        EXPECT_TRUE(backend_->lastFrameShown()) << "a colour changed";
+        EXPECT_EQ(backend_->framesShown(), 2u);
+        if (kind == ox::WindowRenderer::Software) {
+            // Rows from the top: the layers lie at the bottom of the window.
+            EXPECT_EQ(windowPixel(backend_->window(), 50, 750), ox::Color4B(255, 255, 0, 255));
+            EXPECT_EQ(windowPixel(backend_->window(), 350, 750), ox::Color4B(0, 255, 0, 255));
+            EXPECT_EQ(windowPixel(backend_->window(), 200, 400), ox::Color4B(0, 0, 255, 255));
+        }
+    }
 }
 
 // [SECTION] Audio

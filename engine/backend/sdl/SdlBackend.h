@@ -20,22 +20,31 @@ namespace ox {
 
 class Director;
 
+// How the window draws.
+enum class WindowRenderer {
+    Automatic,  // The GPU through SDL_Renderer where there is a hardware one, else Software
+    Gpu,        // SDL_Renderer's accelerated driver even when it is a software GL (or SDL's software one)
+    Software,   // The shared rasterizer into the window's own pixels, presenting only what changed
+};
+
 class SdlBackend : public Backend {
   public:
     static constexpr int kDefaultWidth = 450;
     static constexpr int kDefaultHeight = 800;
 
-    explicit SdlBackend(const std::string& title, int width = kDefaultWidth, int height = kDefaultHeight);
+    explicit SdlBackend(const std::string& title, int width = kDefaultWidth, int height = kDefaultHeight,
+                        WindowRenderer renderer = WindowRenderer::Automatic);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
-    [[nodiscard]] bool isOpen() const { return renderer_ != nullptr; }  // False: no display could be opened
-    [[nodiscard]] const std::string& error() const { return error_; }   // Why it is not open
-    [[nodiscard]] bool hasVsync() const { return vsync_; }              // Presenting waits for the display
+    [[nodiscard]] bool isOpen() const { return window_ && (renderer_ || !gpu_); }  // False: no display
+    [[nodiscard]] const std::string& error() const { return error_; }              // Why it is not open
+    [[nodiscard]] bool hasVsync() const { return vsync_; }  // Presenting waits for the display
     void setTitle(const std::string& title);
     [[nodiscard]] SDL_Window* window() const { return window_; }
-    [[nodiscard]] SDL_Renderer* renderer() const { return renderer_; }
+    [[nodiscard]] SDL_Renderer* renderer() const { return renderer_; }  // Null when drawing in software
+    // "software window", or the SDL_Renderer driver and the GL renderer behind it.
     [[nodiscard]] const std::string& rendererName() const { return rendererName_; }
     // True when the last present drew and showed a frame (false: it was the same as the one before).
     [[nodiscard]] bool lastFrameShown() const { return lastShown_; }
@@ -44,8 +53,8 @@ class SdlBackend : public Backend {
     void toggleFullscreen();
     // Draws a list through the GPU path into width x height pixels off-screen and reads
     // them back (the software path is renderOffscreen); false when the renderer cannot.
-    bool renderOnGpu(const DrawList& list, const Color4F& clear, const Size& designSize, int width, int height,
-                     Image& out);
+    bool renderOnGpu(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
+                     int height, Image& out);
 
     // The surface the game was laid out for: the window's drawable pixels when it opened.
     // It stays when the window is resized; the frame is scaled to fit.
@@ -63,10 +72,16 @@ class SdlBackend : public Backend {
 
   private:
     Vec2 toDesign(int windowX, int windowY) const;  // A mouse position in design points
+    [[nodiscard]] bool openWindow(const std::string& title, int width, int height, bool gpu);
+    [[nodiscard]] Size outputSize() const;  // The window's drawable pixels now
+    bool presentSoftware(const DrawList& list, const Color4F& clear, const Size& designSize);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlDrawer> drawer_;
+    bool gpu_ = true;
+    Image frame_;         // Software: the frame at the letterbox's size, kept between frames
+    FrameDiff softDiff_;  // Software: what changed since the frame was last drawn
     Size surface_;
     std::string rendererName_;
     unsigned long framesShown_ = 0;

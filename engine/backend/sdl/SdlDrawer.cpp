@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <functional>
 
 #include "ox/Sprite.h"
 #include "render/TextCache.h"
@@ -17,41 +15,6 @@ namespace {
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 constexpr uint64_t kLabelKeepFrames = 120;  // A label texture unused this long is dropped
 
-// A 64-bit running hash of the values that decide a frame's pixels.
-class Hasher {
-  public:
-    void add(uint64_t v) {
-        h_ ^= v + 0x9e3779b97f4a7c15ull + (h_ << 6) + (h_ >> 2);
-        h_ *= 0xff51afd7ed558ccdull;
-    }
-    void add(float v) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        add(uint64_t(bits));
-    }
-    void add(const std::string& s) { add(uint64_t(std::hash<std::string>{}(s))); }
-    [[nodiscard]] uint64_t value() const { return h_; }
-
-  private:
-    uint64_t h_ = 0xcbf29ce484222325ull;
-};
-
-uint64_t commandHash(const DrawCommand& cmd) {
-    Hasher h;
-    h.add(uint64_t(cmd.kind));
-    for (float v : {cmd.toWorld.a, cmd.toWorld.b, cmd.toWorld.c, cmd.toWorld.d, cmd.toWorld.tx, cmd.toWorld.ty,
-                    cmd.size.width, cmd.size.height, cmd.fontSize})
-        h.add(v);
-    h.add(uint64_t(cmd.color.r) << 24 | uint64_t(cmd.color.g) << 16 | uint64_t(cmd.color.b) << 8 | cmd.color.a);
-    h.add(cmd.texture ? cmd.texture->getSerial() : 0);
-    h.add(uint64_t(cmd.flipX) << 1 | uint64_t(cmd.flipY));
-    if (cmd.kind == DrawCommand::Kind::Text) {
-        h.add(cmd.text);
-        h.add(cmd.fontFile);
-    }
-    return h.value();
-}
-
 // True when the transform is finite and does not squash the quad to a line or a point.
 bool drawable(const Affine& m) {
     const float det = m.a * m.d - m.b * m.c;
@@ -59,14 +22,6 @@ bool drawable(const Affine& m) {
         if (!std::isfinite(v)) return false;
     }
     return std::fabs(det) >= 1e-12f;
-}
-
-SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
-    if (a.w <= 0 || a.h <= 0) return b;
-    if (b.w <= 0 || b.h <= 0) return a;
-    SDL_Rect r;
-    SDL_UnionRect(&a, &b, &r);
-    return r;
 }
 
 SDL_Texture* uploadRgba(SDL_Renderer* renderer, const uint8_t* rgba, int width, int height) {
@@ -101,7 +56,7 @@ SdlDrawer::~SdlDrawer() {
 }
 
 void SdlDrawer::invalidate() {
-    haveLast_ = false;
+    diff_.forget();
     canvasValid_ = false;
 }
 
@@ -116,7 +71,9 @@ SDL_Texture* SdlDrawer::pictureTexture(const DrawCommand& cmd) {
     SDL_Texture* texture = nullptr;
     if (w > 0 && h > 0 && pixels.size() == size_t(w) * size_t(h) * 4) {
         texture = uploadRgba(renderer_, pixels.data(), w, h);
-        if (!texture) std::fprintf(stderr, "window: cannot upload %s: %s\n", picture->getPath().c_str(), SDL_GetError());
+        if (!texture)
+            std::fprintf(stderr, "window: cannot upload %s: %s\n", picture->getPath().c_str(),
+                         SDL_GetError());
     }
     pictures_.emplace(picture->getSerial(), texture);
     return texture;
@@ -152,25 +109,23 @@ void SdlDrawer::dropUnusedLabels() {
     render::detail::TextCache::instance().endFrame();
 }
 
-void SdlDrawer::buildQuads(const DrawList& list, const Size& designSize, const Letterbox& box) {
+Affine designToPixels(const Size& designSize, const Letterbox& box) {
+    // Design space (y up) onto output pixels (row 0 at the top) inside the box.
+    Affine m;
+    m.a = float(box.width) / designSize.width;
+    m.d = -float(box.height) / designSize.height;
+    m.tx = float(box.x);
+    m.ty = float(box.y + box.height);
+    return m;
+}
+
+void SdlDrawer::buildQuads(const DrawList& list, const Affine& toPixels) {
     const auto& commands = list.commands();
     quads_.resize(commands.size());
     quadTextures_.assign(commands.size(), nullptr);
-    hashes_.resize(commands.size());
-
-    // Design space (y up) onto output pixels (row 0 at the top) inside the box.
-    Affine designToPixels;
-    designToPixels.a = float(box.width) / designSize.width;
-    designToPixels.d = -float(box.height) / designSize.height;
-    designToPixels.tx = float(box.x);
-    designToPixels.ty = float(box.y + box.height);
-
     for (size_t i = 0; i < commands.size(); ++i) {
         const DrawCommand& cmd = commands[i];
-        Quad& quad = quads_[i];
-        quad.bounds = {0, 0, 0, 0};
-        hashes_[i] = commandHash(cmd);
-        const Affine m = designToPixels * cmd.toWorld;
+        const Affine m = toPixels * cmd.toWorld;
         if (cmd.color.a == 0 || !(cmd.size.width > 0.f) || !(cmd.size.height > 0.f) || !drawable(m)) continue;
 
         SDL_Texture* texture = nullptr;
@@ -185,33 +140,24 @@ void SdlDrawer::buildQuads(const DrawList& list, const Size& designSize, const L
                 if (!texture) continue;
                 break;
             case DrawCommand::Kind::Solid:
+                texture = nullptr;
                 break;
         }
         quadTextures_[i] = texture;
+        quadDrawn_[i] = true;
 
         // Corners in content fractions, and where they sample the picture (row 0 at the top).
         constexpr float kCorners[4][2] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
         const SDL_Color colour{cmd.color.r, cmd.color.g, cmd.color.b, cmd.color.a};
-        float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+        SDL_Vertex* v = quads_[i].v;
         for (int k = 0; k < 4; ++k) {
             const float cx = kCorners[k][0];
             const float cy = kCorners[k][1];
             const Vec2 p = m.apply({cx * cmd.size.width, cy * cmd.size.height});
-            quad.v[k].position = {p.x, p.y};
-            quad.v[k].color = colour;
-            quad.v[k].tex_coord = {cmd.flipX ? 1.f - cx : cx, cmd.flipY ? cy : 1.f - cy};
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
+            v[k].position = {p.x, p.y};
+            v[k].color = colour;
+            v[k].tex_coord = {cmd.flipX ? 1.f - cx : cx, cmd.flipY ? cy : 1.f - cy};
         }
-        // A pixel of margin: filtering reaches half a pixel beyond the edge.
-        const float limit = 1e7f;
-        minX = std::clamp(std::floor(minX) - 1.f, -limit, limit);
-        minY = std::clamp(std::floor(minY) - 1.f, -limit, limit);
-        maxX = std::clamp(std::ceil(maxX) + 1.f, -limit, limit);
-        maxY = std::clamp(std::ceil(maxY) + 1.f, -limit, limit);
-        quad.bounds = {int(minX), int(minY), int(maxX - minX), int(maxY - minY)};
     }
 }
 
@@ -225,10 +171,7 @@ void SdlDrawer::drawQuads(const DrawList& list, const Color4F& clear, const SDL_
     SDL_RenderFillRect(renderer_, &area);
     const auto& commands = list.commands();
     for (size_t i = 0; i < commands.size(); ++i) {
-        const Quad& quad = quads_[i];
-        if (quad.bounds.w <= 0 || !SDL_HasIntersection(&quad.bounds, &area)) continue;
-        if (commands[i].kind != DrawCommand::Kind::Solid && !quadTextures_[i]) continue;
-        SDL_RenderGeometry(renderer_, quadTextures_[i], quad.v, 4, kQuadIndices, 6);
+        if (quadDrawn_[i]) SDL_RenderGeometry(renderer_, quadTextures_[i], quads_[i].v, 4, kQuadIndices, 6);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
@@ -251,7 +194,8 @@ void SdlDrawer::drawWhole(const DrawList& list, const Color4F& clear, const Size
                           const Letterbox& box, int outW, int outH) {
     if (outW <= 0 || outH <= 0 || !(designSize.width > 0.f) || !(designSize.height > 0.f)) return;
     ++frame_;
-    buildQuads(list, designSize, box);
+    quadDrawn_.assign(list.commands().size(), false);
+    buildQuads(list, designToPixels(designSize, box));
     drawQuads(list, clear, {0, 0, outW, outH});
     dropUnusedLabels();
 }
@@ -264,37 +208,20 @@ SdlDrawer::Outcome SdlDrawer::draw(const DrawList& list, const Color4F& clear, c
     if (outW <= 0 || outH <= 0 || !(designSize.width > 0.f) || !(designSize.height > 0.f))
         return Outcome::Unchanged;
     ++frame_;
-    buildQuads(list, designSize, box);
-
-    Hasher key;
+    const Affine toPixels = designToPixels(designSize, box);
+    FrameHasher key;
     for (float v : {clear.r, clear.g, clear.b, clear.a, designSize.width, designSize.height}) key.add(v);
     for (int v : {box.x, box.y, box.width, box.height, outW, outH}) key.add(uint64_t(uint32_t(v)));
-    const bool sameFrame = haveLast_ && key.value() == lastKey_;
-
-    // The region to redraw: every command that differs, where it was and where it is.
+    const PixelRect changed = diff_.update(list, toPixels, key.value(), outW, outH);
+    if (changed.empty()) return Outcome::Unchanged;
+    const SDL_Rect dirty{changed.x, changed.y, changed.w, changed.h};
     const SDL_Rect whole{0, 0, outW, outH};
-    SDL_Rect dirty = whole;
-    if (sameFrame && hashes_.size() == lastHashes_.size()) {
-        dirty = {0, 0, 0, 0};
-        for (size_t i = 0; i < hashes_.size(); ++i) {
-            if (hashes_[i] == lastHashes_[i]) continue;
-            dirty = unite(dirty, unite(lastBounds_[i], quads_[i].bounds));
-        }
-        SDL_Rect clipped{};
-        if (!SDL_IntersectRect(&dirty, &whole, &clipped)) clipped = {0, 0, 0, 0};
-        dirty = clipped;
-    }
-    lastKey_ = key.value();
-    haveLast_ = true;
-    lastHashes_.swap(hashes_);
-    lastBounds_.resize(quads_.size());
-    for (size_t i = 0; i < quads_.size(); ++i) lastBounds_[i] = quads_[i].bounds;
-
-    if (dirty.w <= 0 || dirty.h <= 0) return Outcome::Unchanged;
+    quadDrawn_.assign(list.commands().size(), false);
+    buildQuads(list, toPixels);
 
     // A small change is drawn into the kept canvas, which is then copied out whole; a
     // large one straight onto the output, which saves the copy.
-    const bool small = int64_t(dirty.w) * dirty.h * 3 < int64_t(outW) * outH;
+    const bool small = changed.area() * 3 < int64_t(outW) * outH;
     Outcome outcome = Outcome::Full;
     if (small && ensureCanvas(outW, outH) && SDL_SetRenderTarget(renderer_, canvas_) == 0) {
         drawQuads(list, clear, canvasValid_ ? dirty : whole);

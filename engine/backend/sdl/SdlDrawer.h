@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backend/sdl/FrameDiff.h"
 #include "ox/Backend.h"
 
 namespace ox {
@@ -30,6 +31,8 @@ struct Letterbox {
 // Fits a surface of surfaceW x surfaceH into an output of outputW x outputH, keeping
 // its aspect.
 [[nodiscard]] Letterbox fitLetterbox(int surfaceW, int surfaceH, int outputW, int outputH);
+// Design space (y up, the visible design area filling the box) onto output pixels.
+[[nodiscard]] Affine designToPixels(const Size& designSize, const Letterbox& box);
 
 class SdlDrawer {
   public:
@@ -58,7 +61,6 @@ class SdlDrawer {
   private:
     struct Quad {
         SDL_Vertex v[4];
-        SDL_Rect bounds;  // Pixels it may touch, clipped to nothing
     };
     struct Label {
         SDL_Texture* texture = nullptr;
@@ -68,7 +70,7 @@ class SdlDrawer {
 
     SDL_Texture* pictureTexture(const DrawCommand& cmd);
     SDL_Texture* labelTexture(const DrawCommand& cmd, float pixelScale);
-    void buildQuads(const DrawList& list, const Size& designSize, const Letterbox& box);
+    void buildQuads(const DrawList& list, const Affine& toPixels);
     void drawQuads(const DrawList& list, const Color4F& clear, const SDL_Rect& area);
     bool ensureCanvas(int width, int height);
     void dropUnusedLabels();
@@ -81,14 +83,11 @@ class SdlDrawer {
     int canvasH_ = 0;
     bool canvasValid_ = false;
     uint64_t frame_ = 0;
-    // This frame's and the last frame's quads, command hashes and the frame's key.
+    FrameDiff diff_;
+    // This frame's quads: their corners, textures, and whether each draws at all.
     std::vector<Quad> quads_;
     std::vector<SDL_Texture*> quadTextures_;
-    std::vector<uint64_t> hashes_;
-    std::vector<uint64_t> lastHashes_;
-    std::vector<SDL_Rect> lastBounds_;
-    uint64_t lastKey_ = 0;
-    bool haveLast_ = false;
+    std::vector<bool> quadDrawn_;
 };
 
 }  // namespace ox
