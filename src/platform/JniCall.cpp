@@ -20,6 +20,9 @@ template <class... Fs>
 struct Overloaded : Fs... {
     using Fs::operator()...;
 };
+// Older compilers (clang 14, the NDK's) do not deduce an aggregate's bases on their own.
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // [SECTION] Modified UTF-8
 // Java's modified UTF-8 writes U+0000 as C0 80 and a character beyond U+FFFF as its two

@@ -31,6 +31,7 @@
 
 namespace ox {
 
+class Node;
 class Scene;
 class EventDispatcher;
 class TextureCache;
