@@ -250,8 +250,11 @@ void TitleMain::DeleteBlock() {
         }));
     }
 
-    // 6.
-    deleteSound(nullptr, bombClear ? 11 : largestOrder);
+    // 6. The clearing sound. A neighbour lending its order to a later line can make a wave
+    // longer than ten; there are sounds for waves up to ten only, so a longer one plays the
+    // longest wave's sound rather than asking for a file that does not exist.
+    constexpr int kLongestWaveSound = 10;
+    deleteSound(nullptr, bombClear ? 11 : std::min(largestOrder, kLongestWaveSound));
     // 7. A title drop starts the game, or the tutorial for a new player
     if (gameState == STATE_TITLE) {
         gameState = STATE_SETTLE;
