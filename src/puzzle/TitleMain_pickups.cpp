@@ -8,7 +8,7 @@ namespace {
 
 // A block of colour 0..8: occupied and carrying no pickup.
 bool isPlainBlock(const C_Block* cell) {
-    return cell->kind >= 0 && cell->kind <= 8;
+    return rules::isColourKind(cell->kind);
 }
 
 // "get.mp3" once per move, however many pickups the move collects (the flag is set when muted too).
