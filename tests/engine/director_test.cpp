@@ -66,10 +66,12 @@ class LoggingBackend : public HeadlessBackend {
         for (auto& event : pending) event(sink);
         pending.clear();
     }
+    [[nodiscard]] bool presentsFrames() const override { return shows; }
     void present(const DrawList& list, const Color4F&, const Size&) override {
         log_.push_back("draw:" + std::to_string(list.commands().size()));
     }
     std::vector<std::function<void(InputSink&)>> pending;
+    bool shows = true;  // False: a backend that shows nothing, as the plain headless one
 
   private:
     Log& log_;
@@ -114,6 +116,12 @@ TEST_F(DirectorTest, AFrameRunsItsStepsInTheFixedOrder) {
     EXPECT_EQ(log_, (Log{"queue", "input", "touch", "action", "update:0", "draw:1"}));
     EXPECT_EQ(director()->getTotalFrames(), 1u);
     EXPECT_NEAR(director()->getTotalTime(), kDt, 1e-9);
+
+    // A backend that shows nothing is handed no frame; the other steps still run.
+    logging_.shows = false;
+    log_.clear();
+    frames(1);
+    EXPECT_EQ(log_, (Log{"input", "update:0"}));
 }
 
 TEST_F(DirectorTest, AStoppedFrameLoopOnlyDeliversInput) {
