@@ -221,7 +221,7 @@ class TitleMain : public ox::Layer,
     void SaveInfo();
     void InitInfo();
     void highScoreCheck();
-    static std::string itemCountKey(int i);  // "Item%dCnt" with i + 1
+    static std::string itemCountKey(int i);  // The stock key of item kind i ("" for no kind)
 
     // [SECTION] Text table (data/TitleMain_text.cpp)
     void initStr();

@@ -1,4 +1,5 @@
 // TitleMain: creation, the per-frame state machine and the routing of touches and the Back key.
+#include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 
 #include <algorithm>
@@ -41,14 +42,14 @@ TitleMain::TitleMain() {
     initStr();
     initRate();
     // 3-5.
-    tutorialDone = ox::Settings::getInstance()->getBoolForKey("TUTORIAL");
+    tutorialDone = ox::Settings::getInstance()->getBoolForKey(savekeys::TUTORIAL);
     clearList = ox::RefArray::createWithCapacity(100);
     clearList->retain();
     retryCount = 0;
     reviewCounter = 5;
     // 6-7. (The empty node at z-order 100 has no content and is left out.)
     visibleSize = ox::Director::getInstance()->getVisibleSize();
-    jewels = std::max(ox::Settings::getInstance()->getIntegerForKey("Jewel"), 0);
+    jewels = std::max(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL), 0);
     // 8-10.
     selectedPiece = 0;
     titleDealDone = false;
@@ -240,7 +241,7 @@ void TitleMain::tutorialFrameStep() {
         initTutoBlock();
         bottomUIChange();
         tutorialStep = 0;
-        ox::Settings::getInstance()->setBoolForKey("TUTORIAL", true);
+        ox::Settings::getInstance()->setBoolForKey(savekeys::TUTORIAL, true);
         titleGuide->setVisible(false);
         actionTutorial();
         gameState = STATE_TUTORIAL;

@@ -1,6 +1,7 @@
 // TitleMain: board pickups (an item or a jewel on a cell), their collection and the jewel balance.
 #include "audio/SoundPlay.h"
 #include "blocks_settings.h"
+#include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 #include "platform/GooglePlayManager.h"
 
@@ -95,7 +96,7 @@ void TitleMain::getItem(ox::Node* node, int kind, ox::Vec2 position) {
         if (collectedJewels > 199 && GooglePlayManager::isAuth()) {
             GooglePlayManager::UnlockAchievement(settings::ACH_JEWELS_200);
         }
-        ox::Settings::getInstance()->setIntegerForKey("DELETEJEWEL", collectedJewels);
+        ox::Settings::getInstance()->setIntegerForKey(savekeys::DELETE_JEWEL, collectedJewels);
 
         // The jewel flies to the jewel counter on the score bar.
         ox::Sprite* icon = ox::Sprite::create(itemImage("item/it%02don.png", 3));

@@ -10,25 +10,13 @@ from PIL import Image, ImageFont
 
 import assettest
 from assetgen import windows
-
-W, H = 809, 1439
-BOARD_LEFT, BOARD_BOTTOM = W / 2 - 341, 0.284225 * H
-
-
-def X(a):
-    return BOARD_LEFT + 31 + 70 * a
-
-
-def Y(b):
-    return BOARD_BOTTOM + 31 + 69 * b
-
+from assetgen.layout import BOARD_BOTTOM, BOARD_LEFT, BOARD_RIGHT, BOARD_TOP, ITEM_Y, H, W, X, Y
 
 XM = (X(0) + X(9)) / 2
-BOARD = (X(0) - 31, Y(0) - 31, X(9) + 31, Y(9) + 31)
+BOARD = (BOARD_LEFT, BOARD_BOTTOM, BOARD_RIGHT, BOARD_TOP)
 PAUSE_AREA = (X(1), Y(0) - 93, X(8), Y(8))
 STORE_AREA = (X(1), Y(0), X(8), Y(9) + 93)
 SCORE_BAR_BOTTOM = 0.833217 * H
-ITEM_Y = 0.061848 * H + 31
 LANGUAGES = ["en", "ko"]
 
 
