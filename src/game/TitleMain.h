@@ -113,6 +113,8 @@ class TitleMain : public ox::Layer,
     void SetInitMidPos();
     void bottomUIChange();
     static ox::Action* blinkForever();  // Fade in 0.5 s, fade out 0.5 s, repeated forever
+    static constexpr float DESIGN_HEIGHT =
+        1439.f;  // The visible height on screens at least as wide as the design
 
     // [SECTION] Board (puzzle/TitleMain_board.cpp)
     void InitBlock(int x, int y);

@@ -1,12 +1,13 @@
 // TitleMain: creation, the per-frame state machine and the routing of touches and the Back key.
-#include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 
 #include <algorithm>
 
 #include "audio/SoundPlay.h"
+#include "data/SaveKeys.h"
 #include "platform/AdmobHelper.h"
 #include "platform/GooglePlayManager.h"
+#include "puzzle/BoardGeometry.h"
 
 // [SECTION] Creation
 
@@ -94,8 +95,13 @@ bool TitleMain::init() {
 // TitleMain::CreateGameScene
 // ---------------------------------------------------------------------------
 void TitleMain::CreateGameScene() {
+    // The background's board plate lies where the board lies at the design height, with
+    // the picture centred. On a screen taller than the design's aspect the board rises
+    // with boardOriginY (a fixed share of the height), so the picture rises by the same amount and keeps
+    // its plate under the board; at the design height it sits at the centre.
     ox::Sprite* background = ox::Sprite::create("BG.png");
-    background->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
+    const float plateShift = geometry::BOARD_BOTTOM_SHARE * (visibleSize.height - DESIGN_HEIGHT);
+    background->setPosition(visibleSize.width * 0.5f, DESIGN_HEIGHT * 0.5f + plateShift);
     addChild(background, 0);
 
     ox::LayerColor* backdrop = ox::LayerColor::create(ox::Color4B(254, 253, 252, 255), 10000.f, 10000.f);

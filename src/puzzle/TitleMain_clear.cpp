@@ -180,7 +180,11 @@ void TitleMain::DeleteBlock() {
         }));
     }
 
-    deleteSound(nullptr, bombClear ? 11 : largestOrder);
+    // The clearing sound. A neighbour lending its order to a later line can make a wave
+    // longer than ten; there are sounds for waves up to ten only, so a longer one plays the
+    // longest wave's sound rather than asking for a file that does not exist.
+    constexpr int kLongestWaveSound = 10;
+    deleteSound(nullptr, bombClear ? 11 : std::min(largestOrder, kLongestWaveSound));
     // A title drop starts the game, or the tutorial for a new player
     if (gameState == STATE_TITLE) {
         gameState = STATE_SETTLE;
