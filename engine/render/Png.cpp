@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "ox/DurableFile.h"
 #include "render/Rasterizer.h"
 
 namespace ox::render {
@@ -98,9 +100,15 @@ bool encodePng(const std::string& path, const Image& image, bool withAlpha) {
         }
         data = rgb.data();
     }
-    const bool ok = png_image_write_to_file(&png, path.c_str(), 0, data, 0, nullptr) != 0;
+    // Encoded in memory, then put in place atomically: a link at path, or at any name
+    // beside it, is never written through, and a reader never sees half a picture.
+    std::vector<uint8_t> encoded(PNG_IMAGE_PNG_SIZE_MAX(png));
+    png_alloc_size_t size = encoded.size();
+    const bool ok = png_image_write_to_memory(&png, encoded.data(), &size, 0, data, 0, nullptr) != 0;
     png_image_free(&png);
-    return ok;
+    return ok &&
+           durable::replaceFile(
+               path, std::string_view(reinterpret_cast<const char*>(encoded.data()), size_t(size)), false);
 }
 
 }  // namespace ox::render
