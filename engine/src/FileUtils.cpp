@@ -92,17 +92,25 @@ FileUtils* FileUtils::getInstance() {
 void FileUtils::setAssetsRoot(const std::string& dir) {
     std::lock_guard lock(fileUtilsMutex());
     assetsRoot_ = withSlash(dir);
+    ++generation_;
 }
 
 void FileUtils::addSearchPath(const std::string& dir) {
     std::lock_guard lock(fileUtilsMutex());
     searchPaths_.push_back(withSlash(dir));
+    ++generation_;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
     std::lock_guard lock(fileUtilsMutex());
     searchPaths_.clear();
     for (const std::string& dir : dirs) searchPaths_.push_back(withSlash(dir));
+    ++generation_;
+}
+
+unsigned long FileUtils::lookupGeneration() const {
+    std::lock_guard lock(fileUtilsMutex());
+    return generation_;
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

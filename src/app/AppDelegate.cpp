@@ -23,8 +23,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (director->getOpenGLView() == nullptr) director->setOpenGLView(ox::GLView::create("Tolvane"));
     ox::GLView* view = director->getOpenGLView();
 
-    // 2-5. The design height fills the screen; every layout is computed from the visible size
-    view->setDesignResolutionSize(809.f, 1439.f, ox::ResolutionPolicy::FIXED_HEIGHT);
+    // The design height fills the screen; a screen narrower than the design's aspect (a tall
+    // phone) is filled by the design width instead, so the whole board stays on it. Every
+    // layout is computed from the visible size.
+    view->setDesignResolutionSize(809.f, 1439.f, ox::ResolutionPolicy::FIXED_HEIGHT_FIT_WIDTH);
     director->setContentScaleFactor(1.f);
     director->setDisplayStats(false);
     director->setAnimationInterval(0.016666668f);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "puzzle/BoardGeometry.h"
+
 namespace {
 
 const ox::Color4B kTextColour(62, 77, 93, 255);
@@ -42,8 +44,8 @@ ox::Action* TitleMain::blinkForever() {
 void TitleMain::setObjectPostion() {
     const float w = visibleSize.width;
     const float h = visibleSize.height;
-    boardOriginX = 0.5f * w - 341.f;
-    boardOriginY = 0.284225f * h;
+    boardOriginX = geometry::boardOriginX(w);
+    boardOriginY = geometry::boardOriginY(h);
     itemBaseX = 0.245982f * w;
     itemBarY = 0.061848f * h;
     itemPitch = 0.216316f * w;

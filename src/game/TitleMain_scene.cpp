@@ -1,4 +1,5 @@
 // TitleMain: creation, the per-frame state machine and the routing of touches and the Back key.
+#include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 
 #include <algorithm>
@@ -41,14 +42,14 @@ TitleMain::TitleMain() {
     initStr();
     initRate();
     // 3-5.
-    tutorialDone = ox::Settings::getInstance()->getBoolForKey("TUTORIAL");
+    tutorialDone = ox::Settings::getInstance()->getBoolForKey(savekeys::TUTORIAL);
     clearList = ox::RefArray::createWithCapacity(100);
     clearList->retain();
     retryCount = 0;
     reviewCounter = 5;
     // 6-7. (The empty node at z-order 100 has no content and is left out.)
     visibleSize = ox::Director::getInstance()->getVisibleSize();
-    jewels = std::max(ox::Settings::getInstance()->getIntegerForKey("Jewel"), 0);
+    jewels = std::max(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL), 0);
     // 8-10.
     selectedPiece = 0;
     titleDealDone = false;
@@ -95,8 +96,13 @@ bool TitleMain::init() {
 // TitleMain::CreateGameScene
 // ---------------------------------------------------------------------------
 void TitleMain::CreateGameScene() {
+    // The background's board plate lies where the board lies at the design height, with
+    // the picture centred. On a screen taller than the design's aspect the board rises
+    // with boardOriginY (0.284225 H), so the picture rises by the same amount and keeps
+    // its plate under the board; at the design height it sits at the centre.
     ox::Sprite* background = ox::Sprite::create("BG.png");
-    background->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
+    const float plateShift = 0.284225f * (visibleSize.height - DESIGN_HEIGHT);
+    background->setPosition(visibleSize.width * 0.5f, DESIGN_HEIGHT * 0.5f + plateShift);
     addChild(background, 0);
 
     ox::LayerColor* backdrop = ox::LayerColor::create(ox::Color4B(254, 253, 252, 255), 10000.f, 10000.f);
@@ -235,7 +241,7 @@ void TitleMain::tutorialFrameStep() {
         initTutoBlock();
         bottomUIChange();
         tutorialStep = 0;
-        ox::Settings::getInstance()->setBoolForKey("TUTORIAL", true);
+        ox::Settings::getInstance()->setBoolForKey(savekeys::TUTORIAL, true);
         titleGuide->setVisible(false);
         actionTutorial();
         gameState = STATE_TUTORIAL;

@@ -6,10 +6,9 @@
 #include <cstdlib>
 
 #include "data/Buffer.h"
+#include "puzzle/BoardGeometry.h"
 
 namespace {
-
-constexpr float kTrayScale = 0.375f;
 
 // Shape index ranges of the size classes 1..5 (class 6 has none).
 struct ShapeRange {
@@ -165,7 +164,7 @@ std::vector<C_Block*> TitleMain::shapeCells(int p) const {
     if (p < 0 || p > 2) return cells;
     for (const auto& column : pieceCells[p]) {
         for (const auto& cell : column) {
-            if (cell && cell->kind != 9) cells.push_back(cell.get());
+            if (cell && !rules::emptyByKind(cell->kind)) cells.push_back(cell.get());
         }
     }
     return cells;
@@ -202,7 +201,7 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
     for (int x = 0; x < 5; ++x) {
         for (int y = 0; y < 5; ++y) {
             const C_Block* cell = pieceCells[p][x][y];
-            if (cell->kind == 9) continue;
+            if (rules::emptyByKind(cell->kind)) continue;
             piece.left = std::min(piece.left, cell->getPositionX());
             if (cell->getPositionX() > piece.right) {
                 piece.right = cell->getPositionX();
@@ -213,7 +212,7 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 5; ++x) {
             const C_Block* cell = pieceCells[p][x][y];
-            if (cell->kind == 9) continue;
+            if (rules::emptyByKind(cell->kind)) continue;
             piece.bottom = std::min(piece.bottom, cell->getPositionY());
             if (cell->getPositionY() > piece.top) {
                 piece.top = cell->getPositionY();
@@ -233,8 +232,8 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
     if (p == 0 && !evenColumns && evenRows) offY = 15.625f;
     for (auto& column : pieceCells[p]) {
         for (auto& cell : column) {
-            if (cell->kind != 9) {
-                cell->setScale(kTrayScale);
+            if (!rules::emptyByKind(cell->kind)) {
+                cell->setScale(geometry::TRAY_SCALE);
                 cell->setPosition(slotX - offX - piece.centreX + cell->getPositionX(),
                                   trayY - offY - piece.centreY + cell->getPositionY());
                 addChild(cell, zOrder);
@@ -278,7 +277,7 @@ void TitleMain::titleDeal() {
     piece.centreY = (piece.bottom + piece.top) / 2.f;
 
     for (C_Block* cell : cells) {
-        cell->setScale(kTrayScale);
+        cell->setScale(geometry::TRAY_SCALE);
         cell->setPosition(visibleSize.width / 2.f - piece.centreX + cell->getPositionX(),
                           trayY - piece.centreY + cell->getPositionY());
         addChild(cell, 5);

@@ -2,10 +2,9 @@
 #include "game/TitleMain.h"
 
 #include "audio/SoundPlay.h"
+#include "puzzle/BoardGeometry.h"
 
 namespace {
-
-constexpr float kFullSize = 2.6666667f;  // 1 / 0.375: tray units to board units
 
 bool inRange(int v, int lo, int hi) {
     return v >= lo && v <= hi;
@@ -69,31 +68,19 @@ void TitleMain::BlockMoving() {
         for (C_Block* preview : column) preview->setVisible(false);
     }
     // 3. Taller pieces are lifted further above the finger
-    float lift = 70.f;
-    switch (tray[selectedPiece]->rows) {
-        case 1:
-            lift = 0.f;
-            break;
-        case 4:
-            lift = 90.f;
-            break;
-        case 5:
-            lift = 110.f;
-            break;
-        default:
-            break;
-    }
+    const float lift = geometry::liftForRows(tray[selectedPiece]->rows);
     // 4.
     if (gameState != STATE_DRAG && gameState != STATE_TITLE && gameState != STATE_TUTORIAL) return;
     // 5. The cells at board size, the piece's centre lift + 100 above the finger
     const C_BlockManager& piece = *tray[selectedPiece];
     for (C_Block* cell : occupiedCells(selectedPiece)) {
-        cell->setScale(0.9f);
-        cell->setPosition(touchPoint.x - piece.centreX + kFullSize * cell->homePosition.x,
-                          touchPoint.y + lift + 100.f - piece.centreY + kFullSize * cell->homePosition.y);
+        cell->setScale(geometry::HELD_SCALE);
+        cell->setPosition(touchPoint.x - piece.centreX + geometry::HELD_SPREAD * cell->homePosition.x,
+                          touchPoint.y + lift + geometry::HELD_RAISE - piece.centreY +
+                              geometry::HELD_SPREAD * cell->homePosition.y);
         cell->SetArrayNum();
         if (cell->gridX == -1 || cell->gridY == -1) continue;
-        if (boardCells[cell->gridX][cell->gridY]->kind != 9) continue;
+        if (!rules::emptyByKind(boardCells[cell->gridX][cell->gridY]->kind)) continue;
         C_Block* preview = shadowCells[cell->gridX][cell->gridY];
         preview->setVisible(true);
         preview->setTexture(cell->getTexture());
@@ -129,11 +116,11 @@ void TitleMain::dropPiece() {
 // ---------------------------------------------------------------------------
 bool TitleMain::CheckBlock() {
     const int p = selectedPiece;
+    const rules::Taken taken = takenByKind();
     for (const C_Block* cell : occupiedCells(p)) {
         const int x = cell->gridX;
         const int y = cell->gridY;
-        const bool onBoard = x != -1 && y != -1;
-        const bool onEmpty = onBoard && boardCells[x][y]->kind == 9;
+        const bool onEmpty = rules::isOpen(taken, x, y);
         if (gameState == STATE_TITLE) {
             // The empty centre of the title pattern
             if (!inRange(x, 3, 5) || !inRange(y, 3, 5) || !onEmpty) return false;
@@ -204,7 +191,7 @@ void TitleMain::BackBlock() {
         // 2.
         for (C_Block* cell : occupiedCells(selectedPiece)) {
             cell->runAction(ox::MoveTo::create(0.1f, cell->homePosition));
-            cell->setScale(0.375f);
+            cell->setScale(geometry::TRAY_SCALE);
             cell->gridX = -1;
             cell->gridY = -1;
         }

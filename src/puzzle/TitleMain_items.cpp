@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/SoundPlay.h"
+#include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 
 std::string TitleMain::itemImage(const char* pattern, int index) {
@@ -32,7 +33,8 @@ void TitleMain::createItemButton(int i) {
 
     // The starting gift of three of each until a save has recorded it ("START").
     auto* store = ox::Settings::getInstance();
-    item->stock = store->getBoolForKey("START") ? std::max(0, store->getIntegerForKey(itemCountKey(i))) : 3;
+    item->stock =
+        store->getBoolForKey(savekeys::START) ? std::max(0, store->getIntegerForKey(itemCountKey(i))) : 3;
     item->setPosition(itemBaseX + 31.f + i * itemPitch, -31.f);
     item->SetType(i);
 

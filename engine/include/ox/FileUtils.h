@@ -32,8 +32,12 @@ class FileUtils {
     unsigned char* getFileData(const std::string& name, const char* mode, ssize_t* size) const;
     [[nodiscard]] std::vector<uint8_t> getDataFromFile(const std::string& name) const;
     [[nodiscard]] std::string getStringFromFile(const std::string& name) const;
+    // Counts the changes to the search paths and the assets root: a name resolved under
+    // one count may resolve elsewhere under another.
+    [[nodiscard]] unsigned long lookupGeneration() const;
 
   private:
+    unsigned long generation_ = 0;
     std::vector<std::string> searchPaths_;
     std::string assetsRoot_;
     std::string writable_;
