@@ -1,6 +1,7 @@
 // File access: assets, search paths, absolute paths and the writable folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,9 @@ class FileUtils {
 };
 
 // A zip archive read through minizip. An entry whose checksum does not match reads as
-// absent. Not for use from two threads at once.
+// absent, and so does one whose declared sizes could not be true: compressed larger than
+// the archive, more than 64 MiB uncompressed, or more than deflate can expand to. Not for
+// use from two threads at once.
 class ZipFile {
   public:
     explicit ZipFile(const std::string& zipPath);  // Full path of the archive
@@ -60,6 +63,7 @@ class ZipFile {
 
   private:
     void* handle_ = nullptr;
+    uint64_t archiveBytes_ = 0;  // Size of the archive file when it was opened
 };
 
 }  // namespace ox
