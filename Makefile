@@ -3,7 +3,7 @@
 # first install the Debian packages the build needs.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test play asan release clang portable package install clean
+.PHONY: deps build test play asan release clang portable package install fuzz clean
 
 deps:
 	@./tools/install-deps.sh
@@ -48,5 +48,13 @@ PREFIX ?= /usr/local
 install: release
 	cmake --install build-release --prefix $(PREFIX)
 
+# Every fuzz target for FUZZ_SECONDS (default 60) each, six at a time, under clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Longer: make fuzz FUZZ_SECONDS=600,
+# or a fixed count: make fuzz FUZZ_RUNS=10000000. Details in fuzz/run.sh.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	./fuzz/run.sh
+
 clean:
-	rm -rf build build-asan build-release build-clang build-portable
+	rm -rf build build-asan build-fuzz build-release build-clang build-portable

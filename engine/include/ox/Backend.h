@@ -30,7 +30,7 @@ struct DrawCommand {
 class DrawList {
   public:
     void add(DrawCommand cmd) { commands_.push_back(std::move(cmd)); }
-    void clear() { commands_.clear(); }
+    void clear() { commands_.clear(); }  // Keeps the buffer for the next frame
     [[nodiscard]] const std::vector<DrawCommand>& commands() const { return commands_; }
 
   private:
@@ -98,6 +98,8 @@ class Backend {
     virtual bool saveImage(const std::string& fullPath, const Image& image, bool withAlpha) = 0;
     [[nodiscard]] virtual Size measureText(const std::string& fontFile, float fontSize,
                                            const std::string& text) = 0;
+    // False for a backend that shows nothing: the director then builds no draw list.
+    [[nodiscard]] virtual bool presentsFrames() const { return true; }
     // Present one frame; designSize is the visible design area that fills the surface
     // (a headless backend draws nothing).
     virtual void present(const DrawList& list, const Color4F& clear, const Size& designSize) = 0;

@@ -55,6 +55,7 @@ class HeadlessBackend : public Backend {
     bool saveImage(const std::string& fullPath, const Image& image, bool withAlpha) override;
     [[nodiscard]] Size measureText(const std::string& fontFile, float fontSize,
                                    const std::string& text) override;
+    [[nodiscard]] bool presentsFrames() const override { return false; }
     void present(const DrawList&, const Color4F&, const Size&) override {}
     bool renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
                          int height, Image& out) override;
