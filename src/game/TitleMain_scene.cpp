@@ -1,4 +1,5 @@
 // TitleMain: creation, the per-frame state machine and the routing of touches and the Back key.
+#include "data/Counts.h"
 #include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 
@@ -49,7 +50,7 @@ TitleMain::TitleMain() {
     reviewCounter = 5;
     // 6-7. (The empty node at z-order 100 has no content and is left out.)
     visibleSize = ox::Director::getInstance()->getVisibleSize();
-    jewels = std::max(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL), 0);
+    jewels = counts::loaded(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL));
     // 8-10.
     selectedPiece = 0;
     titleDealDone = false;
