@@ -25,7 +25,7 @@ ox::Action* TitleMain::doublePulse() {
 void TitleMain::createItemButton(int i) {
     C_Item* item = C_Item::spriteURL(itemImage("item/it%02don.png", i).c_str());
     if (item == nullptr) {
-        // A missing picture gives an empty button rather than none: every item Part reads all three.
+        // A missing picture gives an empty button rather than none: the item code reads all three.
         item = new C_Item();
         item->init();
         item->autorelease();

@@ -10,7 +10,18 @@ from PIL import Image, ImageFont
 
 import assettest
 from assetgen import windows
-from assetgen.layout import BOARD_BOTTOM, BOARD_LEFT, BOARD_RIGHT, BOARD_TOP, ITEM_Y, H, W, X, Y
+from assetgen.layout import (
+    BOARD_BOTTOM,
+    BOARD_BOTTOM_SHARE,
+    BOARD_LEFT,
+    BOARD_RIGHT,
+    BOARD_TOP,
+    ITEM_Y,
+    H,
+    W,
+    X,
+    Y,
+)
 
 XM = (X(0) + X(9)) / 2
 BOARD = (BOARD_LEFT, BOARD_BOTTOM, BOARD_RIGHT, BOARD_TOP)
@@ -185,11 +196,11 @@ class Screens(unittest.TestCase):
 
     def test_background_covers_tall_screens_with_its_plate_under_the_board(self):
         # On a screen narrower than the design the width stays 809 and the height grows;
-        # the game raises the background with the board (by 0.284225 of the extra height).
+        # the game raises the background with the board (by its share of the extra height).
         _, h = size("BG.png")
         for pixels in [(1080, 1920), (1080, 2340), (1080, 2400), (1440, 3200), (1080, 2520)]:
             visible_h = max(H, pixels[1] * W / pixels[0])
-            centre = H / 2 + 0.284225 * (visible_h - H)
+            centre = H / 2 + BOARD_BOTTOM_SHARE * (visible_h - H)
             with self.subTest(screen=pixels):
                 self.assertLessEqual(centre - h / 2, 0)
                 self.assertGreaterEqual(centre + h / 2, visible_h)
