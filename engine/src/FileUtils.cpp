@@ -37,14 +37,19 @@ std::string withSlash(std::string dir) {
     return dir;
 }
 
-// The writable folder when none was set: the user's data folder for this game.
-std::string defaultWritablePath() {
+}  // namespace
+
+// The writable folder when none was set: the user's data folder for this game. An XDG_DATA_HOME or HOME that
+// is not an absolute path is ignored, as the XDG rules say.
+std::string FileUtils::defaultWritablePath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
         return withSlash(xdg) + "oxbow-blocks/";
     if (const char* home = std::getenv("HOME"); home && *home == '/')
         return withSlash(home) + ".local/share/oxbow-blocks/";
     return withSlash(fs::temp_directory_path().string()) + "oxbow-blocks/";
 }
+
+namespace {
 
 // A malloc block of the whole file; null when it cannot be read.
 unsigned char* readFileBlock(const std::string& path, ssize_t* size) {

@@ -10,9 +10,9 @@
 
 namespace launcher {
 
-void HeadlessDriver::frame() {
+void HeadlessDriver::settle() {
     // Host answers come from host threads; wait (a second at most) until they have all
-    // been delivered, so that what they post is run in this frame.
+    // been delivered, so that what they post is run in the next frame.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (host_.pendingAnswers() > 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -23,6 +23,10 @@ void HeadlessDriver::frame() {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     gpg::standin::waitIdle();
+}
+
+void HeadlessDriver::frame() {
+    settle();
     host_.runQueued();
     auto* director = ox::Director::getInstance();
     director->mainLoop(director->getAnimationInterval());

@@ -15,7 +15,10 @@ class HeadlessDriver {
   public:
     HeadlessDriver(HostBridge& host, ox::HeadlessBackend& backend) : host_(host), backend_(backend) {}
 
-    void frame();  // One frame with exactly the director's animation interval
+    // Waits (1 s at most) until no host answer is on its way and the Play Games stand-in
+    // is idle, so that what a thread does next to the frames is done before it is looked at.
+    void settle();
+    void frame();  // settle(), the host's queued calls, then one frame of the director's interval
     void frames(long count);
 
     // [SECTION] Input, queued and delivered at once by the input step (between frames), so it

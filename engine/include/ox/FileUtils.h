@@ -17,9 +17,12 @@ class FileUtils {
     void addSearchPath(const std::string& dir);  // Tried before the assets root, in order added
     void setSearchPaths(const std::vector<std::string>& dirs);
     void setWritablePath(const std::string& dir);  // Created when missing
-    // Ends with '/'. Without setWritablePath: $XDG_DATA_HOME/oxbow-blocks/, else
-    // $HOME/.local/share/oxbow-blocks/.
+    // Ends with '/'. Without setWritablePath: defaultWritablePath().
     [[nodiscard]] std::string getWritablePath() const;
+    // The user's data folder, ending with '/': $XDG_DATA_HOME/oxbow-blocks/, else
+    // $HOME/.local/share/oxbow-blocks/ (each only when absolute), else one in the
+    // temporary folder. The launcher's default --data-dir is this folder too.
+    [[nodiscard]] static std::string defaultWritablePath();
 
     // The file a name resolves to: an absolute path as it is; a relative name through
     // the search paths, then the assets root (a relative search path lies under the
