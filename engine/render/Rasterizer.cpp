@@ -271,14 +271,28 @@ void drawSolid(Image& out, const Clip& clip, const Affine& toPixels, const Size&
 // window size, then drawn onto its content rectangle like a picture.
 void drawText(Image& out, const Clip& clip, const Affine& toPixels, const DrawCommand& cmd) {
     const float scale = std::sqrt(std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c));
-    const int points = detail::pointSize(cmd.fontSize * scale);
-    const auto picture = detail::TextCache::instance().render(cmd.fontFile, points, cmd.text);
+    const auto picture = textPicture(cmd.fontFile, cmd.fontSize, scale, cmd.text);
     if (!picture || picture->width <= 0 || picture->height <= 0) return;
     const Source src{picture->rgba.data(), picture->width, picture->height};
     drawPicture(out, clip, toPixels, cmd.size, src, tintOf(cmd.color), false, false);
 }
 
 }  // namespace
+
+int textPoints(float fontSize, float pixelScale) {
+    return detail::pointSize(fontSize * pixelScale);
+}
+
+std::shared_ptr<const Image> textPicture(const std::string& fontFile, float fontSize, float pixelScale,
+                                         const std::string& text) {
+    const int points = textPoints(fontSize, pixelScale);
+    if (points <= 0) return nullptr;
+    return detail::TextCache::instance().render(fontFile, points, text);
+}
+
+void endTextFrame() {
+    detail::TextCache::instance().endFrame();
+}
 
 Size measureText(const std::string& fontFile, float fontSize, const std::string& text) {
     return detail::TextCache::instance().measure(fontFile, detail::pointSize(fontSize), text);

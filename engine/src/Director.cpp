@@ -62,6 +62,12 @@ Size GLView::getVisibleSize() const {
             return {frame.width * design_.height / frame.height, design_.height};
         case ResolutionPolicy::FIXED_WIDTH:
             return {design_.width, frame.height * design_.width / frame.width};
+        case ResolutionPolicy::FIXED_HEIGHT_FIT_WIDTH:
+            // Compared as products so that a screen of exactly the design's aspect keeps the
+            // fixed-height result bit for bit.
+            if (frame.width * design_.height >= design_.width * frame.height)
+                return {frame.width * design_.height / frame.height, design_.height};
+            return {design_.width, frame.height * design_.width / frame.width};
         case ResolutionPolicy::NO_BORDER: {
             // The design area covers the screen; the visible part is what fits.
             const float s = std::max(sx, sy);
@@ -275,6 +281,8 @@ void Director::keyReleased(int code) {
 
 void Director::enterBackground() {
     if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+    // A phone may end a backgrounded app without warning: what was set is written now.
+    Settings::getInstance()->flush();
 }
 
 void Director::enterForeground() {

@@ -18,6 +18,7 @@
 #include "StateDump.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/SdlBackend.h"
+#include "data/SaveKeys.h"
 #include "ox/Director.h"
 
 namespace {
@@ -26,10 +27,12 @@ using namespace launcher;
 
 constexpr unsigned long kSelfPlayFrames = 3 * 60 * 60;  // Three minutes of simulated time
 
-// Ends the process once everything the game keeps is written. The Java VM and the
-// stand-ins' threads may still be alive, so no static destructor is left to race them.
+// Ends the process once everything the game keeps is written; a run that would end well
+// ends with 1 when its last save failed (the store has already said why). The Java VM
+// and the stand-ins' threads may still be alive, so no static destructor is left to
+// race them.
 [[noreturn]] void finish(int code) {
-    finishGame();
+    if (!finishGame() && code == 0) code = 1;
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
@@ -67,7 +70,7 @@ int runScripted(const LauncherOptions& options) {
 int runSelfPlay(LauncherOptions options) {
     // The player's own progress stays untouched unless a data folder was named.
     if (!options.dataDirGiven) options.dataDir += "/selfplay";
-    options.settings.push_back({"TUTORIAL", true});
+    options.settings.push_back({savekeys::TUTORIAL, true});
 
     ox::HeadlessBackend backend({float(options.screenWidth), float(options.screenHeight)});
     HostBridge host;

@@ -1,6 +1,8 @@
 // TitleMain: board pickups (an item or a jewel on a cell), their collection and the jewel balance.
 #include "audio/SoundPlay.h"
 #include "blocks_settings.h"
+#include "data/Counts.h"
+#include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 #include "platform/GooglePlayManager.h"
 
@@ -88,14 +90,14 @@ void TitleMain::getItem(ox::Node* node, int kind, ox::Vec2 position) {
             ox::RemoveSelf::create(),
         }));
     } else if (kind == 13) {
-        collectedJewels += 1;
+        collectedJewels = counts::added(collectedJewels, 1);
         if (collectedJewels > 99 && GooglePlayManager::isAuth()) {
             GooglePlayManager::UnlockAchievement(settings::ACH_JEWELS_100);
         }
         if (collectedJewels > 199 && GooglePlayManager::isAuth()) {
             GooglePlayManager::UnlockAchievement(settings::ACH_JEWELS_200);
         }
-        ox::Settings::getInstance()->setIntegerForKey("DELETEJEWEL", collectedJewels);
+        ox::Settings::getInstance()->setIntegerForKey(savekeys::DELETE_JEWEL, collectedJewels);
 
         // The jewel flies to the jewel counter on the score bar.
         ox::Sprite* icon = ox::Sprite::create(itemImage("item/it%02don.png", 3));
@@ -115,7 +117,7 @@ void TitleMain::getItem(ox::Node* node, int kind, ox::Vec2 position) {
 // ============================================================================
 void TitleMain::plusItem(ox::Node* node, int index) {
     C_Item* item = items[index];
-    item->stock += 1;
+    item->stock = counts::added(item->stock, 1);
     playCollectSound(*this);
     if (!item->enabled) {
         item->setTexture(itemImage("item/it%02don.png", index));
@@ -129,13 +131,13 @@ void TitleMain::plusItem(ox::Node* node, int index) {
 // TitleMain::plusJewel, TitleMain::plusJewelEvent
 // ============================================================================
 void TitleMain::plusJewel() {
-    jewels += 1;
+    jewels = counts::added(jewels, 1);
     playCollectSound(*this);
     UpdateUiCnt();
 }
 
 void TitleMain::plusJewelEvent() {
-    jewels += 5;
+    jewels = counts::added(jewels, 5);
     UpdateUiCnt();
     SaveInfo();
 }

@@ -10,6 +10,27 @@
 
 namespace ox {
 
+Letterbox fitLetterbox(int surfaceW, int surfaceH, int outputW, int outputH) {
+    Letterbox box;
+    if (surfaceW <= 0 || surfaceH <= 0 || outputW <= 0 || outputH <= 0) return box;
+    box.scale = std::min(float(outputW) / float(surfaceW), float(outputH) / float(surfaceH));
+    box.width = std::clamp(int(std::lround(float(surfaceW) * box.scale)), 1, outputW);
+    box.height = std::clamp(int(std::lround(float(surfaceH) * box.scale)), 1, outputH);
+    box.x = (outputW - box.width) / 2;
+    box.y = (outputH - box.height) / 2;
+    return box;
+}
+
+Affine designToPixels(const Size& designSize, const Letterbox& box) {
+    // Design space (y up) onto output pixels (row 0 at the top) inside the box.
+    Affine m;
+    m.a = float(box.width) / designSize.width;
+    m.d = -float(box.height) / designSize.height;
+    m.tx = float(box.x);
+    m.ty = float(box.y + box.height);
+    return m;
+}
+
 PixelRect unite(const PixelRect& a, const PixelRect& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;

@@ -1,6 +1,8 @@
 // The SDL2 window, its event pump, presenting frames drawn on the GPU and the frame loop.
 #include "backend/sdl/SdlBackend.h"
 
+#include "SdlDrawer.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -221,6 +223,10 @@ bool SdlBackend::measureImage(const std::string& fullPath, int& width, int& heig
 
 bool SdlBackend::loadImage(const std::string& fullPath, Image& out) {
     return render::decodePng(fullPath, out);
+}
+
+bool SdlBackend::saveImage(const std::string& fullPath, const Image& image, bool withAlpha) {
+    return render::encodePng(fullPath, image, withAlpha);
 }
 
 Size SdlBackend::measureText(const std::string& fontFile, float fontSize, const std::string& text) {

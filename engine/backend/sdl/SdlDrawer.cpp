@@ -1,12 +1,12 @@
 // Drawing a draw list on the GPU through SDL_Renderer, resting when nothing changed.
-#include "backend/sdl/SdlDrawer.h"
+#include "SdlDrawer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "ox/Sprite.h"
-#include "render/TextCache.h"
+#include "render/Rasterizer.h"
 
 namespace ox {
 
@@ -35,17 +35,6 @@ SDL_Texture* uploadRgba(SDL_Renderer* renderer, const uint8_t* rgba, int width, 
 }
 
 }  // namespace
-
-Letterbox fitLetterbox(int surfaceW, int surfaceH, int outputW, int outputH) {
-    Letterbox box;
-    if (surfaceW <= 0 || surfaceH <= 0 || outputW <= 0 || outputH <= 0) return box;
-    box.scale = std::min(float(outputW) / float(surfaceW), float(outputH) / float(surfaceH));
-    box.width = std::clamp(int(std::lround(float(surfaceW) * box.scale)), 1, outputW);
-    box.height = std::clamp(int(std::lround(float(surfaceH) * box.scale)), 1, outputH);
-    box.x = (outputW - box.width) / 2;
-    box.y = (outputH - box.height) / 2;
-    return box;
-}
 
 SdlDrawer::SdlDrawer(SDL_Renderer* renderer) : renderer_(renderer) {}
 
@@ -81,12 +70,12 @@ SDL_Texture* SdlDrawer::pictureTexture(const DrawCommand& cmd) {
 
 SDL_Texture* SdlDrawer::labelTexture(const DrawCommand& cmd, float pixelScale) {
     // Rendered at the size it takes on screen, as the software path does, so text stays sharp.
-    const int points = render::detail::pointSize(cmd.fontSize * pixelScale);
+    const int points = render::textPoints(cmd.fontSize, pixelScale);
     if (points <= 0) return nullptr;
     LabelKey key{cmd.fontFile, points, cmd.text};
     auto it = labels_.find(key);
     if (it == labels_.end()) {
-        const auto picture = render::detail::TextCache::instance().render(cmd.fontFile, points, cmd.text);
+        const auto picture = render::textPicture(cmd.fontFile, cmd.fontSize, pixelScale, cmd.text);
         SDL_Texture* texture = nullptr;
         if (picture && picture->width > 0 && picture->height > 0)
             texture = uploadRgba(renderer_, picture->rgba.data(), picture->width, picture->height);
@@ -106,17 +95,7 @@ void SdlDrawer::dropUnusedLabels() {
             ++it;
         }
     }
-    render::detail::TextCache::instance().endFrame();
-}
-
-Affine designToPixels(const Size& designSize, const Letterbox& box) {
-    // Design space (y up) onto output pixels (row 0 at the top) inside the box.
-    Affine m;
-    m.a = float(box.width) / designSize.width;
-    m.d = -float(box.height) / designSize.height;
-    m.tx = float(box.x);
-    m.ty = float(box.y + box.height);
-    return m;
+    render::endTextFrame();
 }
 
 void SdlDrawer::buildQuads(const DrawList& list, const Affine& toPixels) {

@@ -19,21 +19,6 @@
 
 namespace ox {
 
-// Where the frame goes on the output: the design area scaled to fit, centred, with bars.
-struct Letterbox {
-    float scale = 1.f;  // Output pixels per surface pixel
-    int x = 0;          // The frame's rectangle on the output, in output pixels
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// Fits a surface of surfaceW x surfaceH into an output of outputW x outputH, keeping
-// its aspect.
-[[nodiscard]] Letterbox fitLetterbox(int surfaceW, int surfaceH, int outputW, int outputH);
-// Design space (y up, the visible design area filling the box) onto output pixels.
-[[nodiscard]] Affine designToPixels(const Size& designSize, const Letterbox& box);
-
 class SdlDrawer {
   public:
     // What a call to draw did.

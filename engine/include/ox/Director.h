@@ -32,6 +32,7 @@
 
 namespace ox {
 
+class Node;
 class Scene;
 class EventDispatcher;
 class TextureCache;
@@ -42,6 +43,9 @@ enum class ResolutionPolicy : int {
     SHOW_ALL = 2,
     FIXED_HEIGHT = 3,  // The design height fills the screen height; the width follows the aspect
     FIXED_WIDTH = 4,
+    // The whole design area shows: FIXED_HEIGHT where the screen is at least as wide as the
+    // design's aspect; on a narrower screen the design width fills it and the height grows
+    FIXED_HEIGHT_FIT_WIDTH = 5,
 };
 
 struct GLContextAttrs {

@@ -1,6 +1,7 @@
-// What changed between two frames: each draw command is hashed and its pixel bounds
-// kept, so that the next frame's list tells which region of the output may differ.
-// Knows nothing of SDL; the window uses it to rest and to redraw only a changed part.
+// Where a frame lies on the window's pixels, and what changed between two frames: each
+// draw command is hashed and its pixel bounds kept, so that the next frame's list tells
+// which region of the output may differ. Knows nothing of SDL; the window uses it to
+// letterbox, to rest and to redraw only a changed part.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,21 @@
 #include "ox/Backend.h"
 
 namespace ox {
+
+// Where the frame goes on the output: the surface scaled to fit, centred, with bars.
+struct Letterbox {
+    float scale = 1.f;  // Output pixels per surface pixel
+    int x = 0;          // The frame's rectangle on the output, in output pixels
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Fits a surface of surfaceW x surfaceH into an output of outputW x outputH, keeping
+// its aspect.
+[[nodiscard]] Letterbox fitLetterbox(int surfaceW, int surfaceH, int outputW, int outputH);
+// Design space (y up, the visible design area filling the box) onto output pixels.
+[[nodiscard]] Affine designToPixels(const Size& designSize, const Letterbox& box);
 
 // A rectangle of output pixels, row 0 at the top; empty when w or h is not positive.
 struct PixelRect {

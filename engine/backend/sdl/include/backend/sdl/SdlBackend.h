@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "backend/sdl/FrameDiff.h"
 #include "backend/sdl/SdlAudio.h"
-#include "backend/sdl/SdlDrawer.h"
 #include "ox/Backend.h"
 
 struct SDL_Window;
@@ -19,6 +19,7 @@ struct SDL_Texture;
 namespace ox {
 
 class Director;
+class SdlDrawer;
 
 // How the window draws.
 enum class WindowRenderer {
@@ -62,6 +63,7 @@ class SdlBackend : public Backend {
     void pumpEvents(InputSink& sink) override;
     bool measureImage(const std::string& fullPath, int& width, int& height) override;
     bool loadImage(const std::string& fullPath, Image& out) override;
+    bool saveImage(const std::string& fullPath, const Image& image, bool withAlpha) override;
     [[nodiscard]] Size measureText(const std::string& fontFile, float fontSize,
                                    const std::string& text) override;
     void present(const DrawList& list, const Color4F& clear, const Size& designSize) override;
