@@ -6,18 +6,9 @@
 
 #include "gpg/standin.h"
 #include "ox/Director.h"
-#include "ox/Event.h"
 #include "ox/RenderTarget.h"
 
 namespace launcher {
-
-namespace {
-
-ox::EventDispatcher& dispatcher() {
-    return *ox::Director::getInstance()->getEventDispatcher();
-}
-
-}  // namespace
 
 void HeadlessDriver::settle() {
     // Host answers come from host threads; wait (a second at most) until they have all
@@ -45,20 +36,29 @@ void HeadlessDriver::frames(long count) {
     for (long i = 0; i < count; ++i) frame();
 }
 
+void HeadlessDriver::deliver() {
+    backend_.pumpEvents(*ox::Director::getInstance());
+}
+
 void HeadlessDriver::down(ox::Vec2 p, int id) {
-    dispatcher().dispatchTouchBegan(id, p);
+    backend_.pushTouch(ox::HeadlessBackend::TouchPhase::Began, id, p);
+    deliver();
 }
 void HeadlessDriver::move(ox::Vec2 p, int id) {
-    dispatcher().dispatchTouchMoved(id, p);
+    backend_.pushTouch(ox::HeadlessBackend::TouchPhase::Moved, id, p);
+    deliver();
 }
 void HeadlessDriver::up(ox::Vec2 p, int id) {
-    dispatcher().dispatchTouchEnded(id, p);
+    backend_.pushTouch(ox::HeadlessBackend::TouchPhase::Ended, id, p);
+    deliver();
 }
 void HeadlessDriver::cancel(int id) {
-    dispatcher().dispatchTouchCancelled(id);
+    backend_.pushTouch(ox::HeadlessBackend::TouchPhase::Cancelled, id);
+    deliver();
 }
 void HeadlessDriver::keyReleased(int code) {
-    dispatcher().dispatchKeyReleased(code);
+    backend_.pushKey(code);
+    deliver();
 }
 
 void HeadlessDriver::tap(ox::Vec2 p) {

@@ -1,9 +1,9 @@
 // TitleMain: creation, the per-frame state machine and the routing of touches and the Back key.
+#include <algorithm>
 #include "game/TitleMain.h"
 
-#include <algorithm>
-
 #include "audio/SoundPlay.h"
+#include "data/Counts.h"
 #include "data/SaveKeys.h"
 #include "platform/AdmobHelper.h"
 #include "platform/GooglePlayManager.h"
@@ -49,7 +49,7 @@ TitleMain::TitleMain() {
     reviewCounter = 5;
     // The empty node at z-order 100 has no content and is left out.
     visibleSize = ox::Director::getInstance()->getVisibleSize();
-    jewels = std::max(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL), 0);
+    jewels = counts::loaded(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL));
     selectedPiece = 0;
     titleDealDone = false;
     RandInit();

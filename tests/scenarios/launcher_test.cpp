@@ -53,6 +53,20 @@ TEST(SelfPlay, PlaysWholeGamesAndSavesTheLastFrame) {
     if (!HasFailure()) fs::remove_all(work);
 }
 
+// A data folder where nothing can be created: the game plays on, the store says once
+// that it cannot be written, and the run ends with 1 although the script succeeded.
+TEST(FailedSaves, AreSaidOnceAndEndTheRunWithOne) {
+    const fs::path work = workFolder();
+    std::ofstream(work / "play.txt") << "wait 3.4\nplace 1 3 3\nframes 2\nplace 0 0 0\nframes 2\n";
+    // Nothing can be created in a process's own folder under /proc, not even by root.
+    const auto run = scenario::runLauncher(
+        {"--headless", "--no-host", "--script", "play.txt", "--data-dir", "/proc/self"}, work);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("settings store cannot be written"), std::string::npos) << run.err;
+    if (!HasFailure()) fs::remove_all(work);
+}
+
 struct BadCommandLine {
     std::vector<std::string> args;
     const char* says;
@@ -79,19 +93,21 @@ TEST_P(CommandLine, IsRefusedWithExitTwoAndOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
-    testing::Values(BadCommandLine{{"--headless", "--bogus"}, "--bogus"},
-                    BadCommandLine{{"--script", "a.txt"}, "--script needs --headless"},
-                    BadCommandLine{{"--headless", "--screen", "1080"}, "--screen wants WxH"},
-                    BadCommandLine{{"--headless", "--screen", "0x1920"}, "--screen wants WxH"},
-                    BadCommandLine{{"--headless", "--setting", "Jewel"}, "--setting wants KEY=int"},
-                    BadCommandLine{{"--headless", "--setting", "Jewel=1.5"}, "--setting wants KEY=int"},
-                    BadCommandLine{{"--headless", "--setting", "A=1", "B=2"}, "B=2"},
-                    BadCommandLine{{"--headless", "--time", "-5"}, "--time wants seconds"},
-                    BadCommandLine{{"--headless", "--time", "9223372036854775807"}, "--time wants seconds"},
-                    BadCommandLine{{"--headless", "--script", "."}, "--script: . is a folder"},
-                    BadCommandLine{{"--headless", "--assets", "no-such-folder"}, "--assets: no folder"},
-                    BadCommandLine{{"--headless", "--script", "missing.txt"},
-                                   "cannot read the script missing.txt"}));
+    testing::Values(
+        BadCommandLine{{"--headless", "--bogus"}, "--bogus"},
+        BadCommandLine{{"--script", "a.txt"}, "--script needs --headless"},
+        BadCommandLine{{"--headless", "--screen", "1080"}, "--screen wants WxH"},
+        BadCommandLine{{"--headless", "--screen", "0x1920"}, "--screen wants WxH"},
+        BadCommandLine{{"--headless", "--setting", "Jewel"}, "--setting wants KEY=int"},
+        BadCommandLine{{"--headless", "--setting", "Jewel=1.5"}, "--setting wants KEY=int"},
+        BadCommandLine{{"--headless", "--setting", "A=1", "B=2"}, "B=2"},
+        BadCommandLine{{"--headless", "--setting", "\xff\xfe=1"}, "KEY of UTF-8 text, not \"\\xff\\xfe\""},
+        BadCommandLine{{"--headless", "--setting", "\xc0\xaf=true"}, "KEY of UTF-8 text"},
+        BadCommandLine{{"--headless", "--time", "-5"}, "--time wants seconds"},
+        BadCommandLine{{"--headless", "--time", "9223372036854775807"}, "--time wants seconds"},
+        BadCommandLine{{"--headless", "--script", "."}, "--script: . is a folder"},
+        BadCommandLine{{"--headless", "--assets", "no-such-folder"}, "--assets: no folder"},
+        BadCommandLine{{"--headless", "--script", "missing.txt"}, "cannot read the script missing.txt"}));
 
 // A message about a huge script line names the line and cuts the text short.
 TEST(ScriptError, CutsAHugeLineShort) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "blocks_settings.h"
+#include "data/Counts.h"
 #include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 #include "platform/GooglePlayManager.h"
@@ -124,7 +125,7 @@ void TitleMain::buyItem(int index) {
 
     jewels -= price;
     C_Item* item = items[index];
-    item->stock += 1;
+    item->stock = counts::added(item->stock, 1);
     updateItem();
     if (!item->enabled) {
         item->setTexture(itemImage("item/it%02don.png", index));
