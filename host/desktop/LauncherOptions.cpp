@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "InstallPaths.h"
 #include "TextNumbers.h"
 #include "ox/FileUtils.h"
 
@@ -102,8 +103,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
     std::string screen;
     std::vector<std::string> settings;
     long long startTime = -1;
-    options.assetsDir = OX_DEFAULT_ASSETS;
+    options.assetsDir = installPaths().assetsDir;
 
+    app.set_version_flag("--version", std::string("oxbow-blocks ") + OX_VERSION);
     app.add_flag("--headless", options.headless,
                  "No window: run the script given with --script, or else a few minutes of self-play");
     app.add_option("--script", options.scriptPath, "Script file for the scripted mode (with --headless)");
@@ -129,6 +131,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << "\n";
         return 0;
     } catch (const CLI::ParseError& e) {
         return badCommandLine(e.what());

@@ -115,9 +115,11 @@ void TitleMain::buyItem(int index) {
 
     // The price floats up from the balance and fades.
     const ox::Size bar = storeTitleBar->getContentSize();
-    ox::Label* floating = addLabel(
-        storeTitleBar, ox::Label::createWithTTF("-" + std::to_string(price), "ZawgyiOne2008.ttf", 24),
-        TEXT_COLOUR, ox::Vec2(0.5f, 0.5f), ox::Vec2(bar.width - 50.f, 0.5f * bar.height), 5);
+    // Appended rather than "-" + text, which GCC 12 warns about falsely (-Wrestrict) when optimising.
+    const std::string priceText = std::string("-").append(std::to_string(price));
+    ox::Label* floating =
+        addLabel(storeTitleBar, ox::Label::createWithTTF(priceText, "ZawgyiOne2008.ttf", 24), TEXT_COLOUR,
+                 ox::Vec2(0.5f, 0.5f), ox::Vec2(bar.width - 50.f, 0.5f * bar.height), 5);
     floating->runAction(ox::Sequence::create({
         ox::Spawn::create({ox::MoveBy::create(0.4f, ox::Vec2(0.f, 60.f)), ox::FadeOut::create(0.4f)}),
         ox::RemoveSelf::create(),
