@@ -32,6 +32,9 @@ struct LauncherOptions {
     bool noHost = false;
     bool signedIn = false;
     std::vector<SettingValue> settings;
+    // --renderer: how the window draws ("auto", "gpu" or "software"); in the scripted
+    // mode "gpu" draws the screenshots through the window's GPU path.
+    std::string renderer = "auto";
 };
 
 // The start of the scripted mode's clock when --time is not given: 2025-01-01 00:00 UTC.
