@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/headless/HeadlessBackend.h"
-#include "ox/ox.h"
+#include "BenchDirector.h"
 
 namespace {
 
@@ -36,12 +35,8 @@ void runFrames(benchmark::State& state, Frame kind) {
     std::string pattern = (std::filesystem::temp_directory_path() / "oxbow-bench-XXXXXX").string();
     const std::string folder = mkdtemp(pattern.data()) ? pattern : std::string();
     ox::HeadlessBackend backend(ox::Size(1080.f, 1920.f));
-    ox::Director::reset();
+    oxbench::setUpDirector(backend);
     ox::Director* director = ox::Director::getInstance();
-    director->setBackend(&backend);
-    ox::GLView* view = ox::GLView::create("bench");
-    view->setDesignResolutionSize(809.f, 1439.f, ox::ResolutionPolicy::FIXED_HEIGHT);
-    director->setOpenGLView(view);
     director->runWithScene(ox::Scene::create());
     ox::Settings* store = ox::Settings::getInstance();
     store->open(folder);
