@@ -113,8 +113,9 @@ class TitleMain : public ox::Layer,
     void SetInitMidPos();
     void bottomUIChange();
     static ox::Action* blinkForever();  // Fade in 0.5 s, fade out 0.5 s, repeated forever
-    static constexpr float DESIGN_HEIGHT =
-        1439.f;  // The visible height on screens at least as wide as the design
+    // The visible height on screens at least as wide as the design's aspect.
+    static constexpr float DESIGN_HEIGHT = 1439.f;
+    [[nodiscard]] ox::Vec2 fullScreenPicturePosition() const;  // Where BG.png and the tutorial pictures go
 
     // [SECTION] Board (puzzle/TitleMain_board.cpp)
     void InitBlock(int x, int y);
@@ -294,6 +295,7 @@ class TitleMain : public ox::Layer,
     bool isTutorial() const;
     bool isTutorialAction() const;
     ox::Vec2 tutorialGuidePosition(int step) const;
+    void placeTutorialGuide(int step);        // Position and turn of the pointer for a step
     static int tutorialItemOfStep(int step);  // Item armed by steps 1, 3, 4; -1 for the drag steps
     [[nodiscard]] ox::Sprite* tutorialDropGuide() const;  // Target marking of the drag step, or null
     void replayTutorialHints();                           // Pointer, picture and shade again

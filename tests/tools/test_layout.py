@@ -183,16 +183,17 @@ class Screens(unittest.TestCase):
                 self.assertGreaterEqual(w, 1200)
                 self.assertGreaterEqual(h, H)
 
-    def test_background_covers_tall_screens_with_its_plate_under_the_board(self):
+    def test_full_screen_pictures_cover_tall_screens(self):
         # On a screen narrower than the design the width stays 809 and the height grows;
-        # the game raises the background with the board (by 0.284225 of the extra height).
-        _, h = size("BG.png")
-        for pixels in [(1080, 1920), (1080, 2340), (1080, 2400), (1440, 3200), (1080, 2520)]:
-            visible_h = max(H, pixels[1] * W / pixels[0])
-            centre = H / 2 + 0.284225 * (visible_h - H)
-            with self.subTest(screen=pixels):
-                self.assertLessEqual(centre - h / 2, 0)
-                self.assertGreaterEqual(centre + h / 2, visible_h)
+        # the game raises these pictures with the board (by 0.284225 of the extra height).
+        for rel in ["BG.png"] + ["tutorial_blink/tutorial_b%02d.png" % k for k in range(1, 7)]:
+            _, h = size(rel)
+            for pixels in [(1080, 1920), (1080, 2340), (1080, 2400), (1440, 3200), (1080, 2520)]:
+                visible_h = max(H, pixels[1] * W / pixels[0])
+                centre = H / 2 + 0.284225 * (visible_h - H)
+                with self.subTest(picture=rel, screen=pixels):
+                    self.assertLessEqual(centre - h / 2, 0)
+                    self.assertGreaterEqual(centre + h / 2, visible_h)
 
     def test_cells_and_targets_match_the_board_grid(self):
         cases = [("Block/BasicBlock.png", 1, 1)] + [("Block/B%d.png" % k, 1, 1) for k in range(1, 10)]
