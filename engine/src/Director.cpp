@@ -281,6 +281,8 @@ void Director::keyReleased(int code) {
 
 void Director::enterBackground() {
     if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+    // A phone may end a backgrounded app without warning: what was set is written now.
+    Settings::getInstance()->flush();
 }
 
 void Director::enterForeground() {

@@ -76,9 +76,10 @@ bool startGame(const LauncherOptions& options, ox::Backend& backend, HostBridge&
     return true;
 }
 
-void finishGame() {
-    ox::Settings::getInstance()->flush();
+bool finishGame() {
+    const bool saved = ox::Settings::getInstance()->flush();
     gpg::standin::waitIdle();
+    return saved;
 }
 
 }  // namespace launcher

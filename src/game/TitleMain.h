@@ -104,7 +104,7 @@ class TitleMain : public ox::Layer,
     float X(int column) const;  // Centre x of board column
     float Y(int row) const;     // Centre y of board row
     float Xm() const;           // (X(0) + X(9)) / 2
-    void liftFinger();          // Touch ended step 1: lock released, title hints restored
+    void liftFinger();          // First on every touch end: lock released, title hints restored
     void tutorialFrameStep();   // Frame step of STATE_TUTORIAL_STEP once the board is still
 
     // [SECTION] Layout (game/TitleMain_layout.cpp)
@@ -135,9 +135,9 @@ class TitleMain : public ox::Layer,
     int Rand(int a, int b);
     void CreateNewBlock();
     void turnWorkShape();                                // One quarter turn clockwise
-    void buildNormalPiece(int p, int shape, int turns);  // Normal deal steps 4-5 for slot p
-    void placeDealtPieces(int zOrder);                   // Normal deal steps 6-7 for every slot
-    void placePieceInSlot(int p, int zOrder);            // Steps 6-7 for one slot
+    void buildNormalPiece(int p, int shape, int turns);  // Slot p's cells from a turned shape
+    void placeDealtPieces(int zOrder);                   // placePieceInSlot for every slot
+    void placePieceInSlot(int p, int zOrder);            // Extents, centre, then into the tray slot
     static int kindOfShape(int shape);
     static int sizeClass(int u, const std::vector<int>& rates);  // Size class 1..6 of a draw u
     void titleDeal();

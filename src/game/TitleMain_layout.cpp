@@ -64,10 +64,10 @@ void TitleMain::setObjectPostion() {
 ox::Vec2 TitleMain::fullScreenPicturePosition() const {
     // The full-screen pictures (the background, the tutorial's) line their board plate and
     // holes up with the board at the design height, centred. On a screen taller than the
-    // design's aspect the board rises with boardOriginY (0.284225 H), so these pictures,
+    // design's aspect the board rises with boardOriginY (a fixed share of H), so these pictures,
     // made taller for it, rise by the same amount; at the design height they sit at the
     // centre as before.
-    const float plateShift = 0.284225f * (visibleSize.height - DESIGN_HEIGHT);
+    const float plateShift = geometry::BOARD_BOTTOM_SHARE * (visibleSize.height - DESIGN_HEIGHT);
     return {0.5f * visibleSize.width, 0.5f * DESIGN_HEIGHT + plateShift};
 }
 
@@ -75,17 +75,16 @@ ox::Vec2 TitleMain::fullScreenPicturePosition() const {
 // TitleMain::GameInit
 // ---------------------------------------------------------------------------
 void TitleMain::GameInit() {
-    // 1. Per-game values
+    // Per-game values
     bestPulsed = false;
     score = 0;
     gameState = STATE_TITLE;
     pickupPending = false;
-    // 2. The title deal (titleDealDone is still false)
+    // The title deal (titleDealDone is still false)
     CreateNewBlock();
-    // 3.
     bombClear = false;
 
-    // 4. The heads-up display, just above the top edge, and the hints
+    // The heads-up display, just above the top edge, and the hints
     const float h = visibleSize.height;
     topScorePanel = ox::Sprite::create("ui/top_score.png");
     const ox::Size panel = topScorePanel->getContentSize();
@@ -148,7 +147,7 @@ void TitleMain::GameInit() {
     addChild(bestLabel, 3);
     addChild(jewelLabel, 3);
 
-    // 5. The windows, in drawing order
+    // The windows, in drawing order
     PauseInit();
     GameOverInit();
     optionInit();
@@ -160,15 +159,13 @@ void TitleMain::GameInit() {
 // TitleMain::SetInitMidPos: each available piece's centre in full-size units
 // ---------------------------------------------------------------------------
 void TitleMain::SetInitMidPos() {
-    // 2.6666667 = 1 / 0.375 undoes the tray scale
-    constexpr float kFullSize = 2.6666667f;
     for (int p = 0; p < 3; ++p) {
         if (!tray[p]->available) continue;
         C_BlockManager& piece = *tray[p];
         piece.left = piece.bottom = 10000.f;
         piece.right = piece.top = -10000.f;
         for (const C_Block* cell : shapeCells(p)) {
-            const ox::Vec2 full = cell->getPosition() * kFullSize;
+            const ox::Vec2 full = cell->getPosition() * geometry::HELD_SPREAD;  // Undoes the tray scale
             piece.left = std::min(piece.left, full.x);
             piece.right = std::max(piece.right, full.x);
             piece.bottom = std::min(piece.bottom, full.y);

@@ -1,12 +1,13 @@
 // TitleMain: creation, the per-frame state machine and the routing of touches and the Back key.
-#include "data/SaveKeys.h"
+#include <algorithm>
 #include "game/TitleMain.h"
 
-#include <algorithm>
-
 #include "audio/SoundPlay.h"
+#include "data/Counts.h"
+#include "data/SaveKeys.h"
 #include "platform/AdmobHelper.h"
 #include "platform/GooglePlayManager.h"
+#include "puzzle/BoardGeometry.h"
 
 // [SECTION] Creation
 
@@ -37,20 +38,18 @@ TitleMain* TitleMain::create() {
 // TitleMain::TitleMain
 // ---------------------------------------------------------------------------
 TitleMain::TitleMain() {
-    // 2. Day check, texts and the data-sheet weights
+    // Day check, texts and the data-sheet weights
     getDayFunc();
     initStr();
     initRate();
-    // 3-5.
     tutorialDone = ox::Settings::getInstance()->getBoolForKey(savekeys::TUTORIAL);
     clearList = ox::RefArray::createWithCapacity(100);
     clearList->retain();
     retryCount = 0;
     reviewCounter = 5;
-    // 6-7. (The empty node at z-order 100 has no content and is left out.)
+    // The empty node at z-order 100 has no content and is left out.
     visibleSize = ox::Director::getInstance()->getVisibleSize();
-    jewels = std::max(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL), 0);
-    // 8-10.
+    jewels = counts::loaded(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL));
     selectedPiece = 0;
     titleDealDone = false;
     RandInit();
@@ -59,13 +58,13 @@ TitleMain::TitleMain() {
     tutorialStep = -1;
     setObjectPostion();
     allSlotsOpen = false;
-    // 11. The tray
+    // The tray
     for (C_BlockManager*& piece : tray) piece = new C_BlockManager();
-    // 12. The board, row by row
+    // The board, row by row
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 10; ++x) InitBlock(x, y);
     }
-    // 13. The title screen and the record check
+    // The title screen and the record check
     InputUiWindow();
     highScoreCheck();
 }
@@ -227,7 +226,7 @@ void TitleMain::update(float dt) {
 void TitleMain::tutorialFrameStep() {
     ox::Director* director = ox::Director::getInstance();
     const ox::Color4F dimmed(0.69f, 0.69f, 0.69f, 1.f);
-    // 1. The tutorial starts
+    // The tutorial starts
     if (!tutorialDone && tutorialStep == -1) {
         allSlotsOpen = false;
         _tutorialGuidePlay();
@@ -243,7 +242,7 @@ void TitleMain::tutorialFrameStep() {
         return;
     }
     tutorialStep += 1;
-    // 2. The tutorial ends: play goes on from the tutorial's board
+    // The tutorial ends: play goes on from the tutorial's board
     if (tutorialStep == 6) {
         tutorialBlink->setVisible(false);
         director->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));
@@ -257,7 +256,7 @@ void TitleMain::tutorialFrameStep() {
         tutorialStep = -1;
         return;
     }
-    // 3. The next step
+    // The next step
     tutorialBlink->setVisible(true);
     director->setClearColor(dimmed);
     _tutorialGuidePlay();
@@ -269,10 +268,10 @@ void TitleMain::tutorialFrameStep() {
 
 bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
     touchPoint = touch->getLocation();
-    // 1. One touch at a time
+    // One touch at a time
     if (touchLock == 1) return false;
     touchLock = 1;
-    // 2. Each check sees the state the checks above it left
+    // Each check sees the state the checks above it left
     if (gameState == STATE_TUTORIAL) _tutorialEventCheck(touchPoint);
     if (gameState == STATE_REVIEW) _reviewEventCheck(touchPoint);
     if (gameState == STATE_STORE) {
@@ -282,7 +281,7 @@ bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
     if (gameState == STATE_TITLE) titlePickUp();
     if (gameState == STATE_NO_MOVE) itemPress();
     if (gameState == STATE_PLAY && !itemPress()) trayPickUp();
-    // 3. Claimed, whatever the state
+    // Claimed, whatever the state
     return true;
 }
 

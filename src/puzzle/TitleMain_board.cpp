@@ -108,7 +108,7 @@ void TitleMain::InitBlock(int x, int y) {
 // TitleMain::removeAllBlock
 // ---------------------------------------------------------------------------
 void TitleMain::removeAllBlock() {
-    // 1. Queue every occupied square as an ordinary colour, so no pickup is collected
+    // Queue every occupied square as an ordinary colour, so no pickup is collected
     for (int x = 0; x < 10; ++x) {
         for (int y = 0; y < 10; ++y) {
             C_Block* cell = boardCells[x][y];
@@ -120,7 +120,7 @@ void TitleMain::removeAllBlock() {
             clearList->addObject(cell);
         }
     }
-    // 2. The piece cells leave the screen; on the title only the middle slot holds one.
+    // The piece cells leave the screen; on the title only the middle slot holds one.
     //    A piece off the screen is no longer offered: the title board is empty and in
     //    STATE_TITLE for 0.2 s before the title deal, and its piece must not be dropped.
     for (int p = 0; p < 3; ++p) {

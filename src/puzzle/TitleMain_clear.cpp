@@ -119,7 +119,7 @@ void TitleMain::DeleteBlock() {
         // squares, cutting their removal short; such a cell is no longer on the board
         if (cell->getParent() != this) continue;
 
-        // 1. The bomb's flash, or the length of the wave
+        // The bomb's flash, or the length of the wave
         if (bombClear) {
             ox::Sprite* flash = ox::Sprite::create("effect/item_bomb_effect.png");
             flash->setPosition(31.f, 31.f);
@@ -131,11 +131,10 @@ void TitleMain::DeleteBlock() {
             largestOrder = std::max(largestOrder, cell->clearOrder);
         }
 
-        // 2.
         cell->setTag(0);
         reorderChild(cell, 2);
 
-        // 3. The cell spins away after its wave delay and is recycled
+        // The cell spins away after its wave delay and is recycled
         const float delay = float(cell->clearOrder) * 0.1f;
         std::vector<ox::Action*> vanish = {ox::ScaleTo::create(0.2f, 0.f), ox::RotateTo::create(0.2f, 720.f),
                                            ox::FadeOut::create(0.2f)};
@@ -148,10 +147,10 @@ void TitleMain::DeleteBlock() {
         cell->runAction(ox::Sequence::create({ox::DelayTime::create(delay), ox::Spawn::create(vanish),
                                               ox::CallFunc::create([cell] { cell->RecycleBlock(); })}));
 
-        // 4. Empty at once for every kind test
+        // Empty at once for every kind test
         cell->kind = rules::EMPTY_KIND;
 
-        // 5. The sparkle: four pictures in turn, halfway through the delay
+        // The sparkle: four pictures in turn, halfway through the delay
         ox::Node* sparkle = ox::Node::create();
         sparkle->setPosition(31.f, 31.f);
         cell->addChild(sparkle);
@@ -181,12 +180,12 @@ void TitleMain::DeleteBlock() {
         }));
     }
 
-    // 6. The clearing sound. A neighbour lending its order to a later line can make a wave
+    // The clearing sound. A neighbour lending its order to a later line can make a wave
     // longer than ten; there are sounds for waves up to ten only, so a longer one plays the
     // longest wave's sound rather than asking for a file that does not exist.
     constexpr int kLongestWaveSound = 10;
     deleteSound(nullptr, bombClear ? 11 : std::min(largestOrder, kLongestWaveSound));
-    // 7. A title drop starts the game, or the tutorial for a new player
+    // A title drop starts the game, or the tutorial for a new player
     if (gameState == STATE_TITLE) {
         gameState = STATE_SETTLE;
         if (tutorialDone) {
@@ -194,12 +193,11 @@ void TitleMain::DeleteBlock() {
             UpdateUiCnt();
         }
     }
-    // 8. The board emptied for the title
+    // The board emptied for the title
     if (gameState == STATE_TO_TITLE) {
         gameState = STATE_TITLE;
         return;
     }
-    // 9.
     bombClear = false;
     gameState = tutorialDone ? STATE_SETTLE : STATE_TUTORIAL_STEP;
     UpdateScore();

@@ -26,7 +26,7 @@ bool TitleMain::GameOverCheck() {
 // TitleMain::gameOverStep: no piece fits
 // ---------------------------------------------------------------------------
 void TitleMain::gameOverStep() {
-    // 1. Held items keep the game going
+    // Held items keep the game going
     for (const C_Item* item : items) {
         if (item && item->stock > 0) {
             gameState = STATE_NO_MOVE;
@@ -34,10 +34,9 @@ void TitleMain::gameOverStep() {
             return;
         }
     }
-    // 2.
     SaveInfo();
     executeGameOver();
-    // 3. Now and then the review request stands in for the game-over window
+    // Now and then the review request stands in for the game-over window
     if (!reviewed) {
         reviewCounter += 1;
         if (reviewCounter > 10) {
@@ -98,12 +97,11 @@ void TitleMain::returnState() {
 // TitleMain::executeGameOver
 // ---------------------------------------------------------------------------
 void TitleMain::executeGameOver() {
-    // 1. From now on only an empty tray counts as a move
+    // From now on only an empty tray counts as a move
     for (C_BlockManager* piece : tray) piece->cellCount = 0;
-    // 2. The window shows the score reached
+    // The window shows the score reached
     gameOverScoreLabel->setString(scoreLabel->getString());
     gameOverBestLabel->setString(bestLabel->getString());
-    // 3-4.
     score = 0;
     UpdateScore();
     gameOverWindow->setVisible(true);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/SoundPlay.h"
+#include "data/Counts.h"
 #include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 
@@ -24,7 +25,7 @@ ox::Action* TitleMain::doublePulse() {
 void TitleMain::createItemButton(int i) {
     C_Item* item = C_Item::spriteURL(itemImage("item/it%02don.png", i).c_str());
     if (item == nullptr) {
-        // A missing picture gives an empty button rather than none: every item Part reads all three.
+        // A missing picture gives an empty button rather than none: the item code reads all three.
         item = new C_Item();
         item->init();
         item->autorelease();
@@ -34,7 +35,7 @@ void TitleMain::createItemButton(int i) {
     // The starting gift of three of each until a save has recorded it ("START").
     auto* store = ox::Settings::getInstance();
     item->stock =
-        store->getBoolForKey(savekeys::START) ? std::max(0, store->getIntegerForKey(itemCountKey(i))) : 3;
+        store->getBoolForKey(savekeys::START) ? counts::loaded(store->getIntegerForKey(itemCountKey(i))) : 3;
     item->setPosition(itemBaseX + 31.f + i * itemPitch, -31.f);
     item->SetType(i);
 
@@ -63,7 +64,7 @@ void TitleMain::CreateItem(int i) {
         if (i == 2) firstItemStart = false;
     } else {
         // The game start has just saved, so the store holds the current stock.
-        item->stock = std::max(0, ox::Settings::getInstance()->getIntegerForKey(itemCountKey(i)));
+        item->stock = counts::loaded(ox::Settings::getInstance()->getIntegerForKey(itemCountKey(i)));
     }
     updateItem();
 }

@@ -1,5 +1,5 @@
 // The director: visible size under the fixed-height policies, the frame order, the
-// stopped frame loop, the scene stack and teardown.
+// stopped frame loop, the headless input queue, the scene stack and teardown.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -89,6 +89,8 @@ class LoggingBackend : public HeadlessBackend {
     Log& log_;
 };
 
+class HeadlessInputTest : public oxtest::EngineTest {};
+
 class DirectorTest : public oxtest::EngineTest {
   protected:
     void SetUp() override {
@@ -134,6 +136,48 @@ TEST_F(DirectorTest, AFrameRunsItsStepsInTheFixedOrder) {
     log_.clear();
     frames(1);
     EXPECT_EQ(log_, (Log{"input", "update:0"}));
+}
+
+// The headless backend's queue: what is pushed reaches the listeners in the frame's input
+// step, in the order pushed; what a handler pushes meanwhile waits for the next one.
+TEST_F(HeadlessInputTest, PushedInputArrivesInOrderInTheInputStep) {
+    Node* node = Node::create();
+    runScene()->addChild(node);
+    Log log;
+    auto* touches = EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [&log](Touch* t, Event*) {
+        log.push_back("began " + std::to_string(int(t->getLocation().x)));
+        return true;
+    };
+    touches->onTouchMoved = [&log](Touch* t, Event*) {
+        log.push_back("moved " + std::to_string(int(t->getLocation().x)));
+    };
+    touches->onTouchEnded = [&log](Touch*, Event*) { log.push_back("ended"); };
+    touches->onTouchCancelled = [&log](Touch*, Event*) { log.push_back("cancelled"); };
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this, &log](KeyCode code, Event*) {
+        log.push_back("key " + std::to_string(int(code)));
+        if (code == KeyCode::BACK) backend_.pushKey(7);
+    };
+    auto* dispatcher = director()->getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(touches, node);
+    dispatcher->addEventListenerWithSceneGraphPriority(keys, node);
+
+    using Phase = HeadlessBackend::TouchPhase;
+    backend_.pushTouch(Phase::Began, 0, {10.f, 20.f});
+    backend_.pushTouch(Phase::Moved, 0, {30.f, 20.f});
+    backend_.pushTouch(Phase::Ended, 0, {30.f, 20.f});
+    backend_.pushTouch(Phase::Began, 1, {50.f, 20.f});
+    backend_.pushTouch(Phase::Cancelled, 1);
+    backend_.pushKey(int(KeyCode::BACK));
+    EXPECT_TRUE(log.empty()) << "nothing is delivered before the input step";
+    frames(1);
+    EXPECT_EQ(log, (Log{"began 10", "moved 30", "ended", "began 50", "cancelled", "key 6"}));
+    EXPECT_EQ(backend_.pendingEvents(), 1u);
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (Log{"key 7"}));
+    EXPECT_EQ(backend_.pendingEvents(), 0u);
 }
 
 TEST_F(DirectorTest, AStoppedFrameLoopOnlyDeliversInput) {

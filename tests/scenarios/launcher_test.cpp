@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -51,6 +53,20 @@ TEST(SelfPlay, PlaysWholeGamesAndSavesTheLastFrame) {
     if (!HasFailure()) fs::remove_all(work);
 }
 
+// A data folder where nothing can be created: the game plays on, the store says once
+// that it cannot be written, and the run ends with 1 although the script succeeded.
+TEST(FailedSaves, AreSaidOnceAndEndTheRunWithOne) {
+    const fs::path work = workFolder();
+    std::ofstream(work / "play.txt") << "wait 3.4\nplace 1 3 3\nframes 2\nplace 0 0 0\nframes 2\n";
+    // Nothing can be created in a process's own folder under /proc, not even by root.
+    const auto run = scenario::runLauncher(
+        {"--headless", "--no-host", "--script", "play.txt", "--data-dir", "/proc/self"}, work);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("settings store cannot be written"), std::string::npos) << run.err;
+    if (!HasFailure()) fs::remove_all(work);
+}
+
 struct BadCommandLine {
     std::vector<std::string> args;
     const char* says;
@@ -77,16 +93,54 @@ TEST_P(CommandLine, IsRefusedWithExitTwoAndOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
-    testing::Values(BadCommandLine{{"--headless", "--bogus"}, "--bogus"},
-                    BadCommandLine{{"--script", "a.txt"}, "--script needs --headless"},
-                    BadCommandLine{{"--headless", "--screen", "1080"}, "--screen wants WxH"},
-                    BadCommandLine{{"--headless", "--screen", "0x1920"}, "--screen wants WxH"},
-                    BadCommandLine{{"--headless", "--setting", "Jewel"}, "--setting wants KEY=int"},
-                    BadCommandLine{{"--headless", "--setting", "Jewel=1.5"}, "--setting wants KEY=int"},
-                    BadCommandLine{{"--headless", "--setting", "A=1", "B=2"}, "B=2"},
-                    BadCommandLine{{"--headless", "--time", "-5"}, "--time wants seconds"},
-                    BadCommandLine{{"--headless", "--assets", "no-such-folder"}, "--assets: no folder"},
-                    BadCommandLine{{"--headless", "--script", "missing.txt"},
-                                   "cannot read the script missing.txt"}));
+    testing::Values(
+        BadCommandLine{{"--headless", "--bogus"}, "--bogus"},
+        BadCommandLine{{"--script", "a.txt"}, "--script needs --headless"},
+        BadCommandLine{{"--headless", "--screen", "1080"}, "--screen wants WxH"},
+        BadCommandLine{{"--headless", "--screen", "0x1920"}, "--screen wants WxH"},
+        BadCommandLine{{"--headless", "--setting", "Jewel"}, "--setting wants KEY=int"},
+        BadCommandLine{{"--headless", "--setting", "Jewel=1.5"}, "--setting wants KEY=int"},
+        BadCommandLine{{"--headless", "--setting", "A=1", "B=2"}, "B=2"},
+        BadCommandLine{{"--headless", "--setting", "\xff\xfe=1"}, "KEY of UTF-8 text, not \"\\xff\\xfe\""},
+        BadCommandLine{{"--headless", "--setting", "\xc0\xaf=true"}, "KEY of UTF-8 text"},
+        BadCommandLine{{"--headless", "--time", "-5"}, "--time wants seconds"},
+        BadCommandLine{{"--headless", "--time", "9223372036854775807"}, "--time wants seconds"},
+        BadCommandLine{{"--headless", "--script", "."}, "--script: . is a folder"},
+        BadCommandLine{{"--headless", "--assets", "no-such-folder"}, "--assets: no folder"},
+        BadCommandLine{{"--headless", "--script", "missing.txt"}, "cannot read the script missing.txt"}));
+
+// A message about a huge script line names the line and cuts the text short.
+TEST(ScriptError, CutsAHugeLineShort) {
+    const fs::path work = workFolder();
+    {
+        std::ofstream script(work / "huge.txt");
+        script << "frames 1\n" << std::string(10'000'000, 'j') << "\n";
+    }
+    const auto run = scenario::runLauncher(
+        {"--headless", "--script", (work / "huge.txt").string(), "--data-dir", (work / "data").string()},
+        work);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("line 2: unknown command \"jjjj"), std::string::npos) << run.err.substr(0, 200);
+    EXPECT_NE(run.err.find("(10000000 characters)"), std::string::npos) << run.err.substr(0, 200);
+    EXPECT_LT(run.err.size(), 300u);
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+// Without --data-dir the data folder is the user's: XDG_DATA_HOME only when it is an
+// absolute path (a relative one is ignored, as the XDG rules say), else under HOME.
+TEST(DataFolder, IgnoresARelativeXdgDataHome) {
+    const fs::path work = workFolder();
+    {
+        std::ofstream script(work / "one.txt");
+        script << "wait 3.4\n";  // The game scene writes the store
+    }
+    ::setenv("XDG_DATA_HOME", "relative-data", 1);
+    ::setenv("HOME", (work / "home").c_str(), 1);
+    const auto run = scenario::runLauncher({"--headless", "--script", (work / "one.txt").string()}, work);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(work / "home" / ".local" / "share" / "oxbow-blocks" / "settings.json"));
+    EXPECT_FALSE(fs::exists(work / "relative-data"));
+    if (!HasFailure()) fs::remove_all(work);
+}
 
 }  // namespace

@@ -10,7 +10,18 @@ from PIL import Image, ImageFont
 
 import assettest
 from assetgen import windows
-from assetgen.layout import BOARD_BOTTOM, BOARD_LEFT, BOARD_RIGHT, BOARD_TOP, ITEM_Y, H, W, X, Y
+from assetgen.layout import (
+    BOARD_BOTTOM,
+    BOARD_BOTTOM_SHARE,
+    BOARD_LEFT,
+    BOARD_RIGHT,
+    BOARD_TOP,
+    ITEM_Y,
+    H,
+    W,
+    X,
+    Y,
+)
 
 XM = (X(0) + X(9)) / 2
 BOARD = (BOARD_LEFT, BOARD_BOTTOM, BOARD_RIGHT, BOARD_TOP)
@@ -185,12 +196,12 @@ class Screens(unittest.TestCase):
 
     def test_full_screen_pictures_cover_tall_screens(self):
         # On a screen narrower than the design the width stays 809 and the height grows;
-        # the game raises these pictures with the board (by 0.284225 of the extra height).
+        # the game raises these pictures with the board (by its share of the extra height).
         for rel in ["BG.png"] + ["tutorial_blink/tutorial_b%02d.png" % k for k in range(1, 7)]:
             _, h = size(rel)
             for pixels in [(1080, 1920), (1080, 2340), (1080, 2400), (1440, 3200), (1080, 2520)]:
                 visible_h = max(H, pixels[1] * W / pixels[0])
-                centre = H / 2 + 0.284225 * (visible_h - H)
+                centre = H / 2 + BOARD_BOTTOM_SHARE * (visible_h - H)
                 with self.subTest(picture=rel, screen=pixels):
                     self.assertLessEqual(centre - h / 2, 0)
                     self.assertGreaterEqual(centre + h / 2, visible_h)

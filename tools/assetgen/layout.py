@@ -15,7 +15,8 @@ FULL_H = 2199
 FULL_PAD = (FULL_H - 1439) // 2
 
 BOARD_LEFT = 0.5 * W - 341  # boardOriginX
-BOARD_BOTTOM = 0.284225 * H  # boardOriginY, 409.0
+BOARD_BOTTOM_SHARE = 0.284225  # The board's bottom edge, as a share of the visible height
+BOARD_BOTTOM = BOARD_BOTTOM_SHARE * H  # boardOriginY, 409.0
 CELL = 62
 
 

@@ -121,6 +121,10 @@ bool SdlBackend::loadImage(const std::string& fullPath, Image& out) {
     return render::decodePng(fullPath, out);
 }
 
+bool SdlBackend::saveImage(const std::string& fullPath, const Image& image, bool withAlpha) {
+    return render::encodePng(fullPath, image, withAlpha);
+}
+
 Size SdlBackend::measureText(const std::string& fontFile, float fontSize, const std::string& text) {
     return render::measureText(fontFile, fontSize, text);
 }

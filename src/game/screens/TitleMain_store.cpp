@@ -2,6 +2,7 @@
 #include <string>
 
 #include "blocks_settings.h"
+#include "data/Counts.h"
 #include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 #include "platform/GooglePlayManager.h"
@@ -114,9 +115,11 @@ void TitleMain::buyItem(int index) {
 
     // The price floats up from the balance and fades.
     const ox::Size bar = storeTitleBar->getContentSize();
-    ox::Label* floating = addLabel(
-        storeTitleBar, ox::Label::createWithTTF("-" + std::to_string(price), "ZawgyiOne2008.ttf", 24),
-        TEXT_COLOUR, ox::Vec2(0.5f, 0.5f), ox::Vec2(bar.width - 50.f, 0.5f * bar.height), 5);
+    // Appended rather than "-" + text, which GCC 12 warns about falsely (-Wrestrict) when optimising.
+    const std::string priceText = std::string("-").append(std::to_string(price));
+    ox::Label* floating =
+        addLabel(storeTitleBar, ox::Label::createWithTTF(priceText, "ZawgyiOne2008.ttf", 24), TEXT_COLOUR,
+                 ox::Vec2(0.5f, 0.5f), ox::Vec2(bar.width - 50.f, 0.5f * bar.height), 5);
     floating->runAction(ox::Sequence::create({
         ox::Spawn::create({ox::MoveBy::create(0.4f, ox::Vec2(0.f, 60.f)), ox::FadeOut::create(0.4f)}),
         ox::RemoveSelf::create(),
@@ -124,7 +127,7 @@ void TitleMain::buyItem(int index) {
 
     jewels -= price;
     C_Item* item = items[index];
-    item->stock += 1;
+    item->stock = counts::added(item->stock, 1);
     updateItem();
     if (!item->enabled) {
         item->setTexture(itemImage("item/it%02don.png", index));

@@ -37,6 +37,7 @@ class SdlBackend : public Backend {
     void pumpEvents(InputSink& sink) override;
     bool measureImage(const std::string& fullPath, int& width, int& height) override;
     bool loadImage(const std::string& fullPath, Image& out) override;
+    bool saveImage(const std::string& fullPath, const Image& image, bool withAlpha) override;
     [[nodiscard]] Size measureText(const std::string& fontFile, float fontSize,
                                    const std::string& text) override;
     void present(const DrawList& list, const Color4F& clear, const Size& designSize) override;
