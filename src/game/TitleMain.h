@@ -282,6 +282,10 @@ class TitleMain : public ox::Layer,
     void runReleaseAnimation(ox::Node* node);  // Scale 1.2 and tint white in 0.2 s, then 1.0 in 0.1 s
     static constexpr int ITEM_PRICES[3] = {20, 30, 50};               // Jewels, by item kind
     static constexpr ox::Color3B UNAFFORDABLE_COLOUR{100, 100, 100};  // Store rows the balance cannot pay
+    // A row's tint and its name's colour: a greyed row shows its name in white, as the
+    // dark text would be unreadable on the grey.
+    void setStoreRowAffordable(int k, bool affordable);
+    static constexpr ox::Color3B FLOATING_PRICE_COLOUR{255, 255, 255};  // The "-20" rising from the balance
 
     // [SECTION] Tutorial (game/screens/TitleMain_tutorial.cpp)
     void menuTuto();
@@ -417,6 +421,7 @@ class TitleMain : public ox::Layer,
     ox::Label* storeJewelLabel = nullptr;
     ox::Sprite* storeRows[3] = {nullptr, nullptr, nullptr};
     ox::Label* storeCountLabels[3] = {nullptr, nullptr, nullptr};
+    ox::Label* storeNameLabels[3] = {nullptr, nullptr, nullptr};
     ox::Sprite* storeCloseRow = nullptr;
     ox::Node* pressedButton = nullptr;  // Shared with the review window
     // Tutorial.

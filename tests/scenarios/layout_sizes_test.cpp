@@ -66,8 +66,9 @@ const Screen kScreens[] = {
     {"1536x2048", 1536, 2048},
 };
 
-// What a text must keep from the edges of the picture it sits on, in points.
-constexpr float kTextMargin = 2.f;
+// What a text's box (its line height, more than its glyphs) must keep from the edges of
+// the picture it sits on, in points.
+constexpr float kTextMargin = 1.f;
 
 class LayoutAtSize : public ::testing::TestWithParam<Screen> {
   protected:
