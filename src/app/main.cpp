@@ -2,6 +2,7 @@
 #include "app/AppDelegate.h"
 #include "gpg/gpg.h"
 #include "ox/JniHelper.h"
+#include "platform/JniCall.h"
 #include "platform/SystemLog.h"
 
 // Also called with a null VM when the launcher runs without a Java host.
@@ -11,5 +12,6 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     if (ox::Application::getInstance() == nullptr) new AppDelegate();
     gpg::AndroidInitialization::JNI_OnLoad(vm);
     ox::JniHelper::setJavaVM(vm);
+    holdHostClasses(vm);
     return JNI_VERSION_1_6;
 }
