@@ -69,6 +69,8 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     texture->fullPath_ = fullPath;
     texture->width_ = width;
     texture->height_ = height;
+    static uint64_t serials = 0;  // Main thread only, as the cache
+    texture->serial_ = ++serials;
     textures_[fullPath] = texture;
     byName_.emplace(path, texture.get());
     return texture.get();

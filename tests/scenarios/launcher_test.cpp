@@ -67,6 +67,66 @@ TEST(FailedSaves, AreSaidOnceAndEndTheRunWithOne) {
     if (!HasFailure()) fs::remove_all(work);
 }
 
+// A damaged copy of the assets: the launch stops with exit 1 and one line naming the file,
+// before the data folder is touched.
+struct DamagedAssets {
+    const char* name;
+    void (*damage)(const fs::path& assets);
+    const char* says;
+};
+
+std::ostream& operator<<(std::ostream& os, const DamagedAssets& c) {
+    return os << c.name;
+}
+
+void cutFile(const fs::path& file, size_t keep) {
+    const std::string bytes = scenario::readFile(file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, keep);
+}
+
+class AssetsAtLaunch : public testing::TestWithParam<DamagedAssets> {};
+
+TEST_P(AssetsAtLaunch, AreCheckedAndADamagedOneIsNamed) {
+    const fs::path work = workFolder();
+    fs::copy(OX_SOURCE_DIR "/assets", work / "assets", fs::copy_options::recursive);
+    GetParam().damage(work / "assets");
+    std::ofstream(work / "one.txt") << "wait 3.4\n";
+    const auto run = scenario::runLauncher({"--headless", "--no-host", "--assets", (work / "assets").string(),
+                                            "--script", "one.txt", "--data-dir", (work / "data").string()},
+                                           work);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(work / "data"));
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AssetsAtLaunch,
+    testing::Values(DamagedAssets{"empty folder",
+                                  [](const fs::path& a) {
+                                      fs::remove_all(a);
+                                      fs::create_directories(a);
+                                  },
+                                  "BlockTable.txt: missing"},
+                    DamagedAssets{"shape table cut short",
+                                  [](const fs::path& a) { cutFile(a / "BlockTable.txt", 300); },
+                                  "BlockTable.txt: "},
+                    DamagedAssets{"an empty shape",
+                                  [](const fs::path& a) {
+                                      std::string table = scenario::readFile(a / "BlockTable.txt");
+                                      // The first shape's 25 digits all become 0.
+                                      for (size_t i = 0, digits = 0; i < table.size() && digits < 25; ++i)
+                                          if (table[i] == '0' || table[i] == '1') table[i] = '0', ++digits;
+                                      std::ofstream(a / "BlockTable.txt", std::ios::trunc) << table;
+                                  },
+                                  "BlockTable.txt: shape 0 has no cell"},
+                    DamagedAssets{"a block picture cut short",
+                                  [](const fs::path& a) { cutFile(a / "Block" / "B3.png", 100); },
+                                  "Block/B3.png"},
+                    DamagedAssets{"the background missing",
+                                  [](const fs::path& a) { fs::remove(a / "BG.png"); }, "BG.png"}));
+
 struct BadCommandLine {
     std::vector<std::string> args;
     const char* says;
