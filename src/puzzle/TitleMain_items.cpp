@@ -92,8 +92,7 @@ void TitleMain::UpdateUiCnt() {
     jewelLabel->setString(balance);
     jewelLabel->runAction(doublePulse());
     storeJewelLabel->setString(balance);
-    for (int i = 0; i < 3; ++i)
-        storeRows[i]->setColor(jewels < ITEM_PRICES[i] ? UNAFFORDABLE_COLOUR : ox::Color3B::WHITE);
+    for (int i = 0; i < 3; ++i) setStoreRowAffordable(i, jewels >= ITEM_PRICES[i]);
 }
 
 // ============================================================================
