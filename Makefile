@@ -1,8 +1,9 @@
 # Thin wrapper over the CMake presets. `make play` builds and plays; `make test` builds
-# and runs every test. Both first install the Debian packages the build needs.
+# and runs every test, then builds the clang and portable presets (CI runs it). All
+# first install the Debian packages the build needs.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test play asan fuzz clean
+.PHONY: deps build test play asan release clang portable package install fuzz clean
 
 deps:
 	@./tools/install-deps.sh
@@ -13,6 +14,7 @@ build: deps
 
 test: build
 	ctest --preset dev
+	$(MAKE) clang portable
 
 play: build
 	./build/blocks
@@ -21,6 +23,30 @@ asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+# Clang with its warnings as errors, and the unit tests built by it.
+clang: deps
+	cmake --preset clang
+	cmake --build --preset clang -j $(JOBS)
+	ctest --preset clang -L unit
+
+# The portable core alone (-DOX_DESKTOP=OFF): game library, engine core, renderer, headless backend.
+portable: deps
+	cmake --preset portable
+	cmake --build --preset portable -j $(JOBS)
+
+# The Debian package, from the release build: build-release/oxbow-blocks_*.deb.
+package: release
+	cd build-release && cpack -G DEB
+
+# Installs the release build under PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: release
+	cmake --install build-release --prefix $(PREFIX)
 
 # Every fuzz target for FUZZ_SECONDS (default 60) each, six at a time, under clang with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Longer: make fuzz FUZZ_SECONDS=600,
@@ -31,4 +57,4 @@ fuzz: deps
 	./fuzz/run.sh
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-release build-clang build-portable
