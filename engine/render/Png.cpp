@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "ox/DurableFile.h"
 #include "render/Rasterizer.h"
@@ -78,37 +79,55 @@ bool decodePng(const std::string& path, Image& out) {
     return true;
 }
 
+namespace {
+
+// libpng's write callback: the encoded bytes go on the end of a vector.
+void appendEncoded(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// Encodes row by row straight from the RGBA pixels: no copy of the picture without its
+// alpha and no buffer of the largest possible file (a 1080 x 1920 frame needed 13 MB more).
+bool encodeToMemory(const Image& image, bool withAlpha, std::vector<uint8_t>& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, appendEncoded, nullptr);
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // Without alpha the fourth byte of every pixel is dropped as it is written.
+    if (!withAlpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(png, &image.rgba[size_t(y) * size_t(image.width) * 4]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
 bool encodePng(const std::string& path, const Image& image, bool withAlpha) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != size_t(image.width) * image.height * 4) {
         return false;
     }
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(image.width);
-    png.height = png_uint_32(image.height);
-    png.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-
-    // Without alpha the colour channels are written as they stand.
-    std::vector<uint8_t> rgb;
-    const uint8_t* data = image.rgba.data();
-    if (!withAlpha) {
-        rgb.resize(size_t(image.width) * image.height * 3);
-        for (size_t i = 0, n = size_t(image.width) * image.height; i < n; ++i) {
-            std::memcpy(&rgb[i * 3], &image.rgba[i * 4], 3);
-        }
-        data = rgb.data();
-    }
     // Encoded in memory, then put in place atomically: a link at path, or at any name
     // beside it, is never written through, and a reader never sees half a picture.
-    std::vector<uint8_t> encoded(PNG_IMAGE_PNG_SIZE_MAX(png));
-    png_alloc_size_t size = encoded.size();
-    const bool ok = png_image_write_to_memory(&png, encoded.data(), &size, 0, data, 0, nullptr) != 0;
-    png_image_free(&png);
-    return ok &&
+    std::vector<uint8_t> encoded;
+    return encodeToMemory(image, withAlpha, encoded) &&
            durable::replaceFile(
-               path, std::string_view(reinterpret_cast<const char*>(encoded.data()), size_t(size)), false);
+               path, std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()), false);
 }
 
 }  // namespace ox::render
