@@ -6,9 +6,11 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "CallJournal.h"
 #include "GameStartup.h"
+#include "GpuScreenshots.h"
 #include "HeadlessDriver.h"
 #include "HostBridge.h"
 #include "LauncherOptions.h"
@@ -53,7 +55,19 @@ int runScripted(const LauncherOptions& options) {
     const ParsedScript script = parseScript(in);
     if (script.error) scriptFailed(options.scriptPath, *script.error);
 
-    ox::HeadlessBackend backend({float(options.screenWidth), float(options.screenHeight)});
+    const ox::Size screen{float(options.screenWidth), float(options.screenHeight)};
+    std::unique_ptr<ox::HeadlessBackend> backendHeld;
+    if (options.renderer == "gpu") {
+        auto gpu = std::make_unique<GpuScreenshotBackend>(screen);
+        if (!gpu->isOpen()) {
+            std::cerr << "blocks: --renderer gpu: no window for the GPU path (" << gpu->error() << ")\n";
+            return 1;
+        }
+        backendHeld = std::move(gpu);
+    } else {
+        backendHeld = std::make_unique<ox::HeadlessBackend>(screen);
+    }
+    ox::HeadlessBackend& backend = *backendHeld;
     HostBridge host;
     CallJournal journal;
     journal.install();
@@ -78,23 +92,45 @@ int runSelfPlay(LauncherOptions options) {
     if (!startGame(options, backend, host, plan)) finish(1);
 
     HeadlessDriver driver(host, backend);
-    SelfPlayer player(driver, std::cout);
-    const int games = player.play(kSelfPlayFrames);
+    SelfPlayer player(driver, std::cout, options.player);
+    // A number of games plays as fast as it can, with no bound of time; otherwise three
+    // simulated minutes (and two real ones at most).
+    SelfPlayLimits limits;
+    if (options.games > 0) {
+        limits.games = options.games;
+        limits.realTimeBound = false;
+    } else {
+        limits.frames = kSelfPlayFrames;
+    }
+    const SelfPlaySummary summary = player.play(limits);
     const std::string picture = options.dataDir + "/selfplay-last-frame.png";
     if (!driver.screenshot(picture)) {
         std::cerr << "blocks: cannot write " << picture << "\n";
         finish(1);
     }
-    std::cout << "self-play: " << games << " games finished in "
-              << static_cast<long>(ox::Director::getInstance()->getTotalTime())
-              << " s of simulated play; last frame saved to " << picture << std::endl;
+    const long simulated = static_cast<long>(ox::Director::getInstance()->getTotalTime());
+    if (summary.stalled) {
+        std::cerr << "blocks: self-play stopped: game " << summary.games + 1
+                  << " made no progress for a minute of simulated play\n";
+        finish(1);
+    }
+    if (options.games > 0) {
+        std::cout << "self-play: " << summary.games << " games, " << summary.moves << " moves, " << simulated
+                  << " s simulated" << std::endl;
+    } else {
+        std::cout << "self-play: " << summary.games << " games finished in " << simulated
+                  << " s of simulated play; last frame saved to " << picture << std::endl;
+    }
     finish(0);
 }
 
 int runWindowed(const LauncherOptions& options) {
-    ox::SdlBackend backend("Oxbow Blocks",
-                           options.screenGiven ? options.screenWidth : ox::SdlBackend::kDefaultWidth,
-                           options.screenGiven ? options.screenHeight : ox::SdlBackend::kDefaultHeight);
+    const ox::WindowRenderer renderer = options.renderer == "gpu"        ? ox::WindowRenderer::Gpu
+                                        : options.renderer == "software" ? ox::WindowRenderer::Software
+                                                                         : ox::WindowRenderer::Automatic;
+    ox::SdlBackend backend(
+        "Oxbow Blocks", options.screenGiven ? options.screenWidth : ox::SdlBackend::kDefaultWidth,
+        options.screenGiven ? options.screenHeight : ox::SdlBackend::kDefaultHeight, renderer);
     if (!backend.isOpen()) {
         std::cerr << "blocks: no window could be opened (" << backend.error()
                   << "); running headless self-play\n";
