@@ -20,6 +20,8 @@ template <class... Fs>
 struct Overloaded : Fs... {
     using Fs::operator()...;
 };
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;  // For compilers without aggregate deduction (clang 14)
 
 // [SECTION] Modified UTF-8
 // Java's modified UTF-8 writes U+0000 as C0 80 and a character beyond U+FFFF as its two
