@@ -1,8 +1,11 @@
 # Thin wrapper over the CMake presets. `make play` builds and plays; `make test` builds
 # and runs every test. Both first install the Debian packages the build needs.
+# `make web` builds the game for the browser into build-web/; `make web-serve` serves it.
 JOBS ?= $(shell nproc)
+WEB_PORT ?= 8080
+export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: deps build test play asan clean
+.PHONY: deps build test play asan clean web web-build web-serve web-if-tools
 
 deps:
 	@./tools/install-deps.sh
@@ -11,7 +14,9 @@ build: deps
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
 
-test: build
+# The browser tests need the browser build: it is made when emscripten is there (the
+# tests say they are skipped, and why, when it is not).
+test: build web-if-tools
 	ctest --preset dev
 
 play: build
@@ -22,5 +27,19 @@ asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
+web: deps web-build
+
+web-build:
+	JOBS=$(JOBS) ./tools/build-web-deps.sh build-web/deps
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+web-if-tools:
+	@if command -v emcc >/dev/null; then $(MAKE) --no-print-directory web-build; \
+	else echo "web: emcc not found, the browser build and its tests are skipped"; fi
+
+web-serve: web
+	./tools/web-serve.py --port $(WEB_PORT) build-web
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-web
