@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 WEB_PORT ?= 8080
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: deps build test play asan clean web web-build web-serve web-if-tools
+.PHONY: deps build test play asan fuzz clean web web-build web-serve web-if-tools
 
 deps:
 	@./tools/install-deps.sh
@@ -41,5 +41,13 @@ web-if-tools:
 web-serve: web
 	./tools/web-serve.py --port $(WEB_PORT) build-web
 
+# Every fuzz target for FUZZ_SECONDS (default 60) each, six at a time, under clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Longer: make fuzz FUZZ_SECONDS=600,
+# or a fixed count: make fuzz FUZZ_RUNS=10000000. Details in fuzz/run.sh.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	./fuzz/run.sh
+
 clean:
-	rm -rf build build-asan build-web
+	rm -rf build build-asan build-fuzz build-web

@@ -11,6 +11,7 @@ packages=(
   zlib1g-dev libpng-dev libminizip-dev nlohmann-json3-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   openjdk-17-jdk-headless
+  clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick python3 python3-pil python3-fonttools fonts-nanum lame
   emscripten chromium dpkg-dev
 )

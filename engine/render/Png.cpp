@@ -1,52 +1,77 @@
 // PNG files through libpng's simplified interface: every colour type is read as RGBA8.
 #include <png.h>
+#include <sys/stat.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "ox/DurableFile.h"
 #include "render/Rasterizer.h"
 
 namespace ox::render {
 namespace {
 
-// Anything larger is treated as unreadable rather than risking a huge allocation.
-constexpr png_uint_32 kMaxSide = 16384;
+// The largest side the game can use: a phone's texture limit. A picture within it
+// decodes to at most 64 MiB of RGBA; anything larger reads as unreadable.
+constexpr png_uint_32 kMaxSide = 4096;
+// Deflate cannot shrink data by more than about 1032 to 1, so a file smaller than its
+// rows divided by this cannot hold them: a header that lies about its size is refused
+// before any pixel memory is taken.
+constexpr uint64_t kMaxDeflateRatio = 1032;
 
-// Opens the file and reads its header; false when it is not a PNG of a sane size.
-bool beginRead(const std::string& path, png_image& image) {
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        png_image_free(&image);
-        return false;
+// An open PNG: the file and libpng's reader over it; both released on every path.
+class PngReader {
+  public:
+    explicit PngReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+        std::memset(&image_, 0, sizeof image_);
+        image_.version = PNG_IMAGE_VERSION;
     }
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
-        png_image_free(&image);
-        return false;
+    ~PngReader() {
+        png_image_free(&image_);
+        if (file_) std::fclose(file_);
     }
-    return true;
-}
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+
+    // Reads the header; false when it is not a PNG of a size the game can use.
+    bool begin() {
+        struct stat st {};
+        if (!file_ || ::fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        if (!png_image_begin_read_from_stdio(&image_, file_)) return false;
+        const png_uint_32 w = image_.width, h = image_.height;
+        if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return false;
+        // The smallest rows such a picture can have: one bit a pixel and a filter byte a row.
+        const uint64_t leastRows = uint64_t(h) * (1 + (uint64_t(w) + 7) / 8);
+        return uint64_t(st.st_size) * kMaxDeflateRatio >= leastRows;
+    }
+    png_image& image() { return image_; }
+
+  private:
+    FILE* file_;
+    png_image image_;
+};
 
 }  // namespace
 
 bool measurePng(const std::string& path, int& width, int& height) {
-    png_image image;
-    if (!beginRead(path, image)) return false;
-    width = int(image.width);
-    height = int(image.height);
-    png_image_free(&image);
+    PngReader reader(path);
+    if (!reader.begin()) return false;
+    width = int(reader.image().width);
+    height = int(reader.image().height);
     return true;
 }
 
 bool decodePng(const std::string& path, Image& out) {
-    png_image image;
-    if (!beginRead(path, image)) return false;
+    PngReader reader(path);
+    if (!reader.begin()) return false;
+    png_image& image = reader.image();
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    // A positive row stride puts row 0 at the top; finish_read frees the image on every path.
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), PNG_IMAGE_ROW_STRIDE(image), nullptr)) {
-        png_image_free(&image);
+    // A positive row stride puts row 0 at the top.
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), PNG_IMAGE_ROW_STRIDE(image), nullptr))
         return false;
-    }
     out.width = int(image.width);
     out.height = int(image.height);
     out.rgba = std::move(pixels);
@@ -75,9 +100,15 @@ bool encodePng(const std::string& path, const Image& image, bool withAlpha) {
         }
         data = rgb.data();
     }
-    const bool ok = png_image_write_to_file(&png, path.c_str(), 0, data, 0, nullptr) != 0;
+    // Encoded in memory, then put in place atomically: a link at path, or at any name
+    // beside it, is never written through, and a reader never sees half a picture.
+    std::vector<uint8_t> encoded(PNG_IMAGE_PNG_SIZE_MAX(png));
+    png_alloc_size_t size = encoded.size();
+    const bool ok = png_image_write_to_memory(&png, encoded.data(), &size, 0, data, 0, nullptr) != 0;
     png_image_free(&png);
-    return ok;
+    return ok &&
+           durable::replaceFile(
+               path, std::string_view(reinterpret_cast<const char*>(encoded.data()), size_t(size)), false);
 }
 
 }  // namespace ox::render

@@ -62,6 +62,12 @@ Size GLView::getVisibleSize() const {
             return {frame.width * design_.height / frame.height, design_.height};
         case ResolutionPolicy::FIXED_WIDTH:
             return {design_.width, frame.height * design_.width / frame.width};
+        case ResolutionPolicy::FIXED_HEIGHT_FIT_WIDTH:
+            // Compared as products so that a screen of exactly the design's aspect keeps the
+            // fixed-height result bit for bit.
+            if (frame.width * design_.height >= design_.width * frame.height)
+                return {frame.width * design_.height / frame.height, design_.height};
+            return {design_.width, frame.height * design_.width / frame.width};
         case ResolutionPolicy::NO_BORDER: {
             // The design area covers the screen; the visible part is what fits.
             const float s = std::max(sx, sy);
@@ -100,21 +106,23 @@ class ActionRunner {
         }
     }
 
-    static void dropFinished(std::vector<RefPtr<Node>>& nodes) {
-        std::vector<RefPtr<Node>> kept;
-        kept.reserve(nodes.size());
-        for (RefPtr<Node>& node : nodes) {
-            auto& actions = node->actions_;
+    // Compacts the list in place; the nodes that leave it go to released, which the
+    // caller empties once the list is whole again (releasing may delete nodes).
+    static void dropFinished(std::vector<RefPtr<Node>>& nodes, std::vector<RefPtr<Node>>& released) {
+        size_t kept = 0;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            auto& actions = nodes[i]->actions_;
             std::erase_if(actions, [](const RefPtr<Action>& a) { return a->isDone(); });
-            if (actions.empty())
-                node->inActionList_ = false;
-            else
-                kept.push_back(std::move(node));
+            if (actions.empty()) {
+                nodes[i]->inActionList_ = false;
+                released.push_back(std::move(nodes[i]));
+            } else if (kept != i) {
+                nodes[kept++] = std::move(nodes[i]);
+            } else {
+                ++kept;
+            }
         }
-        // Releasing the emptied list may delete nodes that only it still held.
-        std::vector<RefPtr<Node>> dropped;
-        dropped.swap(nodes);
-        nodes = std::move(kept);
+        nodes.resize(kept);
     }
 
     static void unlistAll(std::vector<RefPtr<Node>>& nodes) {
@@ -220,17 +228,19 @@ void Director::mainLoop(float dt) {
     ++actionPhase_;
     ActionRunner::advanceAll(actionNodes_, actionPhase_, dt);
     // 4. Per-frame updates, in order of scheduling; a node unscheduled meanwhile is skipped.
-    const std::vector<RefPtr<Node>> updates = updateNodes_;
-    for (const RefPtr<Node>& node : updates) {
+    // The copy goes into a kept buffer, so a frame allocates nothing for it.
+    updatesRunning_.assign(updateNodes_.begin(), updateNodes_.end());
+    for (const RefPtr<Node>& node : updatesRunning_) {
         if (node->updateScheduled_) node->update(dt);
     }
+    releaseHeld(updatesRunning_);
     // 5. Finished actions, and the nodes only they kept alive.
-    ActionRunner::dropFinished(actionNodes_);
-    // 6. Draw.
-    if (backend_) {
-        DrawList list;
-        buildDrawList(list);
-        backend_->present(list, clear_, getVisibleSize());
+    ActionRunner::dropFinished(actionNodes_, actionsReleased_);
+    releaseHeld(actionsReleased_);
+    // 6. Draw, unless the backend shows nothing (a frame nobody sees builds no list).
+    if (backend_ && backend_->presentsFrames()) {
+        buildDrawList(drawList_);
+        backend_->present(drawList_, clear_, getVisibleSize());
     }
     // 7. End of frame.
     Settings::getInstance()->flushIfChanged();
@@ -238,6 +248,14 @@ void Director::mainLoop(float dt) {
     Clock::advance(dt);
     totalTime_ += double(dt);
     ++frames_;
+}
+
+void Director::releaseHeld(std::vector<RefPtr<Node>>& held) {
+    // Swapped out first: a node deleted here may reach the director again.
+    std::vector<RefPtr<Node>> releasing;
+    releasing.swap(held);
+    releasing.clear();
+    held.swap(releasing);  // The emptied buffer keeps its capacity for the next frame
 }
 
 void Director::buildDrawList(DrawList& out) const {
@@ -263,6 +281,8 @@ void Director::keyReleased(int code) {
 
 void Director::enterBackground() {
     if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+    // A phone may end a backgrounded app without warning: what was set is written now.
+    Settings::getInstance()->flush();
 }
 
 void Director::enterForeground() {

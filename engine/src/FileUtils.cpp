@@ -37,14 +37,19 @@ std::string withSlash(std::string dir) {
     return dir;
 }
 
-// The writable folder when none was set: the user's data folder for this game.
-std::string defaultWritablePath() {
+}  // namespace
+
+// The writable folder when none was set: the user's data folder for this game. An XDG_DATA_HOME or HOME that
+// is not an absolute path is ignored, as the XDG rules say.
+std::string FileUtils::defaultWritablePath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
         return withSlash(xdg) + "oxbow-blocks/";
     if (const char* home = std::getenv("HOME"); home && *home == '/')
         return withSlash(home) + ".local/share/oxbow-blocks/";
     return withSlash(fs::temp_directory_path().string()) + "oxbow-blocks/";
 }
+
+namespace {
 
 // A malloc block of the whole file; null when it cannot be read.
 unsigned char* readFileBlock(const std::string& path, ssize_t* size) {
@@ -92,17 +97,25 @@ FileUtils* FileUtils::getInstance() {
 void FileUtils::setAssetsRoot(const std::string& dir) {
     std::lock_guard lock(fileUtilsMutex());
     assetsRoot_ = withSlash(dir);
+    ++generation_;
 }
 
 void FileUtils::addSearchPath(const std::string& dir) {
     std::lock_guard lock(fileUtilsMutex());
     searchPaths_.push_back(withSlash(dir));
+    ++generation_;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
     std::lock_guard lock(fileUtilsMutex());
     searchPaths_.clear();
     for (const std::string& dir : dirs) searchPaths_.push_back(withSlash(dir));
+    ++generation_;
+}
+
+unsigned long FileUtils::lookupGeneration() const {
+    std::lock_guard lock(fileUtilsMutex());
+    return generation_;
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
@@ -164,7 +177,36 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 
 // [SECTION] ZipFile
 
-ZipFile::ZipFile(const std::string& zipPath) : handle_(unzOpen64(zipPath.c_str())) {}
+namespace {
+
+// The largest entry the reader hands out; the game's archives hold small tables.
+constexpr uint64_t kMaxZipEntry = 64u << 20;
+// Deflate cannot shrink data by more than about 1032 to 1.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+uint64_t archiveSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+}
+
+// Whether the sizes an entry declares could be true of this archive; a lying header
+// must not decide how much memory is taken.
+bool plausibleEntry(const unz_file_info64& info, uint64_t archiveBytes) {
+    if (info.compressed_size > archiveBytes || info.uncompressed_size > kMaxZipEntry) return false;
+    switch (info.compression_method) {
+        case 0:  // Stored
+            return info.uncompressed_size == info.compressed_size;
+        case Z_DEFLATED:
+            return info.uncompressed_size <= info.compressed_size * kMaxDeflateRatio + 1024;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+ZipFile::ZipFile(const std::string& zipPath)
+    : handle_(unzOpen64(zipPath.c_str())), archiveBytes_(handle_ ? archiveSize(zipPath) : 0) {}
 
 ZipFile::~ZipFile() {
     if (handle_) unzClose(static_cast<unzFile>(handle_));
@@ -181,7 +223,7 @@ unsigned char* ZipFile::getFileData(const std::string& name, ssize_t* size) cons
     auto* zip = static_cast<unzFile>(handle_);
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return nullptr;
-    if (info.uncompressed_size >= uint64_t(SSIZE_MAX) || unzOpenCurrentFile(zip) != UNZ_OK) return nullptr;
+    if (!plausibleEntry(info, archiveBytes_) || unzOpenCurrentFile(zip) != UNZ_OK) return nullptr;
     const size_t length = size_t(info.uncompressed_size);
     auto* block = static_cast<unsigned char*>(std::malloc(length + 1));
     size_t got = 0;

@@ -35,11 +35,12 @@ void MainThread::post(std::function<void()> fn) {
 void MainThread::drain() {
     Queue& q = queue();
     // Take what is queued now; closures posted while these run wait for the next drain.
+    std::unique_lock lock(q.mutex);
+    // An idle frame finds nothing and allocates nothing (a deque allocates when made).
+    if (q.closures.empty()) return;
     std::deque<std::function<void()>> batch;
-    {
-        std::lock_guard lock(q.mutex);
-        batch.swap(q.closures);
-    }
+    batch.swap(q.closures);
+    lock.unlock();
     for (auto& fn : batch) fn();
 }
 

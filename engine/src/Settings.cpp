@@ -1,16 +1,14 @@
-// The settings store: one JSON file, replaced atomically.
+// The settings store: one JSON file, written in the background and replaced atomically.
 #include "ox/Settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
 
+#include "ox/DurableFile.h"
 #include "ox/FileUtils.h"
 
 namespace ox {
@@ -19,52 +17,99 @@ namespace {
 
 constexpr const char* kFileName = "settings.json";
 
-std::string readWholeFile(const std::string& path) {
-    std::string text;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-    return text;
+using Values = std::map<std::string, std::variant<int, bool>>;
+
+int clampedInt(long long n) {
+    return int(std::clamp<long long>(n, INT_MIN, INT_MAX));
 }
 
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= size_t(n);
+// Reads the top-level object's integers and booleans into values. A damaged file keeps
+// every value that was followed by a comma or the closing brace, so a number cut short
+// ("40" of "400") is never taken for the whole one. False when the text is not one whole
+// JSON object.
+class SalvagingReader : public nlohmann::json::json_sax_t {
+  public:
+    SalvagingReader(const std::string& text, Values& values) : text_(text), values_(values) {}
+
+    bool null() override { return skipped(); }
+    bool boolean(bool v) override { return value(v); }
+    bool number_integer(number_integer_t v) override { return value(clampedInt(v)); }
+    bool number_unsigned(number_unsigned_t v) override {
+        return value(clampedInt((long long)std::min<number_unsigned_t>(v, LLONG_MAX)));
     }
-    return true;
-}
-
-// Writes text to path so that path is always either its old or its new content:
-// write a temporary file beside it, sync it, rename it over, sync the folder.
-bool replaceFile(const std::string& path, const std::string& text) {
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
+    bool number_float(number_float_t, const string_t&) override { return skipped(); }
+    bool string(string_t&) override { return skipped(); }
+    bool binary(binary_t&) override { return skipped(); }
+    bool start_object(std::size_t) override { return opened(true); }
+    bool start_array(std::size_t) override { return opened(false); }
+    bool key(string_t& k) override {
+        if (depth_ == 1) {
+            commit();
+            key_ = k;
+        }
+        return true;
+    }
+    bool end_object() override {
+        if (--depth_ == 0) commit();
+        return true;
+    }
+    bool end_array() override {
+        --depth_;
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::json::exception&) override {
+        // A comma after the pending value's colon ends that value.
+        const std::string_view read(text_.data(), std::min(position, text_.size()));
+        const size_t colon = read.rfind(':'), comma = read.rfind(',');
+        if (comma != std::string_view::npos && (colon == std::string_view::npos || comma > colon)) commit();
         return false;
     }
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
-    const bool synced = ::fsync(dir) == 0;
-    ::close(dir);
-    return synced;
+
+  private:
+    bool value(std::variant<int, bool> v) {
+        if (depth_ == 1) pending_ = v;
+        return depth_ != 0;  // A bare value at the top is not a store
+    }
+    bool skipped() {
+        if (depth_ == 1) pending_.reset();
+        return depth_ != 0;
+    }
+    bool opened(bool object) {
+        if (depth_ == 0 && !object) return false;
+        if (depth_ == 1) pending_.reset();  // Nested values are skipped
+        ++depth_;
+        return true;
+    }
+    void commit() {
+        if (pending_) values_[key_] = *pending_;
+        pending_.reset();
+    }
+
+    const std::string& text_;
+    Values& values_;
+    int depth_ = 0;
+    std::string key_;
+    std::optional<std::variant<int, bool>> pending_;
+};
+
+// The store as its file holds it. Keys are the game's own, but a key that is not valid
+// UTF-8 is written with replacement characters rather than making the write fail.
+std::string documentOf(const Values& values) {
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, value] : values) {
+        if (const int* n = std::get_if<int>(&value))
+            doc[key] = *n;
+        else
+            doc[key] = std::get<bool>(value);
+    }
+    return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
+
+Settings::Settings() : writer_(std::make_unique<durable::Writer>("the settings store")) {}
+
+Settings::~Settings() = default;
 
 Settings* Settings::getInstance() {
     static Settings settings;
@@ -73,25 +118,16 @@ Settings* Settings::getInstance() {
 
 void Settings::open(const std::string& folder) {
     // Values still pending belong to the file they were set for.
-    if (dirty_) flush();
+    flush();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     path_ = (std::filesystem::path(folder) / kFileName).string();
     values_.clear();
     dirty_ = false;
-    // A missing, unreadable or corrupt file reads as empty.
-    const nlohmann::json doc = nlohmann::json::parse(readWholeFile(path_), nullptr, false);
-    if (!doc.is_object()) return;
-    for (const auto& [key, value] : doc.items()) {
-        if (value.is_boolean()) {
-            values_[key] = value.get<bool>();
-        } else if (value.is_number_integer()) {
-            const long long n = value.is_number_unsigned() ? (long long)std::min<unsigned long long>(
-                                                                 value.get<unsigned long long>(), LLONG_MAX)
-                                                           : value.get<long long>();
-            values_[key] = int(std::clamp<long long>(n, INT_MIN, INT_MAX));
-        }
-    }
+    durable::load(path_, [this](const std::string& text) {
+        SalvagingReader reader(text, values_);
+        return nlohmann::json::sax_parse(text, &reader);
+    });
 }
 
 namespace {
@@ -145,22 +181,23 @@ bool Settings::hasKey(const std::string& key) const {
 }
 
 bool Settings::flush() {
-    if (!dirty_) return true;
-    nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : values_) {
-        if (const int* n = std::get_if<int>(&value))
-            doc[key] = *n;
-        else
-            doc[key] = std::get<bool>(value);
-    }
-    // Still pending after a failed write, so the next frame tries again.
-    if (!replaceFile(path_, doc.dump(2) + "\n")) return false;
-    dirty_ = false;
-    return true;
+    post();
+    return writer_->flush();
 }
 
 bool Settings::flushIfChanged() {
-    return dirty_ ? flush() : true;
+    if (dirty_)
+        post();
+    else
+        writer_->retry();
+    return !writer_->failing();
+}
+
+void Settings::post() {
+    if (!dirty_ || path_.empty()) return;
+    // The writer's thread makes the text from a copy, so later sets cannot touch it.
+    writer_->post(path_, [values = values_] { return documentOf(values); });
+    dirty_ = false;
 }
 
 }  // namespace ox

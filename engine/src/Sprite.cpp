@@ -48,10 +48,19 @@ const std::vector<uint8_t>& Texture2D::pixels() const {
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
+    // Names resolve the same way until the search paths change.
+    const unsigned long generation = FileUtils::getInstance()->lookupGeneration();
+    if (generation != nameGeneration_) {
+        byName_.clear();
+        nameGeneration_ = generation;
+    }
+    if (auto named = byName_.find(path); named != byName_.end()) return named->second;
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty()) return nullptr;
-    auto found = textures_.find(fullPath);
-    if (found != textures_.end()) return found->second.get();
+    if (auto found = textures_.find(fullPath); found != textures_.end()) {
+        byName_.emplace(path, found->second.get());
+        return found->second.get();
+    }
     // Only the header is read now; the pixels wait until something draws them.
     int width = 0, height = 0;
     Backend* backend = backendIfAny();
@@ -64,10 +73,12 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     texture->width_ = width;
     texture->height_ = height;
     textures_[fullPath] = texture;
+    byName_.emplace(path, texture.get());
     return texture.get();
 }
 
 void TextureCache::removeAllTextures() {
+    byName_.clear();
     std::map<std::string, RefPtr<Texture2D>> old;
     old.swap(textures_);
 }

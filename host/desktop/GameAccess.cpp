@@ -4,29 +4,14 @@
 #include <limits>
 #include <vector>
 
+#include "puzzle/BoardGeometry.h"
+#include "puzzle/Rules.h"
+
 namespace launcher {
 
 namespace {
 
-constexpr int kEmptyKind = 9;
-constexpr int kFirstPickupKind = 10;
-constexpr int kLastPickupKind = 13;
 constexpr int kNormalDealZOrder = 4;
-constexpr float kHeldSpread = 2.6666667f;  // A held piece's cells are 8/3 times as far apart as in the tray
-
-// How far above the finger a held piece is lifted, by its height in rows.
-float liftForRows(int rows) {
-    switch (rows) {
-        case 1:
-            return 0.f;
-        case 4:
-            return 90.f;
-        case 5:
-            return 110.f;
-        default:
-            return 70.f;
-    }
-}
 
 }  // namespace
 
@@ -36,23 +21,22 @@ TitleMain* gameLayer() {
 }
 
 char kindChar(int kind) {
-    if (kind == kEmptyKind) return '.';
-    if (kind >= 0 && kind < kEmptyKind) return static_cast<char>('0' + kind);
-    if (kind >= kFirstPickupKind && kind <= kLastPickupKind)
-        return static_cast<char>('a' + kind - kFirstPickupKind);
+    if (rules::emptyByKind(kind)) return '.';
+    if (rules::isColourKind(kind)) return static_cast<char>('0' + kind);
+    if (rules::isPickupKind(kind)) return static_cast<char>('a' + kind - rules::FIRST_PICKUP_KIND);
     return '?';
 }
 
 std::optional<int> kindOfChar(char c) {
-    if (c == '.') return kEmptyKind;
+    if (c == '.') return rules::EMPTY_KIND;
     if (c >= '0' && c <= '8') return c - '0';
-    if (c >= 'a' && c <= 'd') return kFirstPickupKind + (c - 'a');
+    if (c >= 'a' && c <= 'd') return rules::FIRST_PICKUP_KIND + (c - 'a');
     return std::nullopt;
 }
 
 C_Block* occupiedPieceCell(const TitleMain& game, int slot, int x, int y) {
     C_Block* cell = game.pieceCells[slot][x][y].get();
-    return cell && cell->kind != kEmptyKind ? cell : nullptr;
+    return cell && !rules::emptyByKind(cell->kind) ? cell : nullptr;
 }
 
 std::optional<PieceDrag> pieceDragTo(const TitleMain& game, int slot, int column, int row) {
@@ -68,11 +52,12 @@ std::optional<PieceDrag> pieceDragTo(const TitleMain& game, int slot, int column
     // A held cell sits at (finger.x - centreX + k home.x, finger.y + h + 100 - centreY + k home.y);
     // solve for the finger that puts the corner on the square's centre.
     const C_BlockManager& piece = *game.tray[slot];
-    const ox::Vec2 square(game.boardOriginX + 31.f + 70.f * column, game.boardOriginY + 31.f + 69.f * row);
+    const geometry::Point square = geometry::squareCentre(game.boardOriginX, game.boardOriginY, column, row);
     PieceDrag drag;
     drag.start = {game.visibleSize.width / 2 + (slot - 1) * game.slotSpacing, game.trayY};
-    drag.finger = {square.x + piece.centreX - kHeldSpread * minX,
-                   square.y - liftForRows(piece.rows) - 100.f + piece.centreY - kHeldSpread * minY};
+    drag.finger = {square.x + piece.centreX - geometry::HELD_SPREAD * minX,
+                   square.y - geometry::liftForRows(piece.rows) - geometry::HELD_RAISE + piece.centreY -
+                       geometry::HELD_SPREAD * minY};
     return drag;
 }
 
@@ -82,7 +67,7 @@ void setBoard(TitleMain& game, const std::array<std::string, 10>& rows) {
         for (int x = 0; x < 10; ++x) {
             C_Block* cell = game.boardCells[x][y];
             if (!cell) continue;
-            const int kind = kindOfChar(rows[line][x]).value_or(kEmptyKind);
+            const int kind = kindOfChar(rows[line][x]).value_or(rules::EMPTY_KIND);
             // At rest, as a recycled cell would be, then given its content.
             cell->stopAllActions();
             cell->removeAllChildren();
@@ -92,14 +77,14 @@ void setBoard(TitleMain& game, const std::array<std::string, 10>& rows) {
             cell->scheduled = false;
             cell->clearOrder = 1;
             cell->f_SetColor(kind);
-            cell->vacant = kind == kEmptyKind;
-            if (kind == kEmptyKind) {
+            cell->vacant = rules::emptyByKind(kind);
+            if (rules::emptyByKind(kind)) {
                 cell->setTexture("Block/BasicBlock.png");
-            } else if (kind < kEmptyKind) {
+            } else if (rules::isColourKind(kind)) {
                 cell->setTexture(TitleMain::blockImage(kind));
             } else {
                 // A pickup lies on a plain block, its icon as attachItem leaves it.
-                const int index = kind - kFirstPickupKind;
+                const int index = kind - rules::FIRST_PICKUP_KIND;
                 cell->setTexture(TitleMain::blockImage(0));
                 ox::Sprite* icon = ox::Sprite::create(TitleMain::itemImage("item/it%02dstage.png", index));
                 icon->setPosition(31.f, 31.f);

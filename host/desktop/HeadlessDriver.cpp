@@ -6,22 +6,13 @@
 
 #include "gpg/standin.h"
 #include "ox/Director.h"
-#include "ox/Event.h"
 #include "ox/RenderTarget.h"
 
 namespace launcher {
 
-namespace {
-
-ox::EventDispatcher& dispatcher() {
-    return *ox::Director::getInstance()->getEventDispatcher();
-}
-
-}  // namespace
-
-void HeadlessDriver::frame() {
+void HeadlessDriver::settle() {
     // Host answers come from host threads; wait (a second at most) until they have all
-    // been delivered, so that what they post is run in this frame.
+    // been delivered, so that what they post is run in the next frame.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (host_.pendingAnswers() > 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -32,6 +23,10 @@ void HeadlessDriver::frame() {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     gpg::standin::waitIdle();
+}
+
+void HeadlessDriver::frame() {
+    settle();
     host_.runQueued();
     auto* director = ox::Director::getInstance();
     director->mainLoop(director->getAnimationInterval());
@@ -41,20 +36,29 @@ void HeadlessDriver::frames(long count) {
     for (long i = 0; i < count; ++i) frame();
 }
 
+void HeadlessDriver::deliver() {
+    backend_.pumpEvents(*ox::Director::getInstance());
+}
+
 void HeadlessDriver::down(ox::Vec2 p, int id) {
-    dispatcher().dispatchTouchBegan(id, p);
+    backend_.pushTouch(ox::HeadlessBackend::TouchPhase::Began, id, p);
+    deliver();
 }
 void HeadlessDriver::move(ox::Vec2 p, int id) {
-    dispatcher().dispatchTouchMoved(id, p);
+    backend_.pushTouch(ox::HeadlessBackend::TouchPhase::Moved, id, p);
+    deliver();
 }
 void HeadlessDriver::up(ox::Vec2 p, int id) {
-    dispatcher().dispatchTouchEnded(id, p);
+    backend_.pushTouch(ox::HeadlessBackend::TouchPhase::Ended, id, p);
+    deliver();
 }
 void HeadlessDriver::cancel(int id) {
-    dispatcher().dispatchTouchCancelled(id);
+    backend_.pushTouch(ox::HeadlessBackend::TouchPhase::Cancelled, id);
+    deliver();
 }
 void HeadlessDriver::keyReleased(int code) {
-    dispatcher().dispatchKeyReleased(code);
+    backend_.pushKey(code);
+    deliver();
 }
 
 void HeadlessDriver::tap(ox::Vec2 p) {

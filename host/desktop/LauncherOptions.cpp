@@ -2,20 +2,18 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "TextNumbers.h"
+#include "ox/FileUtils.h"
 
 namespace launcher {
 
 std::string defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::string(xdg) + "/oxbow-blocks";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/oxbow-blocks";
-    return "oxbow-blocks-data";
+    std::string folder = ox::FileUtils::defaultWritablePath();
+    folder.pop_back();  // The trailing '/'
+    return folder;
 }
 
 std::optional<SettingValue> parseSetting(const std::string& text) {
@@ -98,19 +96,25 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
     }
 
     if (!options.scriptPath.empty() && !options.headless) return badCommandLine("--script needs --headless");
+    if (std::error_code error; std::filesystem::is_directory(options.scriptPath, error))
+        return badCommandLine("--script: " + shortened(options.scriptPath) + " is a folder, not a script");
     if (std::error_code error; !std::filesystem::is_directory(options.assetsDir, error))
         return badCommandLine("--assets: no folder " + options.assetsDir);
     if (!screen.empty() && !parseScreen(screen, options.screenWidth, options.screenHeight))
-        return badCommandLine("--screen wants WxH in pixels, e.g. 1080x1920, not \"" + screen + "\"");
+        return badCommandLine("--screen wants WxH in pixels, e.g. 1080x1920, not " + inQuotes(screen));
     options.screenGiven = !screen.empty();
     if (app.count("--time") > 0) {
-        if (startTime < 0) return badCommandLine("--time wants seconds since the epoch, 0 or more");
+        // Up to the last second of the year 9999, so the clock and the calendar never overflow.
+        constexpr long long kLatestTime = 253402300799;
+        if (startTime < 0 || startTime > kLatestTime)
+            return badCommandLine("--time wants seconds since the epoch, from 0 to " +
+                                  std::to_string(kLatestTime));
         options.startTime = static_cast<std::time_t>(startTime);
     }
     for (const auto& text : settings) {
         auto setting = parseSetting(text);
         if (!setting)
-            return badCommandLine("--setting wants KEY=int or KEY=true/false, not \"" + text + "\"");
+            return badCommandLine("--setting wants KEY=int or KEY=true/false, not " + inQuotes(text));
         options.settings.push_back(*setting);
     }
     options.dataDirGiven = !options.dataDir.empty();

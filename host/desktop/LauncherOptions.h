@@ -37,7 +37,7 @@ struct LauncherOptions {
 // The start of the scripted mode's clock when --time is not given: 2025-01-01 00:00 UTC.
 inline constexpr std::time_t kDefaultScriptedTime = 1735689600;
 
-// The user's data folder: $XDG_DATA_HOME/oxbow-blocks, else ~/.local/share/oxbow-blocks.
+// The user's data folder, the engine's default writable folder without its trailing '/'.
 std::string defaultDataDir();
 
 // Parses one --setting argument; nullopt when it is not KEY=int or KEY=true/false.

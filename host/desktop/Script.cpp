@@ -16,6 +16,7 @@ using Kind = ScriptCommand::Kind;
 
 constexpr int kLargest = 1 << 30;  // Bound of counts, ids and coordinates in whole numbers
 constexpr int kLastState = 17;
+constexpr double kLongestSeconds = kLargest / 60;  // As many frames as the largest count
 
 // The words of one line and the reading of its arguments; the first failure is kept.
 class LineReader {
@@ -39,16 +40,20 @@ class LineReader {
                 range += " from " + std::to_string(min) + " to " + std::to_string(max);
             else if (min > -kLargest)
                 range += ", " + std::to_string(min) + " or more";
-            fail("bad number \"" + argument(i) + "\" for " + what + " (" + range + ")");
+            fail("bad number " + inQuotes(argument(i)) + " for " + what + " (" + range + ")");
         }
         return value;
     }
 
-    // A decimal number, 0 or more.
+    // A decimal number of seconds, from 0 to as long as the largest frame count; checked
+    // before it becomes frames, so no conversion can overflow.
     double seconds(size_t i, const char* what) {
         double value = 0.0;
-        if (!parseDecimal(argument(i), value) || value < 0.0)
-            fail("bad number \"" + argument(i) + "\" for " + what + " (seconds, 0 or more)");
+        if (!parseDecimal(argument(i), value) || value < 0.0 || value > kLongestSeconds) {
+            fail("bad number " + inQuotes(argument(i)) + " for " + what + " (seconds, from 0 to " +
+                 std::to_string(static_cast<long>(kLongestSeconds)) + ")");
+            return 0.0;
+        }
         return value;
     }
 
@@ -56,9 +61,9 @@ class LineReader {
         double value = 0.0;
         constexpr double kFarthest = 1e7;  // Far beyond any screen
         if (!parseDecimal(argument(i), value))
-            fail("coordinate \"" + argument(i) + "\" is not a number");
+            fail("coordinate " + inQuotes(argument(i)) + " is not a number");
         else if (std::fabs(value) > kFarthest)
-            fail("coordinate \"" + argument(i) + "\" is out of range");
+            fail("coordinate " + inQuotes(argument(i)) + " is out of range");
         return static_cast<float>(value);
     }
 
@@ -92,7 +97,7 @@ void readOnOff(LineReader& r, ScriptCommand& c, size_t i) {
     if (r.argument(i) == "on" || r.argument(i) == "off")
         c.on = r.argument(i) == "on";
     else
-        r.fail("\"" + r.argument(i) + "\" is not on or off");
+        r.fail(inQuotes(r.argument(i)) + " is not on or off");
 }
 
 const std::map<std::string, CommandForm>& commandTable() {
@@ -140,14 +145,14 @@ const std::map<std::string, CommandForm>& commandTable() {
           [](LineReader& r, ScriptCommand& c) {
               c.word = r.argument(0);
               if (c.word != "ViewJewel" && c.word != "reviewJewel")
-                  r.fail("unknown host call \"" + c.word + "\" (ViewJewel or reviewJewel)");
+                  r.fail("unknown host call " + inQuotes(c.word) + " (ViewJewel or reviewJewel)");
           }}},
         {"ads",
          {Kind::Ads, 2, 2, "ads video|front on|off",
           [](LineReader& r, ScriptCommand& c) {
               c.word = r.argument(0);
               if (c.word != "video" && c.word != "front")
-                  r.fail("unknown ad \"" + c.word + "\" (video or front)");
+                  r.fail("unknown ad " + inQuotes(c.word) + " (video or front)");
               readOnOff(r, c, 1);
           }}},
         {"cafe",
@@ -168,7 +173,7 @@ const std::map<std::string, CommandForm>& commandTable() {
                   const std::string& row = r.argument(i);
                   bool valid = row.size() == 10;
                   for (char ch : row) valid = valid && kindOfChar(ch).has_value();
-                  if (!valid) r.fail("board row \"" + row + "\" is not ten of . 0-8 a-d");
+                  if (!valid) r.fail("board row " + inQuotes(row) + " is not ten of . 0-8 a-d");
                   c.rows[i] = row;
               }
           }}},
@@ -210,6 +215,8 @@ std::vector<std::string> wordsOf(const std::string& line) {
 }  // namespace
 
 long framesForSeconds(double seconds) {
+    if (!(seconds > 0.0)) return 0;
+    if (seconds >= kLongestSeconds) return static_cast<long>(kLongestSeconds) * 60;
     // The small allowance keeps 3.4 x 60 at 204 frames despite rounding.
     return static_cast<long>(std::ceil(seconds * 60.0 - 1e-9));
 }
@@ -223,7 +230,7 @@ ParsedScript parseScript(std::istream& in) {
         if (words.empty()) continue;
         const auto found = commandTable().find(words[0]);
         if (found == commandTable().end()) {
-            script.error = ScriptError{lineNumber, "unknown command \"" + words[0] + "\""};
+            script.error = ScriptError{lineNumber, "unknown command " + inQuotes(words[0])};
             return script;
         }
         const CommandForm& form = found->second;

@@ -65,7 +65,8 @@ struct ParsedScript {
 };
 ParsedScript parseScript(std::istream& in);
 
-// Frames that `wait seconds` runs: ceil(seconds x 60).
+// Frames that `wait seconds` runs: ceil(seconds x 60); 0 for anything not above 0, and
+// never more than the largest frame count a script may ask for.
 long framesForSeconds(double seconds);
 
 }  // namespace launcher

@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 
 #include "GameAccess.h"
+#include "TextNumbers.h"
 #include "ox/Node.h"
 
 namespace launcher {
@@ -18,7 +19,7 @@ ox::Vec2 pointOf(const ScriptCommand& c, size_t first = 0) {
 std::optional<ScriptError> ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
     for (const ScriptCommand& command : commands) {
         if (auto failure = runCommand(command))
-            return ScriptError{command.line, command.text + ": " + *failure};
+            return ScriptError{command.line, shortened(command.text) + ": " + *failure};
     }
     return std::nullopt;
 }
@@ -75,10 +76,12 @@ std::optional<std::string> ScriptRunner::runCommand(const ScriptCommand& c) {
                 host.simulateRecordFinished(c.path);
             break;
         case Kind::Dump:
+            // What host and SDK threads are still doing belongs in the dump, as in a frame.
+            driver_.settle();
             out_ << dumpState(sources_).dump() << std::endl;
             break;
         case Kind::Screenshot:
-            if (!driver_.screenshot(c.path)) return "cannot write the picture " + c.path;
+            if (!driver_.screenshot(c.path)) return "cannot write the picture " + shortened(c.path);
             break;
         case Kind::Place:
         case Kind::SetBoard:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameAccess.h"
+#include "data/SaveKeys.h"
 #include "gpg/standin.h"
 #include "ox/Director.h"
 #include "ox/Settings.h"
@@ -145,19 +146,17 @@ Json storedSettings() {
     Json out = Json::object();
     const auto integer = [&](const char* key) { out[key] = store->getIntegerForKey(key); };
     const auto flag = [&](const char* key) { out[key] = store->getBoolForKey(key); };
-    integer("HighScore");
-    integer("Jewel");
-    integer("Item1Cnt");
-    integer("Item2Cnt");
-    integer("Item3Cnt");
-    flag("START");
-    flag("REVIEW");
-    integer("DELETEJEWEL");
-    flag("SOUND");
-    flag("TUTORIAL");
-    integer("DIFERDAY");
-    integer("SHOWVIDEOVIEW");
-    flag("SHOPPING");
+    integer(savekeys::HIGH_SCORE);
+    integer(savekeys::JEWEL);
+    for (const char* key : savekeys::ITEM_COUNTS) integer(key);
+    flag(savekeys::START);
+    flag(savekeys::REVIEW);
+    integer(savekeys::DELETE_JEWEL);
+    flag(savekeys::SOUND);
+    flag(savekeys::TUTORIAL);
+    integer(savekeys::DIFFER_DAY);
+    integer(savekeys::SHOW_VIDEO_VIEW);
+    flag(savekeys::SHOPPING);
     return out;
 }
 

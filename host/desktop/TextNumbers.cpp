@@ -17,4 +17,17 @@ bool parseDecimal(std::string_view text, double& out) {
     return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
+std::string shortened(std::string_view text) {
+    constexpr size_t kLongest = 60;
+    if (text.size() <= kLongest) return std::string(text);
+    // Never in the middle of a UTF-8 character.
+    size_t end = kLongest;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end)) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
+std::string inQuotes(std::string_view text) {
+    return "\"" + shortened(text) + "\"";
+}
+
 }  // namespace launcher

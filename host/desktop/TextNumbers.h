@@ -1,6 +1,8 @@
-// Strict reading of numbers from text: the whole text must be the number.
+// Strict reading of numbers from text (the whole text must be the number), and text cut
+// short for messages.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace launcher {
@@ -9,5 +11,11 @@ namespace launcher {
 bool parseWhole(std::string_view text, int& out);
 // A finite decimal number ("3.4", "-2", "1e2"); false for anything else ("nan", "1,5").
 bool parseDecimal(std::string_view text, double& out);
+
+// The text as it is, or its first 60 characters and "... (N characters)" when longer, so
+// that a message about a huge line never floods the terminal.
+std::string shortened(std::string_view text);
+// shortened(text) in double quotes.
+std::string inQuotes(std::string_view text);
 
 }  // namespace launcher

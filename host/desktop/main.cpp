@@ -18,6 +18,7 @@
 #include "StateDump.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/SdlBackend.h"
+#include "data/SaveKeys.h"
 #include "ox/Director.h"
 
 namespace {
@@ -67,7 +68,7 @@ int runScripted(const LauncherOptions& options) {
 int runSelfPlay(LauncherOptions options) {
     // The player's own progress stays untouched unless a data folder was named.
     if (!options.dataDirGiven) options.dataDir += "/selfplay";
-    options.settings.push_back({"TUTORIAL", true});
+    options.settings.push_back({savekeys::TUTORIAL, true});
 
     ox::HeadlessBackend backend({float(options.screenWidth), float(options.screenHeight)});
     HostBridge host;

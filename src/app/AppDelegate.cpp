@@ -18,18 +18,20 @@ void AppDelegate::initGLContextAttrs() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    // 1. A view of our own only when the platform has not installed one
+    // A view of our own only when the platform has not installed one
     ox::Director* director = ox::Director::getInstance();
     if (director->getOpenGLView() == nullptr) director->setOpenGLView(ox::GLView::create("Tolvane"));
     ox::GLView* view = director->getOpenGLView();
 
-    // 2-5. The design height fills the screen; every layout is computed from the visible size
-    view->setDesignResolutionSize(809.f, 1439.f, ox::ResolutionPolicy::FIXED_HEIGHT);
+    // The design height fills the screen; a screen narrower than the design's aspect (a tall
+    // phone) is filled by the design width instead, so the whole board stays on it. Every
+    // layout is computed from the visible size.
+    view->setDesignResolutionSize(809.f, 1439.f, ox::ResolutionPolicy::FIXED_HEIGHT_FIT_WIDTH);
     director->setContentScaleFactor(1.f);
     director->setDisplayStats(false);
     director->setAnimationInterval(0.016666668f);
 
-    // 6-7. The splash shrinks the further the screen's aspect is from the design's
+    // The splash shrinks the further the screen's aspect is from the design's
     ox::Scene* splash = Logo::createScene();
     const ox::Size frame = view->getFrameSize();
     const float a = frame.width / 809.f;
@@ -37,7 +39,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const float larger = std::max(a, b);
     splash->setScale(larger > 0.f ? std::min(a, b) / larger : 1.f);
 
-    // 8. The first scene
+    // The first scene
     director->runWithScene(splash);
     return true;
 }

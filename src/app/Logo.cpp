@@ -41,22 +41,22 @@ bool Logo::init() {
 }
 
 void Logo::CreateGameScene() {
-    // 1. The brand image
+    // The brand image
     ox::Sprite* brand = ox::Sprite::create("bi.png");
     brand->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
     brand->setScale(0.8f);
     addChild(brand, 0);
 
-    // 2. The white background
+    // The white background
     addChild(whiteCover(), -2);
 
-    // 3. The cover, in a container drawn above the image
+    // The cover, in a container drawn above the image
     ox::Node* container = ox::Node::create();
     addChild(container, 0);
     ox::LayerColor* cover = whiteCover();
     container->addChild(cover, -2);
 
-    // 4. Reveal the image, cover it again, then bring up the game
+    // Reveal the image, cover it again, then bring up the game
     cover->runAction(ox::Sequence::create({
         ox::FadeOut::create(0.75f),
         ox::DelayTime::create(0.5f),

@@ -5,12 +5,15 @@
 #include <utility>
 
 #include "blocks_settings.h"
+#include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 #include "platform/Ads.h"
 #include "platform/GooglePlayManager.h"
 
 std::string TitleMain::itemCountKey(int i) {
-    return "Item" + std::to_string(i + 1) + "Cnt";
+    // No key for a kind that does not exist: reads of "" give the default, writes are refused
+    if (i < 0 || i >= int(savekeys::ITEM_COUNTS.size())) return {};
+    return savekeys::ITEM_COUNTS[size_t(i)];
 }
 
 // ============================================================================
@@ -18,11 +21,11 @@ std::string TitleMain::itemCountKey(int i) {
 // ============================================================================
 void TitleMain::SaveInfo() {
     auto* store = ox::Settings::getInstance();
-    store->setIntegerForKey("HighScore", highScore);
+    store->setIntegerForKey(savekeys::HIGH_SCORE, highScore);
     for (int i = 0; i < 3; ++i) store->setIntegerForKey(itemCountKey(i), items[i]->stock);
     // The stocks are saved, so the starting gift has been given for good.
-    store->setBoolForKey("START", true);
-    store->setIntegerForKey("Jewel", jewels);
+    store->setBoolForKey(savekeys::START, true);
+    store->setIntegerForKey(savekeys::JEWEL, jewels);
     store->flush();
 }
 
@@ -31,15 +34,15 @@ void TitleMain::SaveInfo() {
 // ============================================================================
 void TitleMain::InitInfo() {
     auto* store = ox::Settings::getInstance();
-    highScore = store->getIntegerForKey("HighScore");
-    reviewed = store->getBoolForKey("REVIEW");
-    collectedJewels = std::max(0, store->getIntegerForKey("DELETEJEWEL"));
+    highScore = store->getIntegerForKey(savekeys::HIGH_SCORE);
+    reviewed = store->getBoolForKey(savekeys::REVIEW);
+    collectedJewels = std::max(0, store->getIntegerForKey(savekeys::DELETE_JEWEL));
     dealCount = 0;
     pickupSoundPlayed = false;
 
     createBanner(settings::BANNER_AD_UNIT, AdPosition::Bottom);
 
-    soundOff = store->getBoolForKey("SOUND");
+    soundOff = store->getBoolForKey(savekeys::SOUND);
 
     // The buttons load their stocks: the saved ones, or the gift of three while none is saved.
     for (int i = 0; i < 3; ++i) createItemButton(i);

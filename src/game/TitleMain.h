@@ -26,6 +26,7 @@
 #include "puzzle/C_Block.h"
 #include "puzzle/C_BlockManager.h"
 #include "puzzle/C_Item.h"
+#include "puzzle/Rules.h"
 
 // gameState values (5 is never set).
 enum GameStateValue : int {
@@ -103,7 +104,7 @@ class TitleMain : public ox::Layer,
     float X(int column) const;  // Centre x of board column
     float Y(int row) const;     // Centre y of board row
     float Xm() const;           // (X(0) + X(9)) / 2
-    void liftFinger();          // Touch ended step 1: lock released, title hints restored
+    void liftFinger();          // First on every touch end: lock released, title hints restored
     void tutorialFrameStep();   // Frame step of STATE_TUTORIAL_STEP once the board is still
 
     // [SECTION] Layout (game/TitleMain_layout.cpp)
@@ -112,12 +113,16 @@ class TitleMain : public ox::Layer,
     void SetInitMidPos();
     void bottomUIChange();
     static ox::Action* blinkForever();  // Fade in 0.5 s, fade out 0.5 s, repeated forever
+    static constexpr float DESIGN_HEIGHT =
+        1439.f;  // The visible height on screens at least as wide as the design
 
     // [SECTION] Board (puzzle/TitleMain_board.cpp)
     void InitBlock(int x, int y);
     void removeAllBlock();
     bool isEmptyBlock();
     ox::Vec2 squareCentre(int x, int y) const;
+    [[nodiscard]] rules::Taken takenByKind() const;     // Squares whose kind is not empty
+    [[nodiscard]] rules::Taken takenByVacancy() const;  // Squares not vacant (still clearing counts as taken)
     static C_Block* newCell(const char* path);  // spriteURL, or a bare cell when the picture is missing
     static std::string blockImage(int colour);  // "Block/B%d.png" with colour + 1
 
@@ -129,9 +134,9 @@ class TitleMain : public ox::Layer,
     int Rand(int a, int b);
     void CreateNewBlock();
     void turnWorkShape();                                // One quarter turn clockwise
-    void buildNormalPiece(int p, int shape, int turns);  // Normal deal steps 4-5 for slot p
-    void placeDealtPieces(int zOrder);                   // Normal deal steps 6-7 for every slot
-    void placePieceInSlot(int p, int zOrder);            // Steps 6-7 for one slot
+    void buildNormalPiece(int p, int shape, int turns);  // Slot p's cells from a turned shape
+    void placeDealtPieces(int zOrder);                   // placePieceInSlot for every slot
+    void placePieceInSlot(int p, int zOrder);            // Extents, centre, then into the tray slot
     static int kindOfShape(int shape);
     static int sizeClass(int u, const std::vector<int>& rates);  // Size class 1..6 of a draw u
     void titleDeal();
@@ -157,11 +162,9 @@ class TitleMain : public ox::Layer,
 
     // [SECTION] Line clearing and scoring (puzzle/TitleMain_clear.cpp)
     bool RemoveBlockCheck();
-    void setDeleteInitX(int x);
-    void setDeleteInitY(int y);
-    void RemoveBlockX(int x, int y);
-    void RemoveBlockY(int y, int x);
-    void RemoveBlockPoint(int x, int y, bool horizontal);
+    [[nodiscard]] rules::ClearBoard clearBoard() const;  // Kinds, scheduled flags and wave orders
+    // The clearing's flags and orders onto the cells, its squares onto clearList, its points scored
+    void applyClearPlan(const rules::ClearBoard& board, const rules::ClearPlan& plan);
     void DeleteBlock();
     void deleteSound(ox::Node* node, int n);
     void UpdateScore();
@@ -201,8 +204,6 @@ class TitleMain : public ox::Layer,
     void rotateArray();
     void changeOneBlock();
     void deleteRandSix();
-    void RemoveBlockitemX(int x, int y);
-    void RemoveBlockitemY(int x, int y);
     void runDelayedPieceEffect(void (TitleMain::*effect)());  // scaleDown and 0.5 s, then effect
     void rebuildPiece(int p, const int (&shape)[5][5], int kind, float growTime);  // New cells, in the slot
     static void quarterTurn(const int (&from)[5][5], int (&to)[5][5], bool clockwise);
@@ -220,7 +221,7 @@ class TitleMain : public ox::Layer,
     void SaveInfo();
     void InitInfo();
     void highScoreCheck();
-    static std::string itemCountKey(int i);  // "Item%dCnt" with i + 1
+    static std::string itemCountKey(int i);  // The stock key of item kind i ("" for no kind)
 
     // [SECTION] Text table (data/TitleMain_text.cpp)
     void initStr();

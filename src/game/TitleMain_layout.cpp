@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "puzzle/BoardGeometry.h"
+
 namespace {
 
 const ox::Color4B kTextColour(62, 77, 93, 255);
@@ -42,8 +44,8 @@ ox::Action* TitleMain::blinkForever() {
 void TitleMain::setObjectPostion() {
     const float w = visibleSize.width;
     const float h = visibleSize.height;
-    boardOriginX = 0.5f * w - 341.f;
-    boardOriginY = 0.284225f * h;
+    boardOriginX = geometry::boardOriginX(w);
+    boardOriginY = geometry::boardOriginY(h);
     itemBaseX = 0.245982f * w;
     itemBarY = 0.061848f * h;
     itemPitch = 0.216316f * w;
@@ -60,17 +62,16 @@ void TitleMain::setObjectPostion() {
 // TitleMain::GameInit
 // ---------------------------------------------------------------------------
 void TitleMain::GameInit() {
-    // 1. Per-game values
+    // Per-game values
     bestPulsed = false;
     score = 0;
     gameState = STATE_TITLE;
     pickupPending = false;
-    // 2. The title deal (titleDealDone is still false)
+    // The title deal (titleDealDone is still false)
     CreateNewBlock();
-    // 3.
     bombClear = false;
 
-    // 4. The heads-up display, just above the top edge, and the hints
+    // The heads-up display, just above the top edge, and the hints
     const float w = visibleSize.width;
     const float h = visibleSize.height;
     topScorePanel = ox::Sprite::create("ui/top_score.png");
@@ -134,7 +135,7 @@ void TitleMain::GameInit() {
     addChild(bestLabel, 3);
     addChild(jewelLabel, 3);
 
-    // 5. The windows, in drawing order
+    // The windows, in drawing order
     PauseInit();
     GameOverInit();
     optionInit();
@@ -146,15 +147,13 @@ void TitleMain::GameInit() {
 // TitleMain::SetInitMidPos: each available piece's centre in full-size units
 // ---------------------------------------------------------------------------
 void TitleMain::SetInitMidPos() {
-    // 2.6666667 = 1 / 0.375 undoes the tray scale
-    constexpr float kFullSize = 2.6666667f;
     for (int p = 0; p < 3; ++p) {
         if (!tray[p]->available) continue;
         C_BlockManager& piece = *tray[p];
         piece.left = piece.bottom = 10000.f;
         piece.right = piece.top = -10000.f;
         for (const C_Block* cell : shapeCells(p)) {
-            const ox::Vec2 full = cell->getPosition() * kFullSize;
+            const ox::Vec2 full = cell->getPosition() * geometry::HELD_SPREAD;  // Undoes the tray scale
             piece.left = std::min(piece.left, full.x);
             piece.right = std::max(piece.right, full.x);
             piece.bottom = std::min(piece.bottom, full.y);

@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "audio/SoundPlay.h"
+#include "data/SaveKeys.h"
 #include "platform/AdmobHelper.h"
 #include "platform/GooglePlayManager.h"
+#include "puzzle/BoardGeometry.h"
 
 // [SECTION] Creation
 
@@ -36,20 +38,18 @@ TitleMain* TitleMain::create() {
 // TitleMain::TitleMain
 // ---------------------------------------------------------------------------
 TitleMain::TitleMain() {
-    // 2. Day check, texts and the data-sheet weights
+    // Day check, texts and the data-sheet weights
     getDayFunc();
     initStr();
     initRate();
-    // 3-5.
-    tutorialDone = ox::Settings::getInstance()->getBoolForKey("TUTORIAL");
+    tutorialDone = ox::Settings::getInstance()->getBoolForKey(savekeys::TUTORIAL);
     clearList = ox::RefArray::createWithCapacity(100);
     clearList->retain();
     retryCount = 0;
     reviewCounter = 5;
-    // 6-7. (The empty node at z-order 100 has no content and is left out.)
+    // The empty node at z-order 100 has no content and is left out.
     visibleSize = ox::Director::getInstance()->getVisibleSize();
-    jewels = std::max(ox::Settings::getInstance()->getIntegerForKey("Jewel"), 0);
-    // 8-10.
+    jewels = std::max(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL), 0);
     selectedPiece = 0;
     titleDealDone = false;
     RandInit();
@@ -58,13 +58,13 @@ TitleMain::TitleMain() {
     tutorialStep = -1;
     setObjectPostion();
     allSlotsOpen = false;
-    // 11. The tray
+    // The tray
     for (C_BlockManager*& piece : tray) piece = new C_BlockManager();
-    // 12. The board, row by row
+    // The board, row by row
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 10; ++x) InitBlock(x, y);
     }
-    // 13. The title screen and the record check
+    // The title screen and the record check
     InputUiWindow();
     highScoreCheck();
 }
@@ -95,8 +95,13 @@ bool TitleMain::init() {
 // TitleMain::CreateGameScene
 // ---------------------------------------------------------------------------
 void TitleMain::CreateGameScene() {
+    // The background's board plate lies where the board lies at the design height, with
+    // the picture centred. On a screen taller than the design's aspect the board rises
+    // with boardOriginY (a fixed share of the height), so the picture rises by the same amount and keeps
+    // its plate under the board; at the design height it sits at the centre.
     ox::Sprite* background = ox::Sprite::create("BG.png");
-    background->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
+    const float plateShift = geometry::BOARD_BOTTOM_SHARE * (visibleSize.height - DESIGN_HEIGHT);
+    background->setPosition(visibleSize.width * 0.5f, DESIGN_HEIGHT * 0.5f + plateShift);
     addChild(background, 0);
 
     ox::LayerColor* backdrop = ox::LayerColor::create(ox::Color4B(254, 253, 252, 255), 10000.f, 10000.f);
@@ -226,7 +231,7 @@ void TitleMain::update(float dt) {
 void TitleMain::tutorialFrameStep() {
     ox::Director* director = ox::Director::getInstance();
     const ox::Color4F dimmed(0.69f, 0.69f, 0.69f, 1.f);
-    // 1. The tutorial starts
+    // The tutorial starts
     if (!tutorialDone && tutorialStep == -1) {
         allSlotsOpen = false;
         _tutorialGuidePlay();
@@ -235,14 +240,14 @@ void TitleMain::tutorialFrameStep() {
         initTutoBlock();
         bottomUIChange();
         tutorialStep = 0;
-        ox::Settings::getInstance()->setBoolForKey("TUTORIAL", true);
+        ox::Settings::getInstance()->setBoolForKey(savekeys::TUTORIAL, true);
         titleGuide->setVisible(false);
         actionTutorial();
         gameState = STATE_TUTORIAL;
         return;
     }
     tutorialStep += 1;
-    // 2. The tutorial ends: play goes on from the tutorial's board
+    // The tutorial ends: play goes on from the tutorial's board
     if (tutorialStep == 6) {
         tutorialBlink->setVisible(false);
         director->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));
@@ -256,7 +261,7 @@ void TitleMain::tutorialFrameStep() {
         tutorialStep = -1;
         return;
     }
-    // 3. The next step
+    // The next step
     tutorialBlink->setVisible(true);
     director->setClearColor(dimmed);
     _tutorialGuidePlay();
@@ -268,10 +273,10 @@ void TitleMain::tutorialFrameStep() {
 
 bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
     touchPoint = touch->getLocation();
-    // 1. One touch at a time
+    // One touch at a time
     if (touchLock == 1) return false;
     touchLock = 1;
-    // 2. Each check sees the state the checks above it left
+    // Each check sees the state the checks above it left
     if (gameState == STATE_TUTORIAL) _tutorialEventCheck(touchPoint);
     if (gameState == STATE_REVIEW) _reviewEventCheck(touchPoint);
     if (gameState == STATE_STORE) {
@@ -281,7 +286,7 @@ bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
     if (gameState == STATE_TITLE) titlePickUp();
     if (gameState == STATE_NO_MOVE) itemPress();
     if (gameState == STATE_PLAY && !itemPress()) trayPickUp();
-    // 3. Claimed, whatever the state
+    // Claimed, whatever the state
     return true;
 }
 

@@ -42,36 +42,36 @@ void hideNativeExpressAdView() {
 // [SECTION] Front ads
 
 void checkFrontAd(std::function<void(bool)> callback) {
-    // 1. A check already pending refuses this one and stays as it is
+    // A check already pending refuses this one and stays as it is
     if (pendingFrontAdCheck) {
         if (callback) callback(false);
         return;
     }
-    // 2. Keep the callback for the host's answer and ask
+    // Keep the callback for the host's answer and ask
     pendingFrontAdCheck = std::move(callback);
     callJniVoidMethod(_activityName, "checkFrontAd");
 }
 
 void callFrontAdCheckCallback(bool available) {
-    // 3. An answer with nothing pending is dropped
+    // An answer with nothing pending is dropped
     if (!pendingFrontAdCheck) return;
     pendingFrontAdCheck(available);
     pendingFrontAdCheck = nullptr;
 }
 
 void showFrontAd(std::function<void(int, const std::string&)> callback) {
-    // 1. A front ad already pending refuses this one
+    // A front ad already pending refuses this one
     if (pendingFrontAd) {
         if (callback) callback(0, "invalid_call");
         return;
     }
-    // 2. Keep the callback for the end of the ad and show it
+    // Keep the callback for the end of the ad and show it
     pendingFrontAd = std::move(callback);
     callJniVoidMethod(_activityName, "displayInterstitial");
 }
 
 void callFrontAdCallback(int code, const std::string& message) {
-    // 3. An answer with nothing pending is dropped
+    // An answer with nothing pending is dropped
     if (!pendingFrontAd) return;
     pendingFrontAd(code, message);
     pendingFrontAd = nullptr;

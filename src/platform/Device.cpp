@@ -47,10 +47,10 @@ std::string createInstantUniqueKey() {
 }
 
 std::string getInstantUniqueKey() {
-    // 1-2. The key stored by an earlier run
+    // The key stored by an earlier run
     darir_orer::Bytes stored;
     if (darir_orer::read(kUniqueKeyFile, stored)) return std::string(stored.begin(), stored.end());
-    // 3. A new key from the host, kept in the writable folder. An empty key (a host
+    // A new key from the host, kept in the writable folder. An empty key (a host
     // without "getUUID") is not kept, so a later call asks again.
     const std::string key = createInstantUniqueKey();
     if (!key.empty()) darir_orer::write(kUniqueKeyFile, darir_orer::Bytes(key.begin(), key.end()));
@@ -71,19 +71,19 @@ bool isPlayingOtherMusic() {
 
 void saveFileToAlbum(const std::string& fileName, const std::string& second,
                      std::function<void(bool)> callback) {
-    // 1. A save already pending refuses this one and stays as it is
+    // A save already pending refuses this one and stays as it is
     if (_callback) {
         if (callback) callback(false);
         return;
     }
-    // 2. Keep the callback for the host's answer and hand over the file's full path
+    // Keep the callback for the host's answer and hand over the file's full path
     _callback = std::move(callback);
     callJniVoidMethod(PlatformClassName, "saveFileToAlbum",
                       ox::FileUtils::getInstance()->getWritablePath() + fileName, second);
 }
 
 void callSaveAlbumCallback(bool success) {
-    // 3. An answer with nothing pending is dropped
+    // An answer with nothing pending is dropped
     if (!_callback) return;
     _callback(success);
     _callback = nullptr;

@@ -20,8 +20,9 @@ template <class... Fs>
 struct Overloaded : Fs... {
     using Fs::operator()...;
 };
+// Spelled out for compilers without aggregate deduction (clang 14 builds the fuzz targets).
 template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;  // For compilers without aggregate deduction (clang 14)
+Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // [SECTION] Modified UTF-8
 // Java's modified UTF-8 writes U+0000 as C0 80 and a character beyond U+FFFF as its two
@@ -208,7 +209,7 @@ JniCallResult callJniStaticMethod(const std::string& classPath, const std::strin
     JniCallResult result;
     const std::string signature = buildSignature(arguments, kind);
 
-    // 1. Look the method up; a missing class or method calls nothing
+    // Look the method up; a missing class or method calls nothing
     ox::JniMethodInfo info;
     if (!ox::JniHelper::getStaticMethodInfo(info, classPath.c_str(), method.c_str(), signature.c_str())) {
         return result;
@@ -216,7 +217,7 @@ JniCallResult callJniStaticMethod(const std::string& classPath, const std::strin
     JNIEnv* env = info.env;
     std::vector<jobject> locals{info.classID};  // Every local reference made here, deleted at the end
 
-    // 2. String arguments become Java strings; int, bool, int64 and double pass as they are
+    // String arguments become Java strings; int, bool, int64 and double pass as they are
     HostCall call{classPath, method, signature, {}};
     std::vector<jvalue> values(arguments.size());
     bool ready = true;
@@ -235,7 +236,7 @@ JniCallResult callJniStaticMethod(const std::string& classPath, const std::strin
     }
 
     if (ready) {
-        // 3. Record the call, then make it through the static call of the result's kind
+        // Record the call, then make it through the static call of the result's kind
         recordHostCall(call);
         result.found = true;
         jobject returned = nullptr;
@@ -257,9 +258,9 @@ JniCallResult callJniStaticMethod(const std::string& classPath, const std::strin
                 returned = env->CallStaticObjectMethodA(info.classID, info.methodID, values.data());
                 break;
         }
-        // 4. A pending exception would break every later JNI call of this thread
+        // A pending exception would break every later JNI call of this thread
         clearPendingException(env, classPath, method);
-        // 5. Convert a returned string (null gives the empty string)
+        // Convert a returned string (null gives the empty string)
         if (returned != nullptr) {
             result.text = javaStringToStdString(env, static_cast<jstring>(returned));
             locals.push_back(returned);
@@ -268,7 +269,7 @@ JniCallResult callJniStaticMethod(const std::string& classPath, const std::strin
         clearPendingException(env, classPath, method);
     }
 
-    // 6. Delete the class, the argument strings and the returned string
+    // Delete the class, the argument strings and the returned string
     for (jobject local : locals) {
         if (local != nullptr) env->DeleteLocalRef(local);
     }

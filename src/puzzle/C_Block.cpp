@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "puzzle/BoardGeometry.h"
+
 C_Block* C_Block::spriteURL(const char* path) {
     auto* cell = new C_Block();
     if (!cell->initWithFile(path)) {
@@ -21,15 +23,15 @@ C_Block::~C_Block() = default;
 
 void C_Block::initialize() {
     visibleSize = ox::Director::getInstance()->getVisibleSize();
-    minX = 0.072929f * visibleSize.width;
-    originY = 0.284225f * visibleSize.height;
+    minX = geometry::BOARD_LEFT_LIMIT_SHARE * visibleSize.width;
+    originY = geometry::boardOriginY(visibleSize.height);
     gridX = 0;
     gridY = 0;
     clearOrder = 1;
     homePosition = ox::Vec2(0.f, 0.f);
     scheduled = false;
     vacant = true;
-    kind = 9;
+    kind = rules::EMPTY_KIND;
 }
 
 void C_Block::f_SetColor(int value) {
@@ -46,7 +48,7 @@ void C_Block::SetArrayNum() {
     const float windowWidth = ox::Director::getInstance()->getWinSize().width;
     // The divisor is the cell picture plus the gap (70 with the design pictures). Kept in
     // float until the range test so that a far-off position cannot overflow the int.
-    const float column = std::trunc((p.x - (0.5f * windowWidth - 341.f)) / (c.width + 8.f));
+    const float column = std::trunc((p.x - geometry::boardOriginX(windowWidth)) / (c.width + 8.f));
     const float row = std::trunc((p.y - originY) / (c.height + 8.f));
     // NOTE: on screens much wider than the design, a position right of minX can still lie
     // more than one pitch left of the board; such a column is off the board too.

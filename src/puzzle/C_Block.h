@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ox/ox.h"
+#include "puzzle/Rules.h"
 
 class C_Block : public ox::Sprite {
   public:
@@ -23,5 +24,5 @@ class C_Block : public ox::Sprite {
     ox::Vec2 homePosition;
     bool scheduled = false;
     bool vacant = true;
-    int kind = 9;
+    int kind = rules::EMPTY_KIND;
 };

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "puzzle/BoardGeometry.h"
+
 namespace {
 
 constexpr int kBoardTag = 222;
@@ -21,7 +23,28 @@ bool inTitlePattern(int x, int y) {
 // TitleMain::squareCentre
 // ---------------------------------------------------------------------------
 ox::Vec2 TitleMain::squareCentre(int x, int y) const {
-    return {boardOriginX + 31.f + 70.f * float(x), boardOriginY + 31.f + 69.f * float(y)};
+    const geometry::Point centre = geometry::squareCentre(boardOriginX, boardOriginY, x, y);
+    return {centre.x, centre.y};
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::takenByKind, TitleMain::takenByVacancy
+// ---------------------------------------------------------------------------
+rules::Taken TitleMain::takenByKind() const {
+    rules::Taken taken{};
+    for (int x = 0; x < rules::BOARD_SIZE; ++x) {
+        for (int y = 0; y < rules::BOARD_SIZE; ++y) taken[x][y] = !rules::emptyByKind(boardCells[x][y]->kind);
+    }
+    return taken;
+}
+
+rules::Taken TitleMain::takenByVacancy() const {
+    rules::Taken taken{};
+    for (int x = 0; x < rules::BOARD_SIZE; ++x) {
+        for (int y = 0; y < rules::BOARD_SIZE; ++y)
+            taken[x][y] = !rules::emptyByVacancy(boardCells[x][y]->vacant);
+    }
+    return taken;
 }
 
 // ---------------------------------------------------------------------------
@@ -57,8 +80,8 @@ void TitleMain::InitBlock(int x, int y) {
 
     cell->setVisible(true);
     preview->setVisible(false);
-    cell->f_SetColor(9);
-    preview->f_SetColor(9);
+    cell->f_SetColor(rules::EMPTY_KIND);
+    preview->f_SetColor(rules::EMPTY_KIND);
 
     const ox::Vec2 centre = squareCentre(x, y);
     cell->setPosition(centre);
@@ -85,11 +108,11 @@ void TitleMain::InitBlock(int x, int y) {
 // TitleMain::removeAllBlock
 // ---------------------------------------------------------------------------
 void TitleMain::removeAllBlock() {
-    // 1. Queue every occupied square as an ordinary colour, so no pickup is collected
+    // Queue every occupied square as an ordinary colour, so no pickup is collected
     for (int x = 0; x < 10; ++x) {
         for (int y = 0; y < 10; ++y) {
             C_Block* cell = boardCells[x][y];
-            if (cell->kind == 9) continue;
+            if (rules::emptyByKind(cell->kind)) continue;
             cell->vacant = false;
             cell->scheduled = true;
             cell->clearOrder = 1;
@@ -97,7 +120,7 @@ void TitleMain::removeAllBlock() {
             clearList->addObject(cell);
         }
     }
-    // 2. The piece cells leave the screen; on the title only the middle slot holds one.
+    // The piece cells leave the screen; on the title only the middle slot holds one.
     //    A piece off the screen is no longer offered: the title board is empty and in
     //    STATE_TITLE for 0.2 s before the title deal, and its piece must not be dropped.
     for (int p = 0; p < 3; ++p) {
@@ -119,7 +142,7 @@ void TitleMain::removeAllBlock() {
 bool TitleMain::isEmptyBlock() {
     for (auto& column : boardCells) {
         for (C_Block* cell : column) {
-            if (cell->kind != 9) return false;
+            if (!rules::emptyByKind(cell->kind)) return false;
         }
     }
     return true;

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "audio/SoundPlay.h"
 #include "blocks_settings.h"
 #include "platform/GooglePlayManager.h"
+#include "puzzle/BoardGeometry.h"
 #include "util/Random.h"
 
 namespace {
@@ -51,44 +51,46 @@ void TitleMain::awardPoint() {
 // [SECTION] Line check
 
 // ---------------------------------------------------------------------------
+// TitleMain::clearBoard, TitleMain::applyClearPlan: the board as the clearing rules see it,
+// and a clearing's outcome back on the cells
+// ---------------------------------------------------------------------------
+rules::ClearBoard TitleMain::clearBoard() const {
+    rules::ClearBoard board;
+    for (int x = 0; x < rules::BOARD_SIZE; ++x) {
+        for (int y = 0; y < rules::BOARD_SIZE; ++y) {
+            const C_Block* cell = boardCells[x][y];
+            board[x][y] = {cell->kind, cell->scheduled, cell->clearOrder};
+        }
+    }
+    return board;
+}
+
+void TitleMain::applyClearPlan(const rules::ClearBoard& board, const rules::ClearPlan& plan) {
+    for (int x = 0; x < rules::BOARD_SIZE; ++x) {
+        for (int y = 0; y < rules::BOARD_SIZE; ++y) {
+            boardCells[x][y]->scheduled = board[x][y].scheduled;
+            boardCells[x][y]->clearOrder = board[x][y].order;
+        }
+    }
+    for (const rules::Square& s : plan.listed) clearList->addObject(boardCells[s.x][s.y]);
+    for (int i = 0; i < plan.points; ++i) awardPoint();
+}
+
+// ---------------------------------------------------------------------------
 // TitleMain::RemoveBlockCheck
 // ---------------------------------------------------------------------------
 bool TitleMain::RemoveBlockCheck() {
-    // 1. Where the committed piece's cells went, in matrix order
-    std::vector<std::pair<int, int>> committed;
-    for (const C_Block* cell : shapeCells(selectedPiece)) committed.emplace_back(cell->gridX, cell->gridY);
+    // Where the committed piece's cells went, in matrix order
+    std::vector<rules::Square> committed;
+    for (const C_Block* cell : shapeCells(selectedPiece)) committed.push_back({cell->gridX, cell->gridY});
 
-    // 2. Row j, then column j; kind does not change before DeleteBlock, so every line is
-    //    judged on the board as committed
-    int rows = 0;
-    int cols = 0;
-    bool found = false;
-    for (int j = 0; j < 10; ++j) {
-        int rowCount = 0;
-        int colCount = 0;
-        for (int b = 0; b < 10; ++b) {
-            if (boardCells[b][j]->kind != 9) ++rowCount;
-            if (boardCells[j][b]->kind != 9) ++colCount;
-        }
-        if (rowCount == 10) {
-            setDeleteInitY(j);
-            rows += 1;
-            found = true;
-            for (const auto& [x, y] : committed) {
-                if (y == j) RemoveBlockX(x, j);
-            }
-        }
-        if (colCount == 10) {
-            setDeleteInitX(j);
-            cols += 1;
-            found = true;
-            for (const auto& [x, y] : committed) {
-                if (x == j) RemoveBlockY(y, j);
-            }
-        }
-    }
+    rules::ClearBoard board = clearBoard();
+    const rules::ClearPlan plan = rules::clearLines(board, committed);
+    applyClearPlan(board, plan);
+    const int rows = plan.lines.rowCount();
+    const int cols = plan.lines.columnCount();
 
-    // 3. Pickup chance and line achievements, from the second check of the process on
+    // Pickup chance and line achievements, from the second check of the process on
     if (firstCheckDone) {
         if (rows + cols > 0 && darir_orer::getRandomInt(0, 100) < 5 * (rows + cols)) pickupPending = true;
         if (GooglePlayManager::isAuth()) {
@@ -98,80 +100,9 @@ bool TitleMain::RemoveBlockCheck() {
         }
     }
 
-    // 4.
     firstCheckDone = true;
     DeleteBlock();
-    return found;
-}
-
-// ---------------------------------------------------------------------------
-// TitleMain::setDeleteInitX, TitleMain::setDeleteInitY: seed a full line with the piece's cells
-// ---------------------------------------------------------------------------
-void TitleMain::setDeleteInitX(int x) {
-    for (const C_Block* cell : shapeCells(selectedPiece)) {
-        if (cell->gridX != x) continue;
-        C_Block* square = boardCells[x][cell->gridY];
-        square->clearOrder = 1;
-        clearList->addObject(square);
-        square->scheduled = true;
-        awardPoint();
-    }
-}
-
-void TitleMain::setDeleteInitY(int y) {
-    for (const C_Block* cell : shapeCells(selectedPiece)) {
-        if (cell->gridY != y) continue;
-        C_Block* square = boardCells[cell->gridX][y];
-        square->clearOrder = 1;
-        clearList->addObject(square);
-        square->scheduled = true;
-        awardPoint();
-    }
-}
-
-// ---------------------------------------------------------------------------
-// TitleMain::RemoveBlockX, TitleMain::RemoveBlockY: walk a full line outward from a start cell
-// ---------------------------------------------------------------------------
-void TitleMain::RemoveBlockX(int x, int y) {
-    for (int i = x; i <= 9; ++i) {
-        if (boardCells[i][y]->kind != 9) RemoveBlockPoint(i, y, true);
-    }
-    for (int i = x; i >= 0; --i) {
-        if (boardCells[i][y]->kind != 9) RemoveBlockPoint(i, y, true);
-    }
-}
-
-void TitleMain::RemoveBlockY(int y, int x) {
-    for (int j = y; j <= 9; ++j) {
-        if (boardCells[x][j]->kind != 9) RemoveBlockPoint(x, j, false);
-    }
-    for (int j = y; j >= 0; --j) {
-        if (boardCells[x][j]->kind != 9) RemoveBlockPoint(x, j, false);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// TitleMain::RemoveBlockPoint: schedule one cell and give it its wave order
-// ---------------------------------------------------------------------------
-void TitleMain::RemoveBlockPoint(int x, int y, bool horizontal) {
-    C_Block* cell = boardCells[x][y];
-    // 1.
-    if (cell->scheduled) return;
-    // 2. Under the bomb only occupied cells score
-    if (!bombClear || cell->kind != 9) awardPoint();
-    // 3.
-    cell->scheduled = true;
-    clearList->addObject(cell);
-    // 4. One more than a scheduled neighbour along the walk, the lower one first
-    const int lowX = horizontal ? x - 1 : x;
-    const int lowY = horizontal ? y : y - 1;
-    const int highX = horizontal ? x + 1 : x;
-    const int highY = horizontal ? y : y + 1;
-    if (lowX >= 0 && lowY >= 0 && boardCells[lowX][lowY]->scheduled) {
-        cell->clearOrder = boardCells[lowX][lowY]->clearOrder + 1;
-    } else if (highX <= 9 && highY <= 9 && boardCells[highX][highY]->scheduled) {
-        cell->clearOrder = boardCells[highX][highY]->clearOrder + 1;
-    }
+    return plan.cleared();
 }
 
 // [SECTION] Clearing step
@@ -188,7 +119,7 @@ void TitleMain::DeleteBlock() {
         // squares, cutting their removal short; such a cell is no longer on the board
         if (cell->getParent() != this) continue;
 
-        // 1. The bomb's flash, or the length of the wave
+        // The bomb's flash, or the length of the wave
         if (bombClear) {
             ox::Sprite* flash = ox::Sprite::create("effect/item_bomb_effect.png");
             flash->setPosition(31.f, 31.f);
@@ -200,15 +131,14 @@ void TitleMain::DeleteBlock() {
             largestOrder = std::max(largestOrder, cell->clearOrder);
         }
 
-        // 2.
         cell->setTag(0);
         reorderChild(cell, 2);
 
-        // 3. The cell spins away after its wave delay and is recycled
+        // The cell spins away after its wave delay and is recycled
         const float delay = float(cell->clearOrder) * 0.1f;
         std::vector<ox::Action*> vanish = {ox::ScaleTo::create(0.2f, 0.f), ox::RotateTo::create(0.2f, 720.f),
                                            ox::FadeOut::create(0.2f)};
-        if (cell->kind > 9) {
+        if (rules::isPickupKind(cell->kind)) {
             const int pickup = cell->kind;
             const ox::Vec2 position = cell->getPosition();
             vanish.push_back(ox::CallFuncN::create(
@@ -217,10 +147,10 @@ void TitleMain::DeleteBlock() {
         cell->runAction(ox::Sequence::create({ox::DelayTime::create(delay), ox::Spawn::create(vanish),
                                               ox::CallFunc::create([cell] { cell->RecycleBlock(); })}));
 
-        // 4. Empty at once for every kind test
-        cell->kind = 9;
+        // Empty at once for every kind test
+        cell->kind = rules::EMPTY_KIND;
 
-        // 5. The sparkle: four pictures in turn, halfway through the delay
+        // The sparkle: four pictures in turn, halfway through the delay
         ox::Node* sparkle = ox::Node::create();
         sparkle->setPosition(31.f, 31.f);
         cell->addChild(sparkle);
@@ -250,9 +180,12 @@ void TitleMain::DeleteBlock() {
         }));
     }
 
-    // 6.
-    deleteSound(nullptr, bombClear ? 11 : largestOrder);
-    // 7. A title drop starts the game, or the tutorial for a new player
+    // The clearing sound. A neighbour lending its order to a later line can make a wave
+    // longer than ten; there are sounds for waves up to ten only, so a longer one plays the
+    // longest wave's sound rather than asking for a file that does not exist.
+    constexpr int kLongestWaveSound = 10;
+    deleteSound(nullptr, bombClear ? 11 : std::min(largestOrder, kLongestWaveSound));
+    // A title drop starts the game, or the tutorial for a new player
     if (gameState == STATE_TITLE) {
         gameState = STATE_SETTLE;
         if (tutorialDone) {
@@ -260,12 +193,11 @@ void TitleMain::DeleteBlock() {
             UpdateUiCnt();
         }
     }
-    // 8. The board emptied for the title
+    // The board emptied for the title
     if (gameState == STATE_TO_TITLE) {
         gameState = STATE_TITLE;
         return;
     }
-    // 9.
     bombClear = false;
     gameState = tutorialDone ? STATE_SETTLE : STATE_TUTORIAL_STEP;
     UpdateScore();
@@ -309,8 +241,8 @@ void TitleMain::SetScore() {
 void TitleMain::reverseScore() {
     const ox::Size panel = topScorePanel->getContentSize();
     const float restY = visibleSize.height + panel.height / 2.f;
-    topScorePanel->runAction(
-        ox::MoveTo::create(0.2f, ox::Vec2(visibleSize.width / 2.f - 341.f + panel.width / 2.f, restY)));
+    topScorePanel->runAction(ox::MoveTo::create(
+        0.2f, ox::Vec2(geometry::boardOriginX(visibleSize.width) + panel.width / 2.f, restY)));
     // Nothing moves these sideways, so their x is the one the layout gave them
     for (ox::Node* node : std::initializer_list<ox::Node*>{pauseMenu, scoreLabel, bestLabel, jewelLabel}) {
         node->runAction(ox::MoveTo::create(0.2f, ox::Vec2(node->getPositionX(), restY)));

@@ -6,10 +6,9 @@
 #include <cstdlib>
 
 #include "data/Buffer.h"
+#include "puzzle/BoardGeometry.h"
 
 namespace {
-
-constexpr float kTrayScale = 0.375f;
 
 // Shape index ranges of the size classes 1..5 (class 6 has none).
 struct ShapeRange {
@@ -165,7 +164,7 @@ std::vector<C_Block*> TitleMain::shapeCells(int p) const {
     if (p < 0 || p > 2) return cells;
     for (const auto& column : pieceCells[p]) {
         for (const auto& cell : column) {
-            if (cell && cell->kind != 9) cells.push_back(cell.get());
+            if (cell && !rules::emptyByKind(cell->kind)) cells.push_back(cell.get());
         }
     }
     return cells;
@@ -177,7 +176,7 @@ std::vector<C_Block*> TitleMain::occupiedCells(int p) const {
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::buildNormalPiece (normal deal steps 4 and 5 for slot p)
+// TitleMain::buildNormalPiece: slot p's cells from the shape turned `turns` quarter turns
 // ---------------------------------------------------------------------------
 void TitleMain::buildNormalPiece(int p, int shape, int turns) {
     tray[p]->shapeIndex = shape;
@@ -190,7 +189,7 @@ void TitleMain::buildNormalPiece(int p, int shape, int turns) {
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::placePieceInSlot (normal deal steps 6 and 7 for slot p)
+// TitleMain::placePieceInSlot: the piece's extents and centre, then its cells into slot p
 // ---------------------------------------------------------------------------
 void TitleMain::placePieceInSlot(int p, int zOrder) {
     C_BlockManager& piece = *tray[p];
@@ -198,11 +197,11 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
     piece.left = piece.bottom = 10000.f;
     piece.right = piece.top = -10000.f;
     piece.columns = piece.rows = 0;
-    // 6. Extents over the local positions; columns and rows count how often they grow
+    // Extents over the local positions; columns and rows count how often they grow
     for (int x = 0; x < 5; ++x) {
         for (int y = 0; y < 5; ++y) {
             const C_Block* cell = pieceCells[p][x][y];
-            if (cell->kind == 9) continue;
+            if (rules::emptyByKind(cell->kind)) continue;
             piece.left = std::min(piece.left, cell->getPositionX());
             if (cell->getPositionX() > piece.right) {
                 piece.right = cell->getPositionX();
@@ -213,7 +212,7 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 5; ++x) {
             const C_Block* cell = pieceCells[p][x][y];
-            if (cell->kind == 9) continue;
+            if (rules::emptyByKind(cell->kind)) continue;
             piece.bottom = std::min(piece.bottom, cell->getPositionY());
             if (cell->getPositionY() > piece.top) {
                 piece.top = cell->getPositionY();
@@ -224,7 +223,7 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
     piece.centreX = (piece.left + piece.right) / 2.f;
     piece.centreY = (piece.bottom + piece.top) / 2.f;
 
-    // 7. Into the slot: an even width or height sits half a cell over
+    // Into the slot: an even width or height sits half a cell over
     const float slotX = visibleSize.width / 2.f + float(p - 1) * slotSpacing;
     const bool evenColumns = piece.columns % 2 == 0;
     const bool evenRows = piece.rows % 2 == 0;
@@ -233,8 +232,8 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
     if (p == 0 && !evenColumns && evenRows) offY = 15.625f;
     for (auto& column : pieceCells[p]) {
         for (auto& cell : column) {
-            if (cell->kind != 9) {
-                cell->setScale(kTrayScale);
+            if (!rules::emptyByKind(cell->kind)) {
+                cell->setScale(geometry::TRAY_SCALE);
                 cell->setPosition(slotX - offX - piece.centreX + cell->getPositionX(),
                                   trayY - offY - piece.centreY + cell->getPositionY());
                 addChild(cell, zOrder);
@@ -278,7 +277,7 @@ void TitleMain::titleDeal() {
     piece.centreY = (piece.bottom + piece.top) / 2.f;
 
     for (C_Block* cell : cells) {
-        cell->setScale(kTrayScale);
+        cell->setScale(geometry::TRAY_SCALE);
         cell->setPosition(visibleSize.width / 2.f - piece.centreX + cell->getPositionX(),
                           trayY - piece.centreY + cell->getPositionY());
         addChild(cell, 5);
@@ -308,22 +307,22 @@ void TitleMain::tutorialDeal() {
 // ---------------------------------------------------------------------------
 void TitleMain::normalDeal() {
     for (int p = 0; p < 3; ++p) {
-        // 1. Draw a class; class 5 needs five deals since the last one, class 6 has no shapes
+        // Draw a class; class 5 needs five deals since the last one, class 6 has no shapes
         int u = 0;
         int drawn = 6;
         do {
             u = Rand(0, 100);
             drawn = sizeClass(u, blockRates);
         } while ((drawn == 5 && dealCount <= 4) || drawn == 6);
-        // 2. Turns, then the shape within the class
+        // Turns, then the shape within the class
         const int turns = Rand(0, 3);
         const int shape = Rand(kClassShapes[drawn - 1].lo, kClassShapes[drawn - 1].hi);
-        // 3. A large piece restarts the count
+        // A large piece restarts the count
         if (drawn == 5) dealCount = 0;
-        // 4-5. The cells
+        // The cells
         buildNormalPiece(p, shape, turns);
     }
-    // 6-7. Extents and placement in the slots
+    // Extents and placement in the slots
     placeDealtPieces(4);
 }
 
@@ -331,17 +330,17 @@ void TitleMain::normalDeal() {
 // TitleMain::CreateNewBlock
 // ---------------------------------------------------------------------------
 void TitleMain::CreateNewBlock() {
-    // 1. Count the deal and clear the pieces' sizes
+    // Count the deal and clear the pieces' sizes
     dealCount += 1;
     for (C_BlockManager* piece : tray) {
         piece->cellCount = piece->columns = piece->rows = 0;
         piece->left = piece->right = piece->bottom = piece->top = 0.f;
     }
 
-    // 2. Which deal
+    // Which deal
     if (!titleDealDone) {
         titleDeal();
-        // 3. The title piece waits in place
+        // The title piece waits in place
         SetInitMidPos();
         titleDealDone = true;
         return;
@@ -352,7 +351,7 @@ void TitleMain::CreateNewBlock() {
         normalDeal();
     }
 
-    // 3. The pieces slide in from the right
+    // The pieces slide in from the right
     for (int p = 0; p < 3; ++p) {
         for (C_Block* cell : occupiedCells(p)) {
             cell->setPosition(cell->homePosition + ox::Vec2(720.f, 0.f));

@@ -2,10 +2,9 @@
 #include "game/TitleMain.h"
 
 #include "audio/SoundPlay.h"
+#include "puzzle/BoardGeometry.h"
 
 namespace {
-
-constexpr float kFullSize = 2.6666667f;  // 1 / 0.375: tray units to board units
 
 bool inRange(int v, int lo, int hi) {
     return v >= lo && v <= hi;
@@ -31,14 +30,12 @@ int TitleMain::slotAt(ox::Vec2 p) const {
 // TitleMain::trayPickUp (STATE_PLAY)
 // ---------------------------------------------------------------------------
 void TitleMain::trayPickUp() {
-    // 1. Slots 0 and 2 open only after the first fitting drop
+    // Slots 0 and 2 open only after the first fitting drop
     const int slot = slotAt(touchPoint);
     if (slot < 0 || (slot != 1 && !allSlotsOpen)) return;
-    // 2.
     gameState = STATE_DRAG;
     selectedPiece = slot;
     if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
-    // 3.
     if (tray[slot]->available) BlockMoving();
 }
 
@@ -62,38 +59,26 @@ void TitleMain::titlePickUp() {
 // TitleMain::BlockMoving: the held piece under the finger, snapped, with its preview
 // ---------------------------------------------------------------------------
 void TitleMain::BlockMoving() {
-    // 1.
+    // No piece is held, or the tutorial is at one of its item steps
     if (selectedPiece > 2 || tutorialStep == 3 || tutorialStep == 4) return;
-    // 2.
+    // Last move's preview goes; this move's is drawn anew below
     for (auto& column : shadowCells) {
         for (C_Block* preview : column) preview->setVisible(false);
     }
-    // 3. Taller pieces are lifted further above the finger
-    float lift = 70.f;
-    switch (tray[selectedPiece]->rows) {
-        case 1:
-            lift = 0.f;
-            break;
-        case 4:
-            lift = 90.f;
-            break;
-        case 5:
-            lift = 110.f;
-            break;
-        default:
-            break;
-    }
-    // 4.
+    // Taller pieces are lifted further above the finger
+    const float lift = geometry::liftForRows(tray[selectedPiece]->rows);
+    // Only a drag, the title piece and the tutorial's drag steps move a piece
     if (gameState != STATE_DRAG && gameState != STATE_TITLE && gameState != STATE_TUTORIAL) return;
-    // 5. The cells at board size, the piece's centre lift + 100 above the finger
+    // The cells at board size, the piece's centre lift + 100 above the finger
     const C_BlockManager& piece = *tray[selectedPiece];
     for (C_Block* cell : occupiedCells(selectedPiece)) {
-        cell->setScale(0.9f);
-        cell->setPosition(touchPoint.x - piece.centreX + kFullSize * cell->homePosition.x,
-                          touchPoint.y + lift + 100.f - piece.centreY + kFullSize * cell->homePosition.y);
+        cell->setScale(geometry::HELD_SCALE);
+        cell->setPosition(touchPoint.x - piece.centreX + geometry::HELD_SPREAD * cell->homePosition.x,
+                          touchPoint.y + lift + geometry::HELD_RAISE - piece.centreY +
+                              geometry::HELD_SPREAD * cell->homePosition.y);
         cell->SetArrayNum();
         if (cell->gridX == -1 || cell->gridY == -1) continue;
-        if (boardCells[cell->gridX][cell->gridY]->kind != 9) continue;
+        if (!rules::emptyByKind(boardCells[cell->gridX][cell->gridY]->kind)) continue;
         C_Block* preview = shadowCells[cell->gridX][cell->gridY];
         preview->setVisible(true);
         preview->setTexture(cell->getTexture());
@@ -107,19 +92,18 @@ void TitleMain::dropPiece() {
     // NOTE: on the title only a touch that took the title piece drops it; any other touch,
     // or one made before the title deal, holds no piece and must not commit one
     if (gameState == STATE_TITLE && (selectedPiece != 1 || !tray[1]->available)) return;
-    // 1-2.
     for (auto& column : shadowCells) {
         for (C_Block* preview : column) preview->setVisible(false);
     }
     if (!soundOff) SoundPlay::getInstance()->playInstantEffect("drop.mp3", false, 0.5f);
-    // 3. A fitting piece is committed
+    // A fitting piece is committed
     if (CheckBlock()) {
         allSlotsOpen = true;
         FullBlock();
         UpdateScore();
         return;
     }
-    // 4. Otherwise it goes back to its slot
+    // Otherwise it goes back to its slot
     if (gameState == STATE_TITLE) selectedPiece = 1;
     BackBlock();
 }
@@ -129,11 +113,11 @@ void TitleMain::dropPiece() {
 // ---------------------------------------------------------------------------
 bool TitleMain::CheckBlock() {
     const int p = selectedPiece;
+    const rules::Taken taken = takenByKind();
     for (const C_Block* cell : occupiedCells(p)) {
         const int x = cell->gridX;
         const int y = cell->gridY;
-        const bool onBoard = x != -1 && y != -1;
-        const bool onEmpty = onBoard && boardCells[x][y]->kind == 9;
+        const bool onEmpty = rules::isOpen(taken, x, y);
         if (gameState == STATE_TITLE) {
             // The empty centre of the title pattern
             if (!inRange(x, 3, 5) || !inRange(y, 3, 5) || !onEmpty) return false;
@@ -162,9 +146,8 @@ bool TitleMain::CheckBlock() {
 void TitleMain::FullBlock() {
     const int p = selectedPiece;
     if (p < 0 || p > 2) return;
-    // 1.
     SaveInfo();
-    // 2. The cells become board blocks
+    // The cells become board blocks
     for (C_Block* cell : occupiedCells(p)) {
         if (scoringAllowed()) {
             awardPoint();
@@ -179,14 +162,12 @@ void TitleMain::FullBlock() {
         cell->setVisible(false);
         tray[p]->cellCount -= 1;
     }
-    // 3.
     tray[p]->available = false;
-    // 4. Lines; a move that clears nothing is tested at once
+    // Lines; a move that clears nothing is tested at once
     if (!RemoveBlockCheck()) moveTestStep();
-    // 5. A new set when the tray is empty
+    // A new set when the tray is empty
     selectedPiece = 3;
     if (!tray[0]->available && !tray[1]->available && !tray[2]->available) CreateNewBlock();
-    // 6.
     if (pickupPending) {
         pickupPending = false;
         createBoardItem();
@@ -197,22 +178,18 @@ void TitleMain::FullBlock() {
 // TitleMain::BackBlock: the held piece returns to its slot
 // ---------------------------------------------------------------------------
 void TitleMain::BackBlock() {
-    // 1.
     const bool movesBack = gameState == STATE_DRAG || gameState == STATE_TITLE ||
                            (gameState == STATE_TUTORIAL && inRange(selectedPiece, 0, 2));
     if (movesBack) {
-        // 2.
         for (C_Block* cell : occupiedCells(selectedPiece)) {
             cell->runAction(ox::MoveTo::create(0.1f, cell->homePosition));
-            cell->setScale(0.375f);
+            cell->setScale(geometry::TRAY_SCALE);
             cell->gridX = -1;
             cell->gridY = -1;
         }
-        // 3.
         if (gameState == STATE_TUTORIAL) actionTutorial();
         if (gameState == STATE_DRAG) gameState = STATE_PLAY;
     }
-    // 4.
     selectedPiece = 0;
 }
 

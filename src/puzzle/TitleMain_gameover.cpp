@@ -1,41 +1,32 @@
 // TitleMain: the move test after every move, the item prompt and the game-over step.
+#include <array>
+
 #include "game/TitleMain.h"
 
 // ---------------------------------------------------------------------------
 // TitleMain::GameOverCheck: does some offered piece fit, or is the tray empty?
 // ---------------------------------------------------------------------------
 bool TitleMain::GameOverCheck() {
-    // 1. Every origin from -4 to 9 each way; cells off the board or on a block are not
-    //    counted, so such an origin never reaches the piece's cell count
-    bool anyAvailable = false;
+    std::array<rules::Offer, 3> offers;
     for (int p = 0; p < 3; ++p) {
-        if (!tray[p]->available) continue;
-        anyAvailable = true;
-        for (int originX = -4; originX <= 9; ++originX) {
-            for (int originY = -4; originY <= 9; ++originY) {
-                int fitting = 0;
-                for (int dx = 0; dx < 5; ++dx) {
-                    for (int dy = 0; dy < 5; ++dy) {
-                        const C_Block* cell = pieceCells[p][dx][dy];
-                        if (!cell || cell->vacant) continue;
-                        const int bx = originX + dx;
-                        const int by = originY + dy;
-                        if (bx < 0 || bx > 9 || by < 0 || by > 9 || !boardCells[bx][by]->vacant) continue;
-                        if (++fitting == tray[p]->cellCount) return true;
-                    }
-                }
+        offers[p].available = tray[p]->available;
+        offers[p].cellsNeeded = tray[p]->cellCount;
+        for (int dx = 0; dx < rules::SHAPE_SIZE; ++dx) {
+            for (int dy = 0; dy < rules::SHAPE_SIZE; ++dy) {
+                const C_Block* cell = pieceCells[p][dx][dy];
+                offers[p].shape[dx][dy] = cell && !rules::emptyByVacancy(cell->vacant);
             }
         }
     }
-    // 2. An empty tray is a move: a new set will be dealt
-    return !anyAvailable;
+    // The move test goes by vacancy: a square still being cleared does not count as free
+    return rules::anyMove(takenByVacancy(), offers);
 }
 
 // ---------------------------------------------------------------------------
 // TitleMain::gameOverStep: no piece fits
 // ---------------------------------------------------------------------------
 void TitleMain::gameOverStep() {
-    // 1. Held items keep the game going
+    // Held items keep the game going
     for (const C_Item* item : items) {
         if (item && item->stock > 0) {
             gameState = STATE_NO_MOVE;
@@ -43,10 +34,9 @@ void TitleMain::gameOverStep() {
             return;
         }
     }
-    // 2.
     SaveInfo();
     executeGameOver();
-    // 3. Now and then the review request stands in for the game-over window
+    // Now and then the review request stands in for the game-over window
     if (!reviewed) {
         reviewCounter += 1;
         if (reviewCounter > 10) {
@@ -107,12 +97,11 @@ void TitleMain::returnState() {
 // TitleMain::executeGameOver
 // ---------------------------------------------------------------------------
 void TitleMain::executeGameOver() {
-    // 1. From now on only an empty tray counts as a move
+    // From now on only an empty tray counts as a move
     for (C_BlockManager* piece : tray) piece->cellCount = 0;
-    // 2. The window shows the score reached
+    // The window shows the score reached
     gameOverScoreLabel->setString(scoreLabel->getString());
     gameOverBestLabel->setString(bestLabel->getString());
-    // 3-4.
     score = 0;
     UpdateScore();
     gameOverWindow->setVisible(true);

@@ -122,37 +122,13 @@ void TitleMain::deleteRandSix() {
         x = Rand(2, 7);
         y = Rand(2, 7);
     }
-    C_Block* centre = boardCells[x][y];
-    centre->scheduled = true;
-    centre->vacant = false;
-    centre->clearOrder = 1;
-    clearList->addObject(centre);
+    // Every square of the cross is marked taken so that DeleteBlock animates it, empty or not
+    for (int i = 0; i < rules::BOARD_SIZE; ++i) {
+        boardCells[i][y]->vacant = false;
+        boardCells[x][i]->vacant = false;
+    }
     bombClear = true;
-
-    RemoveBlockitemX(x, y);
-    RemoveBlockitemY(x, y);
-}
-
-// Every cell of the line is visited, empty or not, and marked non-vacant so that
-// DeleteBlock animates it.
-void TitleMain::RemoveBlockitemX(int x, int y) {
-    for (int i = x; i <= 9; ++i) {
-        boardCells[i][y]->vacant = false;
-        RemoveBlockPoint(i, y, true);
-    }
-    for (int i = x; i >= 0; --i) {
-        boardCells[i][y]->vacant = false;
-        RemoveBlockPoint(i, y, true);
-    }
-}
-
-void TitleMain::RemoveBlockitemY(int x, int y) {
-    for (int j = y; j <= 9; ++j) {
-        boardCells[x][j]->vacant = false;
-        RemoveBlockPoint(x, j, false);
-    }
-    for (int j = y; j >= 0; --j) {
-        boardCells[x][j]->vacant = false;
-        RemoveBlockPoint(x, j, false);
-    }
+    rules::ClearBoard board = clearBoard();
+    const rules::ClearPlan plan = rules::clearCross(board, x, y);
+    applyClearPlan(board, plan);
 }

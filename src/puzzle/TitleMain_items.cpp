@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/SoundPlay.h"
+#include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 
 std::string TitleMain::itemImage(const char* pattern, int index) {
@@ -23,7 +24,7 @@ ox::Action* TitleMain::doublePulse() {
 void TitleMain::createItemButton(int i) {
     C_Item* item = C_Item::spriteURL(itemImage("item/it%02don.png", i).c_str());
     if (item == nullptr) {
-        // A missing picture gives an empty button rather than none: every item Part reads all three.
+        // A missing picture gives an empty button rather than none: the item code reads all three.
         item = new C_Item();
         item->init();
         item->autorelease();
@@ -32,7 +33,8 @@ void TitleMain::createItemButton(int i) {
 
     // The starting gift of three of each until a save has recorded it ("START").
     auto* store = ox::Settings::getInstance();
-    item->stock = store->getBoolForKey("START") ? std::max(0, store->getIntegerForKey(itemCountKey(i))) : 3;
+    item->stock =
+        store->getBoolForKey(savekeys::START) ? std::max(0, store->getIntegerForKey(itemCountKey(i))) : 3;
     item->setPosition(itemBaseX + 31.f + i * itemPitch, -31.f);
     item->SetType(i);
 

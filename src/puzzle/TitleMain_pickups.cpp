@@ -1,6 +1,7 @@
 // TitleMain: board pickups (an item or a jewel on a cell), their collection and the jewel balance.
 #include "audio/SoundPlay.h"
 #include "blocks_settings.h"
+#include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 #include "platform/GooglePlayManager.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 // A block of colour 0..8: occupied and carrying no pickup.
 bool isPlainBlock(const C_Block* cell) {
-    return cell->kind >= 0 && cell->kind <= 8;
+    return rules::isColourKind(cell->kind);
 }
 
 // "get.mp3" once per move, however many pickups the move collects (the flag is set when muted too).
@@ -95,7 +96,7 @@ void TitleMain::getItem(ox::Node* node, int kind, ox::Vec2 position) {
         if (collectedJewels > 199 && GooglePlayManager::isAuth()) {
             GooglePlayManager::UnlockAchievement(settings::ACH_JEWELS_200);
         }
-        ox::Settings::getInstance()->setIntegerForKey("DELETEJEWEL", collectedJewels);
+        ox::Settings::getInstance()->setIntegerForKey(savekeys::DELETE_JEWEL, collectedJewels);
 
         // The jewel flies to the jewel counter on the score bar.
         ox::Sprite* icon = ox::Sprite::create(itemImage("item/it%02don.png", 3));

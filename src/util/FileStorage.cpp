@@ -25,7 +25,7 @@ void takeBlock(unsigned char* data, ssize_t size, Bytes& bytes) {
     free(data);
 }
 
-// Step 1 of both reads: the first registered archive that delivers a non-empty file.
+// Where both reads look first: the first registered archive that delivers a non-empty file.
 // With language variants the archive is searched like the assets; otherwise only the
 // exact name counts.
 bool readFromArchives(const std::string& name, Bytes& bytes, bool withLanguage) {

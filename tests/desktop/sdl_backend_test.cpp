@@ -209,6 +209,14 @@ std::string writeWav(const fs::path& path, int samples) {
 
 class SdlAudioTest : public testing::Test {
   protected:
+    // The mixer marks a paused channel with SDL's tick count, and a count of 0 reads as
+    // "not paused": keep SDL's clock running from before the first test, past its first
+    // millisecond.
+    static void SetUpTestSuite() {
+        SDL_InitSubSystem(SDL_INIT_TIMER);
+        while (SDL_GetTicks64() == 0) SDL_Delay(1);
+    }
+    static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_TIMER); }
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("sdl_audio_test_" + std::to_string(getpid()));
         fs::create_directories(dir_);

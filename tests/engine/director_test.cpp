@@ -1,5 +1,5 @@
-// The director: visible size under the fixed-height policy, the frame order, the
-// stopped frame loop, the scene stack and teardown.
+// The director: visible size under the fixed-height policies, the frame order, the
+// stopped frame loop, the headless input queue, the scene stack and teardown.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,46 +13,58 @@ using Log = std::vector<std::string>;
 
 struct SizeCase {
     const char* name;
+    ResolutionPolicy policy;
     Size frame;
-    float visibleWidth;
+    Size visible;
 };
 void PrintTo(const SizeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FixedHeight : public ::testing::TestWithParam<SizeCase> {};
+class VisibleSize : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(FixedHeight, TheDesignHeightFillsTheScreenAndTheWidthFollows) {
+TEST_P(VisibleSize, FollowsThePolicyAndMapsTheSurfaceCornersOntoIt) {
     const SizeCase& c = GetParam();
     Director::reset();
     HeadlessBackend backend(c.frame);
     Director* director = Director::getInstance();
     director->setBackend(&backend);
     GLView* view = GLView::create("test");
-    view->setDesignResolutionSize(809.f, 1439.f, ResolutionPolicy::FIXED_HEIGHT);
+    view->setDesignResolutionSize(809.f, 1439.f, c.policy);
     director->setOpenGLView(view);
 
     const Size visible = director->getVisibleSize();
-    EXPECT_FLOAT_EQ(visible.width, c.visibleWidth);
-    EXPECT_FLOAT_EQ(visible.height, 1439.f);
+    EXPECT_FLOAT_EQ(visible.width, c.visible.width);
+    EXPECT_FLOAT_EQ(visible.height, c.visible.height);
     EXPECT_EQ(Scene::create()->getContentSize(), visible);
     EXPECT_EQ(Layer::create()->getContentSize(), visible);
     // Surface pixels (origin top left) to design points (origin bottom left).
-    EXPECT_EQ(view->convertToDesign(0.f, 0.f), Vec2(0.f, 1439.f));
+    EXPECT_EQ(view->convertToDesign(0.f, 0.f), Vec2(0.f, visible.height));
     const Vec2 corner = view->convertToDesign(c.frame.width, c.frame.height);
-    EXPECT_FLOAT_EQ(corner.x, c.visibleWidth);
+    EXPECT_FLOAT_EQ(corner.x, c.visible.width);
     EXPECT_FLOAT_EQ(corner.y, 0.f);
     Director::reset();
 }
 
+constexpr ResolutionPolicy kHeight = ResolutionPolicy::FIXED_HEIGHT;
+constexpr ResolutionPolicy kFit = ResolutionPolicy::FIXED_HEIGHT_FIT_WIDTH;
 const SizeCase kSizeCases[] = {
-    {"design_aspect", {809.f, 1439.f}, 809.f},
-    {"phone_9_by_16", {1080.f, 1920.f}, 1080.f * 1439.f / 1920.f},
-    {"tablet_3_by_4", {1536.f, 2048.f}, 1536.f * 1439.f / 2048.f},
-    {"tall_phone", {1440.f, 3200.f}, 1440.f * 1439.f / 3200.f},
-    {"landscape", {1920.f, 1080.f}, 1920.f * 1439.f / 1080.f},
+    // The design height always fills the screen; the width follows the aspect.
+    {"height_design_aspect", kHeight, {809.f, 1439.f}, {809.f, 1439.f}},
+    {"height_phone_9_by_16", kHeight, {1080.f, 1920.f}, {1080.f * 1439.f / 1920.f, 1439.f}},
+    {"height_tablet_3_by_4", kHeight, {1536.f, 2048.f}, {1536.f * 1439.f / 2048.f, 1439.f}},
+    {"height_tall_phone", kHeight, {1440.f, 3200.f}, {1440.f * 1439.f / 3200.f, 1439.f}},
+    {"height_landscape", kHeight, {1920.f, 1080.f}, {1920.f * 1439.f / 1080.f, 1439.f}},
+    // The same wherever the screen is at least as wide as the design; narrower screens
+    // keep the design width and show more height.
+    {"fit_design_aspect", kFit, {809.f, 1439.f}, {809.f, 1439.f}},
+    {"fit_phone_9_by_16", kFit, {1080.f, 1920.f}, {1080.f * 1439.f / 1920.f, 1439.f}},
+    {"fit_tablet_3_by_4", kFit, {1536.f, 2048.f}, {1536.f * 1439.f / 2048.f, 1439.f}},
+    {"fit_landscape", kFit, {1920.f, 1080.f}, {1920.f * 1439.f / 1080.f, 1439.f}},
+    {"fit_phone_19_5_by_9", kFit, {1080.f, 2340.f}, {809.f, 2340.f * 809.f / 1080.f}},
+    {"fit_tall_phone", kFit, {1440.f, 3200.f}, {809.f, 3200.f * 809.f / 1440.f}},
 };
-INSTANTIATE_TEST_SUITE_P(Table, FixedHeight, ::testing::ValuesIn(kSizeCases),
+INSTANTIATE_TEST_SUITE_P(Table, VisibleSize, ::testing::ValuesIn(kSizeCases),
                          [](const ::testing::TestParamInfo<SizeCase>& p) {
                              return std::string(p.param.name);
                          });
@@ -66,14 +78,18 @@ class LoggingBackend : public HeadlessBackend {
         for (auto& event : pending) event(sink);
         pending.clear();
     }
+    [[nodiscard]] bool presentsFrames() const override { return shows; }
     void present(const DrawList& list, const Color4F&, const Size&) override {
         log_.push_back("draw:" + std::to_string(list.commands().size()));
     }
     std::vector<std::function<void(InputSink&)>> pending;
+    bool shows = true;  // False: a backend that shows nothing, as the plain headless one
 
   private:
     Log& log_;
 };
+
+class HeadlessInputTest : public oxtest::EngineTest {};
 
 class DirectorTest : public oxtest::EngineTest {
   protected:
@@ -114,6 +130,54 @@ TEST_F(DirectorTest, AFrameRunsItsStepsInTheFixedOrder) {
     EXPECT_EQ(log_, (Log{"queue", "input", "touch", "action", "update:0", "draw:1"}));
     EXPECT_EQ(director()->getTotalFrames(), 1u);
     EXPECT_NEAR(director()->getTotalTime(), kDt, 1e-9);
+
+    // A backend that shows nothing is handed no frame; the other steps still run.
+    logging_.shows = false;
+    log_.clear();
+    frames(1);
+    EXPECT_EQ(log_, (Log{"input", "update:0"}));
+}
+
+// The headless backend's queue: what is pushed reaches the listeners in the frame's input
+// step, in the order pushed; what a handler pushes meanwhile waits for the next one.
+TEST_F(HeadlessInputTest, PushedInputArrivesInOrderInTheInputStep) {
+    Node* node = Node::create();
+    runScene()->addChild(node);
+    Log log;
+    auto* touches = EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [&log](Touch* t, Event*) {
+        log.push_back("began " + std::to_string(int(t->getLocation().x)));
+        return true;
+    };
+    touches->onTouchMoved = [&log](Touch* t, Event*) {
+        log.push_back("moved " + std::to_string(int(t->getLocation().x)));
+    };
+    touches->onTouchEnded = [&log](Touch*, Event*) { log.push_back("ended"); };
+    touches->onTouchCancelled = [&log](Touch*, Event*) { log.push_back("cancelled"); };
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this, &log](KeyCode code, Event*) {
+        log.push_back("key " + std::to_string(int(code)));
+        if (code == KeyCode::BACK) backend_.pushKey(7);
+    };
+    auto* dispatcher = director()->getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(touches, node);
+    dispatcher->addEventListenerWithSceneGraphPriority(keys, node);
+
+    using Phase = HeadlessBackend::TouchPhase;
+    backend_.pushTouch(Phase::Began, 0, {10.f, 20.f});
+    backend_.pushTouch(Phase::Moved, 0, {30.f, 20.f});
+    backend_.pushTouch(Phase::Ended, 0, {30.f, 20.f});
+    backend_.pushTouch(Phase::Began, 1, {50.f, 20.f});
+    backend_.pushTouch(Phase::Cancelled, 1);
+    backend_.pushKey(int(KeyCode::BACK));
+    EXPECT_TRUE(log.empty()) << "nothing is delivered before the input step";
+    frames(1);
+    EXPECT_EQ(log, (Log{"began 10", "moved 30", "ended", "began 50", "cancelled", "key 6"}));
+    EXPECT_EQ(backend_.pendingEvents(), 1u);
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (Log{"key 7"}));
+    EXPECT_EQ(backend_.pendingEvents(), 0u);
 }
 
 TEST_F(DirectorTest, AStoppedFrameLoopOnlyDeliversInput) {

@@ -1,6 +1,7 @@
 // The shared rasterizer: PNG files, text measuring, and known scenes of real nodes drawn
 // headless, checked by the colour of chosen pixels.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -128,6 +129,57 @@ TEST(RenderPng, UnreadableFilesAreRefused) {
     EXPECT_FALSE(ox::render::encodePng(dir.file("bad.png"), bad, true));
     EXPECT_FALSE(fs::exists(dir.file("bad.png")));
     EXPECT_FALSE(ox::render::encodePng(dir.file("no/such/folder/x.png"), pictureOf(1, 1, {kRed}), true));
+}
+
+// A PNG of a signature, a header claiming width x height and the end chunk: 57 bytes.
+std::string headerOnlyPng(uint32_t width, uint32_t height) {
+    auto chunk = [](const std::string& type, const std::string& data) {
+        auto be32 = [](uint32_t v) {
+            return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        };
+        const std::string body = type + data;
+        const auto crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+        return be32(uint32_t(data.size())) + body + be32(crc);
+    };
+    std::string ihdr;
+    for (uint32_t v : {width, height})
+        ihdr += std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    ihdr += std::string{8, 6, 0, 0, 0};  // 8-bit RGBA, no interlace
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IEND", "");
+}
+
+// Pictures beyond 4096 pixels a side, or whose file is too small to hold the rows its
+// header claims, are refused from the header alone.
+TEST(RenderPng, SizesBeyondTheCapOrTheFileAreRefused) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    };
+    const auto encoded = [&](int w, int h) {
+        const std::string path = dir.file("encoded.png");
+        EXPECT_TRUE(
+            ox::render::encodePng(path, pictureOf(w, h, std::vector<Color4B>(size_t(w) * h, kRed)), true));
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const Case cases[] = {
+        {"a header of 16384 x 16384", headerOnlyPng(16384, 16384), false},
+        {"a header of 4096 x 4096 in 57 bytes", headerOnlyPng(4096, 4096), false},
+        {"a real picture 4097 wide", encoded(4097, 1), false},
+        {"a real picture 4096 wide", encoded(4096, 2), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("case.png");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        int w = 0, h = 0;
+        EXPECT_EQ(ox::render::measurePng(path, w, h), c.readable);
+        Image img;
+        EXPECT_EQ(ox::render::decodePng(path, img), c.readable);
+        EXPECT_EQ(img.rgba.empty(), !c.readable);
+    }
 }
 
 // [SECTION] Text

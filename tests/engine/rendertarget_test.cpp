@@ -67,4 +67,22 @@ TEST_F(RenderTargetTest, SavesAPngInTheWritableFolderThenReports) {
     EXPECT_EQ(reported, absolute);
 }
 
+// A link planted at the picture's name is replaced by the picture, never written through.
+TEST_F(RenderTargetTest, ALinkAtThePicturesNameIsNotFollowed) {
+    RenderTarget* target = RenderTarget::create(45, 80);
+    target->begin();
+    target->drawNode(scene_);
+    target->end();
+    const std::string outside = scratch_.file("outside.txt");
+    scratch_.writeText("outside.txt", "not yours");
+    const std::string picture = FileUtils::getInstance()->getWritablePath() + "captured_image.png";
+    std::filesystem::create_symlink(outside, picture);
+
+    ASSERT_TRUE(target->saveToFile("captured_image.png", true));
+    EXPECT_EQ(scratch_.readText("outside.txt"), "not yours");
+    EXPECT_FALSE(std::filesystem::is_symlink(picture));
+    Image back;
+    EXPECT_TRUE(render::decodePng(picture, back));
+}
+
 }  // namespace

@@ -1,9 +1,10 @@
-// The settings store: defaults, round trips, writing at the end of the frame, damaged
-// files, failed writes, and a writer killed at random moments.
+// The settings store: defaults, round trips, writing off the frame, damaged files, links,
+// failed writes, and writers killed at random moments.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "EngineFixture.h"
 
@@ -30,6 +32,16 @@ void writeText(const std::string& path, const std::string& text) {
     out << text;
 }
 
+// Names in the store's folder that are neither the file nor its kept-aside copy.
+std::vector<std::string> strayFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "settings.json" && name != "settings.json.bad") names.push_back(name);
+    }
+    return names;
+}
+
 class SettingsTest : public oxtest::EngineTest {
   protected:
     void SetUp() override {
@@ -39,6 +51,7 @@ class SettingsTest : public oxtest::EngineTest {
     }
     static Settings* store() { return Settings::getInstance(); }
     std::string file() const { return folder_ + "/settings.json"; }
+    void killWritersAtRandom(void (*write)(Settings* s, int first));
     std::string folder_;
 };
 
@@ -60,52 +73,100 @@ TEST_F(SettingsTest, UnwrittenKeysReadTheirDefaultsAndValuesSurviveReopening) {
     EXPECT_EQ(store()->getIntegerForKey("HIGH"), INT_MAX);
 }
 
-TEST_F(SettingsTest, AValueSetIsOnDiskByTheEndOfItsFrame) {
+TEST_F(SettingsTest, AValueSetIsReadableAtOnceAndWrittenOffTheFrame) {
     runScene();
     MainThread::post([] { store()->setIntegerForKey("Jewel", 30); });
-    EXPECT_FALSE(std::filesystem::exists(file()));
     frames(1);
+    EXPECT_EQ(store()->getIntegerForKey("Jewel"), 30);
+    // The frame handed the change to the writer; flush() waits for it.
+    ASSERT_TRUE(store()->flush());
     EXPECT_EQ(readJson(file()).value("Jewel", 0), 30);
-    EXPECT_FALSE(std::filesystem::exists(file() + ".tmp"));
+    EXPECT_EQ(strayFiles(folder_), std::vector<std::string>{}) << "no temporary file is left";
 }
 
-TEST_F(SettingsTest, DamagedFilesReadAsEmptyAndUsableKeysAreKept) {
+TEST_F(SettingsTest, DamagedFilesAreKeptAsideAndUnambiguousValuesKept) {
     struct Case {
         const char* name;
         std::string text;
+        int highScore;  // "HighScore" read back
         int jewel;      // "Jewel" read back
-        bool hasSound;  // "SOUND" present
+        bool setAside;  // Kept as "settings.json.bad", with a line on stderr
     };
     const Case cases[] = {
-        {"empty", "", 0, false},
-        {"cut short", "{\"Jewel\": 5, \"SOU", 0, false},
-        {"not an object", "[1, 2, 3]", 0, false},
-        {"binary", std::string("\xff\xfe\x00\x01", 4), 0, false},
-        {"odd values are skipped", "{\"Jewel\": \"5\", \"SOUND\": true, \"x\": null}", 0, true},
-        {"too large for an int", "{\"Jewel\": 99999999999, \"SOUND\": false}", INT_MAX, true},
-        {"below an int", "{\"Jewel\": -99999999999}", INT_MIN, false},
+        {"empty", "", 0, 0, true},
+        {"cut in the last value", "{\"HighScore\": 500, \"Jewel\": 40", 500, 0, true},
+        {"cut after a comma", "{\"HighScore\": 500, \"Jew", 500, 0, true},
+        {"cut after a whole value", "{\"HighScore\": 500, \"Jewel\": 40}{", 500, 40, true},
+        {"not an object", "[1, 2, 3]", 0, 0, true},
+        {"binary", std::string("\xff\xfe\x00\x01", 4), 0, 0, true},
+        {"odd values are skipped", "{\"Jewel\": \"5\", \"HighScore\": 7, \"x\": null, \"y\": {\"Jewel\": 9}}",
+         7, 0, false},
+        {"too large for an int", "{\"Jewel\": 99999999999, \"HighScore\": 1}", 1, INT_MAX, false},
+        {"below an int", "{\"Jewel\": -99999999999}", 0, INT_MIN, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove(file() + ".bad");
         writeText(file(), c.text);
+        testing::internal::CaptureStderr();
         store()->open(folder_);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(store()->getIntegerForKey("HighScore"), c.highScore);
         EXPECT_EQ(store()->getIntegerForKey("Jewel"), c.jewel);
-        EXPECT_EQ(store()->hasKey("SOUND"), c.hasSound);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.setAside ? 1 : 0) << said;
+        if (!c.setAside) continue;
+        EXPECT_NE(said.find("settings.json.bad"), std::string::npos) << said;
+        // The next write makes a new file and leaves the damaged one as it was.
+        store()->setIntegerForKey("Written", 1);
+        ASSERT_TRUE(store()->flush());
+        std::ifstream aside(file() + ".bad", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), c.text);
+        EXPECT_EQ(readJson(file()).value("HighScore", 0), c.highScore);
     }
 }
 
-TEST_F(SettingsTest, AFailedWriteIsReportedAndRetried) {
+// A link at the file's name or at a temporary's is never written through: the store is
+// written beside it and the outside file keeps its content.
+TEST_F(SettingsTest, LinksInTheFolderAreNeverFollowed) {
+    const std::string outside = scratch_.file("outside.txt");
+    for (const std::string& planted :
+         {file(), file() + ".tmp", file() + ".tmp." + std::to_string(getpid()) + ".0"}) {
+        SCOPED_TRACE(planted);
+        writeText(outside, "not yours");
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::filesystem::create_symlink(outside, planted);
+        testing::internal::CaptureStderr();
+        store()->open(folder_);
+        store()->setIntegerForKey("Jewel", 3);
+        EXPECT_TRUE(store()->flush());
+        testing::internal::GetCapturedStderr();
+        std::ifstream in(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not yours");
+        EXPECT_FALSE(std::filesystem::is_symlink(file()));
+        EXPECT_EQ(readJson(file()).value("Jewel", 0), 3);
+    }
+}
+
+TEST_F(SettingsTest, AFailedWriteIsSaidOnceAndRetried) {
     store()->setIntegerForKey("Jewel", 3);
     std::filesystem::remove_all(folder_);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(store()->flush());
+    EXPECT_FALSE(store()->flushIfChanged());
+    EXPECT_FALSE(store()->flush());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("settings.json"), std::string::npos) << said;
     std::filesystem::create_directories(folder_);
-    EXPECT_TRUE(store()->flushIfChanged());
+    EXPECT_TRUE(store()->flush());
     EXPECT_EQ(readJson(file()).value("Jewel", 0), 3);
 }
 
-// A child process rewrites the store as fast as it can and is killed at random
-// moments; whatever is on disk afterwards must be one whole version.
-TEST_F(SettingsTest, SurvivesAWriterKilledAtAnyMoment) {
+// Child processes rewrite the store as fast as they can, each in the way write does,
+// and are killed at random moments; whatever is on disk afterwards must be one whole
+// version, never older than the last one seen.
+void SettingsTest::killWritersAtRandom(void (*write)(Settings* s, int first)) {
     constexpr int kPadKeys = 2000;  // A file of tens of kilobytes: a torn write would show
     for (int k = 0; k < kPadKeys; ++k) store()->setIntegerForKey("pad" + std::to_string(k), k);
     store()->setIntegerForKey("counter", 0);
@@ -132,10 +193,7 @@ TEST_F(SettingsTest, SurvivesAWriterKilledAtAnyMoment) {
         if (child == 0) {
             Settings* s = Settings::getInstance();
             s->open(folder_);
-            for (int n = s->getIntegerForKey("counter") + 1;; ++n) {
-                s->setIntegerForKey("counter", n);
-                s->flush();
-            }
+            write(s, s->getIntegerForKey("counter") + 1);
         }
         usleep(useconds_t(killAfter(random)));
         kill(child, SIGKILL);
@@ -152,6 +210,26 @@ TEST_F(SettingsTest, SurvivesAWriterKilledAtAnyMoment) {
     EXPECT_GT(lastCounter, 0) << "the writers got through some writes";
     store()->open(folder_);
     EXPECT_EQ(store()->getIntegerForKey("pad1999"), 1999);
+    EXPECT_EQ(strayFiles(folder_), std::vector<std::string>{}) << "temporaries of killed writers are removed";
+}
+
+TEST_F(SettingsTest, SurvivesAWriterKilledAtAnyMoment) {
+    killWritersAtRandom([](Settings* s, int first) {
+        for (int n = first;; ++n) {
+            s->setIntegerForKey("counter", n);
+            s->flush();
+        }
+    });
+}
+
+// Bursts of sets, each handed to the background writer as a frame's end does.
+TEST_F(SettingsTest, SurvivesAKillDuringABurstOfSets) {
+    killWritersAtRandom([](Settings* s, int first) {
+        for (int n = first;;) {
+            for (int burst = 0; burst < 50; ++burst) s->setIntegerForKey("counter", n++);
+            s->flushIfChanged();
+        }
+    });
 }
 
 }  // namespace

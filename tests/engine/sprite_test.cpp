@@ -34,6 +34,21 @@ TEST_F(SpriteTest, ContentSizeIsThePictureSizeAndFollowsTheTexture) {
     EXPECT_EQ(sprite->getContentSize(), Size());
 }
 
+TEST_F(SpriteTest, ANameFoundBeforeFollowsAChangeOfSearchPaths) {
+    // The cache remembers names; a new search path can make a name mean another file.
+    ASSERT_TRUE(oxtest::writePng(scratch_.file("ko/wide.png"), 16, 4));
+    TextureCache* cache = director()->getTextureCache();
+    Texture2D* base = cache->addImage("wide.png");
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(cache->addImage("wide.png"), base);
+    FileUtils::getInstance()->setSearchPaths({"ko"});
+    Texture2D* localised = cache->addImage("wide.png");
+    ASSERT_NE(localised, nullptr);
+    EXPECT_EQ(localised->getContentSize(), Size(16.f, 4.f));
+    FileUtils::getInstance()->setSearchPaths({});
+    EXPECT_EQ(cache->addImage("wide.png"), base) << "the first file's texture is kept";
+}
+
 TEST_F(SpriteTest, UnloadablePicturesGiveEmptySpritesOrAFailedInit) {
     struct Probe : Sprite {};
     for (const char* name : {"missing.png", "broken.png", ""}) {

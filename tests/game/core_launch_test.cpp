@@ -31,7 +31,7 @@ TEST_F(DesignScreen, LaunchSetsUpTheDesignResolutionAndRunsTheSplash) {
     ASSERT_NE(director->getOpenGLView(), nullptr);
     EXPECT_EQ(director->getOpenGLView()->getViewName(), "Tolvane");
     EXPECT_EQ(director->getOpenGLView()->getDesignResolutionSize(), ox::Size(809.f, 1439.f));
-    EXPECT_EQ(director->getOpenGLView()->getResolutionPolicy(), ox::ResolutionPolicy::FIXED_HEIGHT);
+    EXPECT_EQ(director->getOpenGLView()->getResolutionPolicy(), ox::ResolutionPolicy::FIXED_HEIGHT_FIT_WIDTH);
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 0.016666668f);
     EXPECT_FALSE(director->isDisplayStats());
     EXPECT_EQ(director->sceneCount(), 1u);

@@ -2,6 +2,7 @@
 // local store kept across services lifetimes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -250,6 +251,27 @@ TEST_F(StandinTest, UnreadableStoreIsKeptAsideAndReplaced) {
     const auto store = nlohmann::json::parse(dir.readText("playgames.json"), nullptr, false);
     ASSERT_FALSE(store.is_discarded());
     EXPECT_EQ(store["achievements"]["ach_after"]["unlocked"], true);
+}
+
+// Links planted at the store's name or its old temporary name are never written through.
+TEST_F(StandinTest, LinksAtTheStoreAreNeverFollowed) {
+    for (const char* planted : {"playgames.json", "playgames.json.tmp"}) {
+        SCOPED_TRACE(planted);
+        std::filesystem::remove(dir.path() + "/playgames.json");
+        dir.writeText("outside.txt", "not yours");
+        std::filesystem::create_symlink(dir.path() + "/outside.txt", dir.path() + "/" + planted);
+        testing::internal::CaptureStderr();
+        {
+            auto services = create();
+            signIn(*services);
+            services->Achievements().Unlock("ach_linked");
+        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(dir.readText("outside.txt"), "not yours");
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.path() + "/playgames.json"));
+        const auto store = nlohmann::json::parse(dir.readText("playgames.json"), nullptr, false);
+        EXPECT_EQ(store["achievements"]["ach_linked"]["unlocked"], true);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "ScenarioScript.h"
 
 #include <array>
-#include <regex>
 #include <sstream>
 
 namespace scenario {
@@ -20,22 +19,54 @@ bool startsWith(const std::string& s, const std::string& prefix) {
     return s.rfind(prefix, 0) == 0;
 }
 
-// "tray[1].cells[4]" as a JSON pointer ("/tray/1/cells/4"); nullopt when malformed.
-std::optional<json::json_pointer> pointerOf(const std::string& path) {
-    static const std::regex part(R"(([A-Za-z0-9_-]+)|\[([0-9]+)\])");
-    std::string pointer;
+bool isKeyCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// The parts of "tray[1].cells[4]": {"tray", "1", "cells", "4"}; nullopt when malformed.
+// Read by hand rather than by a regular expression, whose matching recurses once per
+// character and could overflow the stack on a huge path.
+std::optional<std::vector<std::string>> partsOf(const std::string& path) {
+    std::vector<std::string> parts;
     for (size_t pos = 0; pos < path.size();) {
         // Parts after the first are joined by '.' or start with '['.
         if (pos > 0 && path[pos] == '.') ++pos;
-        std::smatch match;
-        if (!std::regex_search(path.cbegin() + static_cast<std::ptrdiff_t>(pos), path.cend(), match, part,
-                               std::regex_constants::match_continuous))
-            return std::nullopt;
-        pointer += "/" + (match[1].matched ? match[1].str() : match[2].str());
-        pos += static_cast<size_t>(match.length(0));
+        const bool index = pos < path.size() && path[pos] == '[';
+        const size_t first = index ? pos + 1 : pos;
+        size_t end = first;
+        while (end < path.size() &&
+               (index ? path[end] >= '0' && path[end] <= '9' : isKeyCharacter(path[end])))
+            ++end;
+        if (end == first || (index && (end == path.size() || path[end] != ']'))) return std::nullopt;
+        parts.push_back(path.substr(first, end - first));
+        pos = index ? end + 1 : end;
     }
-    if (pointer.empty()) return std::nullopt;
-    return json::json_pointer(pointer);
+    if (parts.empty()) return std::nullopt;
+    return parts;
+}
+
+// The value at the path's parts, or null when the dump has none there. A part names an
+// object's key, or an array's element by its index in plain digits; an index of any size
+// is only an element that is not there.
+const json* lookUp(const json& dump, const std::vector<std::string>& parts) {
+    const json* at = &dump;
+    for (const std::string& part : parts) {
+        if (at->is_object()) {
+            const auto found = at->find(part);
+            if (found == at->end()) return nullptr;
+            at = &*found;
+        } else if (at->is_array()) {
+            constexpr size_t kDigits = 9;  // Far beyond any dump's arrays, far inside size_t
+            if (part.size() > kDigits || part.find_first_not_of("0123456789") != std::string::npos)
+                return nullptr;
+            const size_t index = std::stoul(part);
+            if (index >= at->size()) return nullptr;
+            at = &(*at)[index];
+        } else {
+            return nullptr;
+        }
+    }
+    return at;
 }
 
 constexpr std::array<const char*, 8> kComparisons = {
@@ -51,7 +82,7 @@ std::optional<std::string> readCheck(const std::string& body, Check& check) {
         left = left.substr(5, left.size() - 6);
     }
     check.path = left;
-    if (!pointerOf(left)) return "cannot read the path \"" + left + "\"";
+    if (!partsOf(left)) return "cannot read the path \"" + left + "\"";
     in >> check.op;
     if (check.op == "absent" || check.op == "present") {
         std::string extra;
@@ -122,13 +153,14 @@ std::optional<std::string> evaluate(const Check& check, const std::vector<json>&
     if (check.dump >= static_cast<int>(dumps.size()))
         return where + "dump " + std::to_string(check.dump + 1) + " was not printed";
     const json& dump = dumps[check.dump];
-    const auto pointer = pointerOf(check.path);
-    const bool present = pointer && dump.contains(*pointer);
+    const auto parts = partsOf(check.path);
+    const json* found = parts ? lookUp(dump, *parts) : nullptr;
+    const bool present = found != nullptr;
     if (check.op == "absent") return present ? std::optional(where + "it is present") : std::nullopt;
     if (!present) return where + "the dump has no " + check.path;
     if (check.op == "present") return std::nullopt;
 
-    json actual = dump.at(*pointer);
+    json actual = *found;
     if (check.size) {
         if (!actual.is_array() && !actual.is_string() && !actual.is_object()) return where + "it has no size";
         actual = actual.is_string() ? actual.get<std::string>().size() : actual.size();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -85,8 +87,44 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCommandLine{{"--headless", "--setting", "Jewel=1.5"}, "--setting wants KEY=int"},
                     BadCommandLine{{"--headless", "--setting", "A=1", "B=2"}, "B=2"},
                     BadCommandLine{{"--headless", "--time", "-5"}, "--time wants seconds"},
+                    BadCommandLine{{"--headless", "--time", "9223372036854775807"}, "--time wants seconds"},
+                    BadCommandLine{{"--headless", "--script", "."}, "--script: . is a folder"},
                     BadCommandLine{{"--headless", "--assets", "no-such-folder"}, "--assets: no folder"},
                     BadCommandLine{{"--headless", "--script", "missing.txt"},
                                    "cannot read the script missing.txt"}));
+
+// A message about a huge script line names the line and cuts the text short.
+TEST(ScriptError, CutsAHugeLineShort) {
+    const fs::path work = workFolder();
+    {
+        std::ofstream script(work / "huge.txt");
+        script << "frames 1\n" << std::string(10'000'000, 'j') << "\n";
+    }
+    const auto run = scenario::runLauncher(
+        {"--headless", "--script", (work / "huge.txt").string(), "--data-dir", (work / "data").string()},
+        work);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("line 2: unknown command \"jjjj"), std::string::npos) << run.err.substr(0, 200);
+    EXPECT_NE(run.err.find("(10000000 characters)"), std::string::npos) << run.err.substr(0, 200);
+    EXPECT_LT(run.err.size(), 300u);
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+// Without --data-dir the data folder is the user's: XDG_DATA_HOME only when it is an
+// absolute path (a relative one is ignored, as the XDG rules say), else under HOME.
+TEST(DataFolder, IgnoresARelativeXdgDataHome) {
+    const fs::path work = workFolder();
+    {
+        std::ofstream script(work / "one.txt");
+        script << "wait 3.4\n";  // The game scene writes the store
+    }
+    ::setenv("XDG_DATA_HOME", "relative-data", 1);
+    ::setenv("HOME", (work / "home").c_str(), 1);
+    const auto run = scenario::runLauncher({"--headless", "--script", (work / "one.txt").string()}, work);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(work / "home" / ".local" / "share" / "oxbow-blocks" / "settings.json"));
+    EXPECT_FALSE(fs::exists(work / "relative-data"));
+    if (!HasFailure()) fs::remove_all(work);
+}
 
 }  // namespace

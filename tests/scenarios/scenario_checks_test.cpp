@@ -48,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckCase{"labels.score < 200", false},  // A text is no number
                     CheckCase{"pauseWindow absent", true}, CheckCase{"scene absent", false},
                     CheckCase{"settings.SOUND present", true}, CheckCase{"tray[3].cells present", false},
-                    CheckCase{"items[0].stock == 3", false}));
+                    CheckCase{"items[0].stock == 3", false},
+                    // An index beyond any size is an element that is not there.
+                    CheckCase{"board[18446744073709551616] == \"x\"", false},
+                    CheckCase{"board.99999999999999999999 absent", true}));
 
 TEST(ScenarioReading, RejectsMalformedChecksAndCountsDumps) {
     const auto scenario = scenario::readScenario(

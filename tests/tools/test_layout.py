@@ -10,25 +10,24 @@ from PIL import Image, ImageFont
 
 import assettest
 from assetgen import windows
-
-W, H = 809, 1439
-BOARD_LEFT, BOARD_BOTTOM = W / 2 - 341, 0.284225 * H
-
-
-def X(a):
-    return BOARD_LEFT + 31 + 70 * a
-
-
-def Y(b):
-    return BOARD_BOTTOM + 31 + 69 * b
-
+from assetgen.layout import (
+    BOARD_BOTTOM,
+    BOARD_BOTTOM_SHARE,
+    BOARD_LEFT,
+    BOARD_RIGHT,
+    BOARD_TOP,
+    ITEM_Y,
+    H,
+    W,
+    X,
+    Y,
+)
 
 XM = (X(0) + X(9)) / 2
-BOARD = (X(0) - 31, Y(0) - 31, X(9) + 31, Y(9) + 31)
+BOARD = (BOARD_LEFT, BOARD_BOTTOM, BOARD_RIGHT, BOARD_TOP)
 PAUSE_AREA = (X(1), Y(0) - 93, X(8), Y(8))
 STORE_AREA = (X(1), Y(0), X(8), Y(9) + 93)
 SCORE_BAR_BOTTOM = 0.833217 * H
-ITEM_Y = 0.061848 * H + 31
 LANGUAGES = ["en", "ko"]
 
 
@@ -193,7 +192,18 @@ class Screens(unittest.TestCase):
             with self.subTest(picture=rel):
                 w, h = size(rel)
                 self.assertGreaterEqual(w, 1200)
-                self.assertEqual(h, H)
+                self.assertGreaterEqual(h, H)
+
+    def test_background_covers_tall_screens_with_its_plate_under_the_board(self):
+        # On a screen narrower than the design the width stays 809 and the height grows;
+        # the game raises the background with the board (by its share of the extra height).
+        _, h = size("BG.png")
+        for pixels in [(1080, 1920), (1080, 2340), (1080, 2400), (1440, 3200), (1080, 2520)]:
+            visible_h = max(H, pixels[1] * W / pixels[0])
+            centre = H / 2 + BOARD_BOTTOM_SHARE * (visible_h - H)
+            with self.subTest(screen=pixels):
+                self.assertLessEqual(centre - h / 2, 0)
+                self.assertGreaterEqual(centre + h / 2, visible_h)
 
     def test_cells_and_targets_match_the_board_grid(self):
         cases = [("Block/BasicBlock.png", 1, 1)] + [("Block/B%d.png" % k, 1, 1) for k in range(1, 10)]

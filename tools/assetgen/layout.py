@@ -7,9 +7,16 @@ W, H = 809, 1439
 # Full-screen pictures are wider than the design width: on wider screens the visible
 # width grows while the height stays 1439, and the picture is centred.
 FULL_W = 1200
+# The background is also taller than the design height: on screens narrower than the
+# design's aspect the design width stays and the visible height grows (to 1888 at 21:9).
+# The game lines the picture's board plate up with the board, so the design band sits
+# in its middle with FULL_PAD rows above and below.
+FULL_H = 2199
+FULL_PAD = (FULL_H - 1439) // 2
 
 BOARD_LEFT = 0.5 * W - 341  # boardOriginX
-BOARD_BOTTOM = 0.284225 * H  # boardOriginY, 409.0
+BOARD_BOTTOM_SHARE = 0.284225  # The board's bottom edge, as a share of the visible height
+BOARD_BOTTOM = BOARD_BOTTOM_SHARE * H  # boardOriginY, 409.0
 CELL = 62
 
 

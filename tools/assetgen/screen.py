@@ -14,11 +14,14 @@ from . import style
 
 def background():
     """The full-screen background: a soft sky-to-cream gradient, a pale plate under the
-    board and the tray, and a few faint floating blocks in the free corners."""
-    c = d.Canvas(L.FULL_W, L.H, 2)
-    c.paint(c.full(), d.vgradient(c, style.BG_TOP, style.BG_BOTTOM))
+    board and the tray, and a few faint floating blocks in the free areas. The design
+    band lies in the middle; above and below it the gradient's end colours carry on."""
+    c = d.Canvas(L.FULL_W, L.FULL_H, 2)
+    pad = L.FULL_PAD
+    c.paint(c.full(), d.vgradient(c, style.BG_TOP, style.BG_BOTTOM, pad, pad + L.H))
     rng = random.Random(20)
-    free_areas = [(0, 0, L.FULL_W, 300), (0, 1260, L.FULL_W, L.H)]
+    free_areas = [(0, pad, L.FULL_W, pad + 300), (0, pad + 1260, L.FULL_W, pad + L.H)]
+    free_areas += [(0, 0, L.FULL_W, pad), (0, pad + L.H, L.FULL_W, L.FULL_H)]
     for x0, y0, x1, y1 in free_areas:
         for _ in range(12):
             s = rng.uniform(18, 46)
@@ -30,13 +33,18 @@ def background():
             alpha = img.getchannel("A").point(lambda v, o=rng.uniform(0.06, 0.12): round(v * o))
             img.putalpha(alpha)
             c.img.alpha_composite(img, (round(c.px(x - s * 0.8)), round(c.px(y - s * 0.8))))
-    bx0, by0 = L.to_full(L.BOARD_LEFT, L.BOARD_TOP)
-    bx1, by1 = L.to_full(L.BOARD_RIGHT, L.BOARD_BOTTOM)
+
+    def to_picture(x, y):
+        fx, fy = L.to_full(x, y)
+        return fx, fy + pad
+
+    bx0, by0 = to_picture(L.BOARD_LEFT, L.BOARD_TOP)
+    bx1, by1 = to_picture(L.BOARD_RIGHT, L.BOARD_BOTTOM)
     plate = d.rrect(c, (bx0 - 14, by0 - 14, bx1 + 14, by1 + 14), 30)
     c.shadow(plate, 0, 6, 14, style.SHADOW, 0.16)
     c.paint(plate, (255, 255, 255, 150))
-    tx0, ty0 = L.to_full(L.slot_x(0) - 100, L.BOARD_BOTTOM - 46)
-    tx1, ty1 = L.to_full(L.slot_x(2) + 100, L.BOARD_BOTTOM - 226)
+    tx0, ty0 = to_picture(L.slot_x(0) - 100, L.BOARD_BOTTOM - 46)
+    tx1, ty1 = to_picture(L.slot_x(2) + 100, L.BOARD_BOTTOM - 226)
     shelf = d.rrect(c, (tx0, ty0, tx1, ty1), 40)
     c.paint(shelf, (255, 255, 255, 90))
     return c.image()

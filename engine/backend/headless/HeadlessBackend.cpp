@@ -29,6 +29,58 @@ std::vector<RecordingAudio::Effect> RecordingAudio::takeEffects() {
 
 HeadlessBackend::HeadlessBackend(Size framePixels) : frame_(framePixels) {}
 
+void HeadlessBackend::pushTouch(TouchPhase phase, int id, Vec2 designPoint) {
+    events_.push_back({Event::Kind::Touch, phase, id, designPoint});
+}
+
+void HeadlessBackend::pushKey(int code) {
+    events_.push_back({Event::Kind::Key, TouchPhase::Began, code, {}});
+}
+
+void HeadlessBackend::pushBackground() {
+    events_.push_back({Event::Kind::Background, TouchPhase::Began, 0, {}});
+}
+
+void HeadlessBackend::pushForeground() {
+    events_.push_back({Event::Kind::Foreground, TouchPhase::Began, 0, {}});
+}
+
+void HeadlessBackend::pumpEvents(InputSink& sink) {
+    // What a handler pushes while these are delivered waits for the next input step, as a
+    // window's events raised during a frame do.
+    std::deque<Event> batch;
+    batch.swap(events_);
+    for (const Event& e : batch) {
+        switch (e.kind) {
+            case Event::Kind::Touch:
+                switch (e.phase) {
+                    case TouchPhase::Began:
+                        sink.touchBegan(e.id, e.point);
+                        break;
+                    case TouchPhase::Moved:
+                        sink.touchMoved(e.id, e.point);
+                        break;
+                    case TouchPhase::Ended:
+                        sink.touchEnded(e.id, e.point);
+                        break;
+                    case TouchPhase::Cancelled:
+                        sink.touchCancelled(e.id);
+                        break;
+                }
+                break;
+            case Event::Kind::Key:
+                sink.keyReleased(e.id);
+                break;
+            case Event::Kind::Background:
+                sink.enterBackground();
+                break;
+            case Event::Kind::Foreground:
+                sink.enterForeground();
+                break;
+        }
+    }
+}
+
 bool HeadlessBackend::measureImage(const std::string& fullPath, int& width, int& height) {
     return render::measurePng(fullPath, width, height);
 }

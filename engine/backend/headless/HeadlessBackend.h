@@ -1,8 +1,11 @@
 // The deterministic runtime: no window and no sleeping. The driver calls
 // Director::mainLoop with exactly the frame interval; images are measured but nothing is
-// drawn until an off-screen render asks; audio and links are recorded.
+// drawn until an off-screen render asks; audio and links are recorded. Input is pushed
+// into a queue that pumpEvents delivers, in order, in the frame's input step (or when a
+// driver runs that step between frames), as a window's events are.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -49,11 +52,21 @@ class HeadlessBackend : public Backend {
   public:
     explicit HeadlessBackend(Size framePixels);
     [[nodiscard]] Size frameSize() const override { return frame_; }
-    void pumpEvents(InputSink&) override {}
+    void pumpEvents(InputSink& sink) override;  // Delivers what was pushed before the call
+
+    // [SECTION] Input queue, in design points (origin bottom left, y up)
+    enum class TouchPhase { Began, Moved, Ended, Cancelled };
+    void pushTouch(TouchPhase phase, int id, Vec2 designPoint = {});
+    void pushKey(int code);  // A key released
+    void pushBackground();
+    void pushForeground();
+    [[nodiscard]] size_t pendingEvents() const { return events_.size(); }
+
     bool measureImage(const std::string& fullPath, int& width, int& height) override;
     bool loadImage(const std::string& fullPath, Image& out) override;
     [[nodiscard]] Size measureText(const std::string& fontFile, float fontSize,
                                    const std::string& text) override;
+    [[nodiscard]] bool presentsFrames() const override { return false; }
     void present(const DrawList&, const Color4F&, const Size&) override {}
     bool renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
                          int height, Image& out) override;
@@ -64,8 +77,17 @@ class HeadlessBackend : public Backend {
     std::vector<std::string> takeURLs();  // The links opened since the last call
 
   private:
+    struct Event {
+        enum class Kind { Touch, Key, Background, Foreground };
+        Kind kind = Kind::Touch;
+        TouchPhase phase = TouchPhase::Began;
+        int id = 0;  // Touch id, or key code
+        Vec2 point;
+    };
+
     Size frame_;
     RecordingAudio audio_;
+    std::deque<Event> events_;
     std::vector<std::string> urls_;
 };
 

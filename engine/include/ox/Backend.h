@@ -31,7 +31,7 @@ struct DrawCommand {
 class DrawList {
   public:
     void add(DrawCommand cmd) { commands_.push_back(std::move(cmd)); }
-    void clear() { commands_.clear(); }
+    void clear() { commands_.clear(); }  // Keeps the buffer for the next frame
     [[nodiscard]] const std::vector<DrawCommand>& commands() const { return commands_; }
 
   private:
@@ -96,6 +96,8 @@ class Backend {
     virtual bool loadImage(const std::string& fullPath, Image& out) = 0;
     [[nodiscard]] virtual Size measureText(const std::string& fontFile, float fontSize,
                                            const std::string& text) = 0;
+    // False for a backend that shows nothing: the director then builds no draw list.
+    [[nodiscard]] virtual bool presentsFrames() const { return true; }
     // Present one frame; designSize is the visible design area that fills the surface
     // (a headless backend draws nothing).
     virtual void present(const DrawList& list, const Color4F& clear, const Size& designSize) = 0;

@@ -7,7 +7,8 @@
 //   3. advance the actions of every node that has some (rules in ox/Action.h);
 //   4. run the per-frame updates (Node::scheduleUpdate), in order of scheduling;
 //   5. drop finished actions; release nodes that only the action runner still held;
-//   6. draw: build the draw list of the running scene and present it;
+//   6. draw: build the draw list of the running scene and present it (skipped when
+//      the backend presents nothing, as the headless one);
 //   7. end of frame: write the settings store if a value changed, drain the
 //      autorelease pool, advance the clock by dt.
 // While the frame loop is stopped (stopAnimation) mainLoop does nothing but step 2: no
@@ -41,6 +42,9 @@ enum class ResolutionPolicy : int {
     SHOW_ALL = 2,
     FIXED_HEIGHT = 3,  // The design height fills the screen height; the width follows the aspect
     FIXED_WIDTH = 4,
+    // The whole design area shows: FIXED_HEIGHT where the screen is at least as wide as the
+    // design's aspect; on a narrower screen the design width fills it and the height grows
+    FIXED_HEIGHT_FIT_WIDTH = 5,
 };
 
 struct GLContextAttrs {
@@ -131,6 +135,7 @@ class Director : public InputSink {
 
   private:
     Director();
+    static void releaseHeld(std::vector<RefPtr<Node>>& held);  // Empties held, keeping its buffer
     Backend* backend_ = nullptr;
     RefPtr<GLView> view_;
     std::vector<RefPtr<Scene>> scenes_;
@@ -138,6 +143,9 @@ class Director : public InputSink {
     std::unique_ptr<TextureCache> textures_;
     std::vector<RefPtr<Node>> actionNodes_;
     std::vector<RefPtr<Node>> updateNodes_;
+    std::vector<RefPtr<Node>> updatesRunning_;   // This frame's copy of updateNodes_
+    std::vector<RefPtr<Node>> actionsReleased_;  // Nodes whose last action just finished
+    DrawList drawList_;                          // Rebuilt every drawn frame, its buffer kept
     Color4F clear_{0.f, 0.f, 0.f, 1.f};
     float contentScale_ = 1.f;
     float interval_ = 1.f / 60.f;

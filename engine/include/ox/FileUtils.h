@@ -1,6 +1,7 @@
 // File access: assets, search paths, absolute paths and the writable folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,12 @@ class FileUtils {
     void addSearchPath(const std::string& dir);  // Tried before the assets root, in order added
     void setSearchPaths(const std::vector<std::string>& dirs);
     void setWritablePath(const std::string& dir);  // Created when missing
-    // Ends with '/'. Without setWritablePath: $XDG_DATA_HOME/oxbow-blocks/, else
-    // $HOME/.local/share/oxbow-blocks/.
+    // Ends with '/'. Without setWritablePath: defaultWritablePath().
     [[nodiscard]] std::string getWritablePath() const;
+    // The user's data folder, ending with '/': $XDG_DATA_HOME/oxbow-blocks/, else
+    // $HOME/.local/share/oxbow-blocks/ (each only when absolute), else one in the
+    // temporary folder. The launcher's default --data-dir is this folder too.
+    [[nodiscard]] static std::string defaultWritablePath();
 
     // The file a name resolves to: an absolute path as it is; a relative name through
     // the search paths, then the assets root (a relative search path lies under the
@@ -31,15 +35,21 @@ class FileUtils {
     unsigned char* getFileData(const std::string& name, const char* mode, ssize_t* size) const;
     [[nodiscard]] std::vector<uint8_t> getDataFromFile(const std::string& name) const;
     [[nodiscard]] std::string getStringFromFile(const std::string& name) const;
+    // Counts the changes to the search paths and the assets root: a name resolved under
+    // one count may resolve elsewhere under another.
+    [[nodiscard]] unsigned long lookupGeneration() const;
 
   private:
+    unsigned long generation_ = 0;
     std::vector<std::string> searchPaths_;
     std::string assetsRoot_;
     std::string writable_;
 };
 
 // A zip archive read through minizip. An entry whose checksum does not match reads as
-// absent. Not for use from two threads at once.
+// absent, and so does one whose declared sizes could not be true: compressed larger than
+// the archive, more than 64 MiB uncompressed, or more than deflate can expand to. Not for
+// use from two threads at once.
 class ZipFile {
   public:
     explicit ZipFile(const std::string& zipPath);  // Full path of the archive
@@ -53,6 +63,7 @@ class ZipFile {
 
   private:
     void* handle_ = nullptr;
+    uint64_t archiveBytes_ = 0;  // Size of the archive file when it was opened
 };
 
 }  // namespace ox

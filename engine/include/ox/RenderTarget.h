@@ -33,7 +33,8 @@ class RenderTarget : public Node {
     int height_ = 0;
 };
 
-// Writes RGBA pixels to a PNG file; false on failure.
+// Writes RGBA pixels to a PNG file, through a temporary file renamed into place (a link at
+// path is replaced, never followed); false on failure.
 bool savePng(const std::string& path, const Image& image, bool withAlpha);
 
 }  // namespace ox

@@ -1,22 +1,34 @@
 // The settings store: named ints and bools kept in one file in the writable folder.
 //
-// A key never written reads 0 or false (or the default given). A value set is on disk
-// by the end of the frame in which it was set, or at once on flush(). The file is
-// replaced atomically (written beside it, synced, renamed over it), so a crash at any
-// moment leaves it either as it was or as it became. A missing or damaged file reads as
-// empty; values that are neither integers nor booleans are skipped, integers beyond an
-// int are clamped. A failed write keeps the values pending, so the next frame retries.
-// An int read as a bool is true when not 0; a bool read as an int is 0 or 1.
+// A key never written reads 0 or false (or the default given). A value set is readable
+// at once; at the end of its frame the store hands a copy to a background writer, which
+// coalesces a burst of changes into one write, so no file is touched on the main
+// thread. flush() writes at once (the director calls it when the app goes to the
+// background, the launcher at exit). The file is replaced atomically (a temporary file
+// beside it, synced, renamed over it, the folder synced), so a kill at any moment leaves
+// it either as it was or as it became; a link at its name is replaced, never followed.
+// A damaged file is kept aside as "settings.json.bad" with one line on stderr, and the
+// values that could be read unambiguously are kept; values that are neither integers nor
+// booleans are skipped, integers beyond an int are clamped. A failed write is said once
+// on stderr and retried at the end of every frame. An int read as a bool is true when
+// not 0; a bool read as an int is 0 or 1.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 
 namespace ox {
 
+namespace durable {
+class Writer;
+}
+
 class Settings {
   public:
+    Settings();
+    ~Settings();
     static Settings* getInstance();
     // Reads the file "settings.json" in the given folder (created when missing); for
     // the launcher and tests. The default folder is the engine's writable folder.
@@ -27,15 +39,18 @@ class Settings {
     void setIntegerForKey(const std::string& key, int value);
     void setBoolForKey(const std::string& key, bool value);
     [[nodiscard]] bool hasKey(const std::string& key) const;
-    bool flush();           // Write now when anything changed; false when writing failed
-    bool flushIfChanged();  // Called by the director at the end of every frame
+    bool flush();           // Writes now what is not yet on disk; false when the file could not be written
+    bool flushIfChanged();  // End of frame: hands changes to the writer (or retries a failure); false while
+                            // failing
     [[nodiscard]] const std::string& filePath() const { return path_; }
 
   private:
     void setValue(const std::string& key, std::variant<int, bool> value);  // Marks the store changed
+    void post();  // Hands a copy of the values to the writer when they changed
     std::map<std::string, std::variant<int, bool>> values_;
     std::string path_;
-    bool dirty_ = false;
+    bool dirty_ = false;  // Changed since the last copy went to the writer
+    std::unique_ptr<durable::Writer> writer_;
 };
 
 }  // namespace ox

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "ox/Node.h"
 
@@ -34,12 +35,15 @@ class Texture2D : public Ref {
 
 class TextureCache {
   public:
-    // The texture of an image file, loaded once; null when the file is missing or not an image.
+    // The texture of an image file, loaded once; null when the file is missing or not an
+    // image. A name asked for before is found without touching the file system.
     Texture2D* addImage(const std::string& path);
     void removeAllTextures();
 
   private:
-    std::map<std::string, RefPtr<Texture2D>> textures_;
+    std::map<std::string, RefPtr<Texture2D>> textures_;   // By resolved file
+    std::unordered_map<std::string, Texture2D*> byName_;  // By the name asked for
+    unsigned long nameGeneration_ = 0;                    // FileUtils lookups byName_ holds
 };
 
 // A node showing one texture. Content size = the texture's pixel size. Default anchor (0.5, 0.5).

@@ -9,6 +9,7 @@
 #include "Store.h"
 #include "Worker.h"
 #include "gpg/gpg.h"
+#include "ox/DurableFile.h"
 
 namespace gpg {
 
@@ -18,15 +19,15 @@ struct GameServices::Impl {
     Impl(OnAuthActionStartedCallback onStarted, OnAuthActionFinishedCallback onFinished, std::string folder)
         : started(std::move(onStarted)),
           finished(std::move(onFinished)),
-          storeFolder(std::move(folder)),
-          store(detail::loadStore(storeFolder)) {}
+          storePath(detail::storePathOf(folder)),
+          store(detail::loadStore(folder)) {}
 
-    // Changes the store and writes it out. SDK thread only.
+    // Changes the store and hands a copy to the writer. SDK thread only.
     template <class Change>
     void updateStore(Change change) {
         std::lock_guard lock(storeMutex);
         change(store);
-        detail::saveStore(storeFolder, store);
+        if (!storePath.empty()) writer.post(storePath, [copy = store] { return detail::storeText(copy); });
     }
 
     // Records the transition in the process-wide count of signed-in services.
@@ -50,11 +51,14 @@ struct GameServices::Impl {
 
     const OnAuthActionStartedCallback started;
     const OnAuthActionFinishedCallback finished;
-    const std::string storeFolder;
-    std::mutex storeMutex;  // Guards store; held only briefly
+    const std::string storePath;  // Empty: nothing is kept
+    std::mutex storeMutex;        // Guards store; held only briefly
     detail::StoreData store;
     std::atomic<bool> authorised{false};
-    detail::Worker worker;  // Last: its thread may use everything above
+    // Coalesces the writes of a burst of changes; whatever is pending is on disk before
+    // the SDK thread counts as idle, so waitIdle() sees the store written.
+    ox::durable::Writer writer{"the Play Games store"};
+    detail::Worker worker{[this] { writer.flush(); }};  // Last: its thread may use everything above
 };
 
 namespace {

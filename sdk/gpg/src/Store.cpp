@@ -1,14 +1,10 @@
-// Reading and atomically writing the stand-in's local store.
+// Reading the stand-in's local store and making its text.
 #include "Store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
+
+#include "ox/DurableFile.h"
 
 namespace gpg::detail {
 
@@ -57,58 +53,27 @@ json storeDocument(const StoreData& data) {
     return doc;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 StoreData loadStore(const std::string& folder) {
     StoreData data;
     if (folder.empty()) return data;
-    const auto path = storePath(folder);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return data;  // No store yet
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    in.close();
-    const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !readStore(doc, data)) {
-        // Keep what we could not read rather than overwrite it with the next change.
-        std::error_code ignored;
-        std::filesystem::rename(path, path.string() + ".bad", ignored);
-        return StoreData{};
-    }
+    // A store that cannot be understood is kept aside and the defaults are used.
+    ox::durable::load(storePath(folder).string(), [&data](const std::string& text) {
+        const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (!doc.is_discarded() && readStore(doc, data)) return true;
+        data = StoreData{};
+        return false;
+    });
     return data;
 }
 
-bool saveStore(const std::string& folder, const StoreData& data) {
-    if (folder.empty()) return true;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    const auto path = storePath(folder);
-    const std::string temp = path.string() + ".tmp";
-    const std::string text = storeDocument(data).dump(2) + "\n";
+std::string storePathOf(const std::string& folder) {
+    return folder.empty() ? std::string() : storePath(folder).string();
+}
 
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename replaces the old store in one step: a crash leaves the old or the new one.
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+std::string storeText(const StoreData& data) {
+    return storeDocument(data).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace gpg::detail

@@ -22,10 +22,12 @@ struct StoreData {
 inline constexpr const char* kStoreFileName = "playgames.json";
 
 // The store of folder; defaults when the folder is empty or holds no store. A store that
-// cannot be understood is kept aside as "playgames.json.bad" and the defaults are used.
+// cannot be understood is kept aside as "playgames.json.bad" (with one line on stderr)
+// and the defaults are used.
 StoreData loadStore(const std::string& folder);
-// Writes the whole store atomically (temporary file, fsync, rename). False when it
-// could not be written; an empty folder keeps nothing and is not a failure.
-bool saveStore(const std::string& folder, const StoreData& data);
+// Where the store of folder is kept; empty (nothing is kept) when folder is empty.
+std::string storePathOf(const std::string& folder);
+// The file's content for data.
+std::string storeText(const StoreData& data);
 
 }  // namespace gpg::detail

@@ -15,7 +15,7 @@ void finishWork() {
 
 }  // namespace
 
-Worker::Worker() : thread_([this] { run(); }) {}
+Worker::Worker(std::function<void()> onIdle) : onIdle_(std::move(onIdle)), thread_([this] { run(); }) {}
 
 Worker::~Worker() {
     stop();
@@ -54,6 +54,10 @@ void Worker::run() {
         queue_.pop_front();
         lock.unlock();
         task();
+        lock.lock();
+        const bool drained = queue_.empty();
+        lock.unlock();
+        if (drained && onIdle_) onIdle_();
         finishWork();
         lock.lock();
     }

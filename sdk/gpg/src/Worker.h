@@ -11,7 +11,9 @@ namespace gpg::detail {
 
 class Worker {
   public:
-    Worker();
+    // onIdle runs on the worker's thread each time its queue runs empty, before the work
+    // counts as finished.
+    explicit Worker(std::function<void()> onIdle = {});
     ~Worker();  // stop()
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
@@ -24,6 +26,7 @@ class Worker {
   private:
     void run();
 
+    const std::function<void()> onIdle_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> queue_;

@@ -46,19 +46,19 @@ void TitleMain::saveScreenshotForCafe() {
     ox::GLView* view = director->getOpenGLView();
     if (scene == nullptr || view == nullptr) return;
 
-    // 1. A render target of the window size, placed at its centre
+    // A render target of the window size, placed at its centre
     const ox::Size frame = view->getFrameSize();
     ox::RenderTarget* target =
         ox::RenderTarget::create(static_cast<int>(frame.width), static_cast<int>(frame.height));
     if (target == nullptr) return;  // No window to capture
     target->setPosition(frame.width / 2, frame.height / 2);
 
-    // 2. Draw the running scene into it
+    // Draw the running scene into it
     target->begin();
     target->drawNode(scene);
     target->end();
 
-    // 3-4. Save it with alpha; once written, open the article editor with the picture.
+    // Save it with alpha; once written, open the article editor with the picture.
     // When saving fails the callback does not run and nothing more happens.
     target->saveToFile("captured_image.png", true, [](ox::RenderTarget*, const std::string& fullPath) {
         cafe::CafeSdk::startImageWrite(fullPath);

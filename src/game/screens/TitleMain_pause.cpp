@@ -1,5 +1,6 @@
 // TitleMain: the pause window and the options window, with the sound switch.
 #include "audio/SoundPlay.h"
+#include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 
 namespace {
@@ -114,7 +115,7 @@ void TitleMain::soundChange() {
     optionSoundOnMenu->setVisible(!soundOff);
     pauseSoundOffMenu->setVisible(soundOff);
     optionSoundOffMenu->setVisible(soundOff);
-    ox::Settings::getInstance()->setBoolForKey("SOUND", soundOff);
+    ox::Settings::getInstance()->setBoolForKey(savekeys::SOUND, soundOff);
 }
 
 // ============================================================================

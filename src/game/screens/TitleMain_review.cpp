@@ -3,6 +3,7 @@
 #include <string>
 
 #include "blocks_settings.h"
+#include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 #include "platform/AdmobHelper.h"
 #include "platform/Ads.h"
@@ -95,7 +96,7 @@ void TitleMain::actionVJewel() {
             reviewWindow->setVisible(false);
             gameOverWindow->setVisible(true);
             reviewed = true;
-            ox::Settings::getInstance()->setBoolForKey("REVIEW", true);
+            ox::Settings::getInstance()->setBoolForKey(savekeys::REVIEW, true);
             gameState = STATE_GAME_OVER;
             break;
         default:
@@ -140,9 +141,9 @@ void TitleMain::reviewJewel() {
 void TitleMain::getDayFunc() {
     auto* store = ox::Settings::getInstance();
     const int day = ox::Clock::localDayOfMonth();
-    if (day == store->getIntegerForKey("DIFERDAY")) return;
-    store->setIntegerForKey("DIFERDAY", day);
-    store->setIntegerForKey("SHOWVIDEOVIEW", 0);
+    if (day == store->getIntegerForKey(savekeys::DIFFER_DAY)) return;
+    store->setIntegerForKey(savekeys::DIFFER_DAY, day);
+    store->setIntegerForKey(savekeys::SHOW_VIDEO_VIEW, 0);
 }
 
 // ============================================================================

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "blocks_settings.h"
+#include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 #include "platform/GooglePlayManager.h"
 
@@ -84,7 +85,7 @@ void TitleMain::_storeEventCheckEnded(ox::Vec2 point) {
         if (targets[k] == pressedButton) {
             if (k < 3) {
                 buyItem(k);
-                ox::Settings::getInstance()->setBoolForKey("SHOPPING", true);
+                ox::Settings::getInstance()->setBoolForKey(savekeys::SHOPPING, true);
             } else {
                 storeClose();
             }

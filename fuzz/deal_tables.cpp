@@ -1,0 +1,56 @@
+// The shape and dealing tables through the game's own loaders: the input is a dealing
+// weight sheet (16-bit length first) and a shape table, put where the game looks for
+// "DataSheet/blockRate.dat" and "BlockTable.txt". The game layer reloads both and deals
+// from them a few times, as the first game does.
+#include <cstdlib>
+
+#include "FuzzSupport.h"
+#include "HeadlessGame.h"
+#include "game/TitleMain.h"
+
+namespace {
+
+TitleMain* game() {
+    static ox::HeadlessBackend backend({809.f, 1439.f});
+    static TitleMain* layer = [] {
+        const auto scratch = oxfuzz::scratchFolder();
+        oxtest::setUpHeadlessEngine(backend, scratch.string());
+        TitleMain* created = TitleMain::create();
+        if (!created) std::abort();
+        created->retain();
+        // The fuzzed tables are found before the real assets.
+        ox::FileUtils::getInstance()->addSearchPath((scratch / "tables").string());
+        return created;
+    }();
+    return layer;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TitleMain* layer = game();
+    const auto [rates, shapes] = oxfuzz::splitInput(data, size);
+    const auto tables = oxfuzz::scratchFolder() / "tables";
+    oxfuzz::writeFile(tables / "DataSheet" / "blockRate.dat", rates);
+    oxfuzz::writeFile(tables / "BlockTable.txt", shapes);
+
+    for (auto& shape : layer->shapeTable)
+        for (auto& column : shape)
+            for (int& place : column) place = 0;
+    layer->GetBlockData();
+    layer->blockRates.clear();
+    layer->initRate();
+    if (layer->blockRates.size() != 6) std::abort();
+
+    layer->titleDealDone = true;
+    layer->tutorialDone = true;
+    layer->dealCount = 0;
+    for (int deal = 0; deal < 6; ++deal) {
+        layer->CreateNewBlock();
+        for (C_BlockManager* piece : layer->tray)
+            if (piece->shapeIndex < 0 || piece->shapeIndex > 18) std::abort();
+    }
+    // The cells the deals replaced go, as at the end of a frame.
+    ox::AutoreleasePool::drain();
+    return 0;
+}
