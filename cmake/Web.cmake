@@ -55,19 +55,23 @@ target_link_libraries(ox_web_libs INTERFACE
   ${OX_WEB_DEPS}/lib/libfreetype.a ${OX_WEB_DEPS}/lib/libpng16.a ${OX_WEB_DEPS}/lib/libminizip.a
   ${OX_WEB_DEPS}/lib/libz.a)
 
+add_library(oxdurable STATIC ${CMAKE_SOURCE_DIR}/engine/durable/DurableFile.cpp)
+target_include_directories(oxdurable PUBLIC ${CMAKE_SOURCE_DIR}/engine/include)
+ox_warnings(oxdurable)
+
 file(GLOB_RECURSE OX_WEB_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/engine/src/*.cpp ${CMAKE_SOURCE_DIR}/engine/render/*.cpp
   ${CMAKE_SOURCE_DIR}/engine/backend/headless/*.cpp ${CMAKE_SOURCE_DIR}/engine/backend/sdl/*.cpp
   ${CMAKE_SOURCE_DIR}/engine/backend/web/*.cpp)
 add_library(oxengine STATIC ${OX_WEB_ENGINE_SOURCES})
 target_include_directories(oxengine PUBLIC ${CMAKE_SOURCE_DIR}/engine/include ${CMAKE_SOURCE_DIR}/engine)
-target_link_libraries(oxengine PUBLIC ox_web_libs)
+target_link_libraries(oxengine PUBLIC ox_web_libs oxdurable)
 ox_warnings(oxengine)
 
 file(GLOB_RECURSE OX_WEB_GPG_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sdk/gpg/src/*.cpp)
 add_library(gpg STATIC ${OX_WEB_GPG_SOURCES})
 target_include_directories(gpg PUBLIC ${CMAKE_SOURCE_DIR}/sdk/gpg/include)
-target_link_libraries(gpg PUBLIC ox_web_libs)
+target_link_libraries(gpg PUBLIC ox_web_libs oxdurable)
 ox_warnings(gpg)
 
 file(GLOB_RECURSE OX_WEB_GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)

@@ -33,7 +33,12 @@ if (!ENVIRONMENT_IS_PTHREAD) {
         if (!Module.oxDataLoaded || Module.oxLoadFailed) return false;
         return new Promise(function (resolve) {
           FS.syncfs(false, function (err) {
-            if (err) console.error("blocks: the saved data could not be written:", err);
+            // A file replaced while it was being copied fails the copy: the next look
+            // sees a change and copies again.
+            if (err) {
+              console.warn("blocks: saving to IndexedDB failed, trying again:", err);
+              lastSeen = "";
+            }
             resolve(!err);
           });
         });

@@ -45,6 +45,7 @@ export async function openBrowser({ width = 450, height = 800, touch = false } =
     "--no-first-run",
   ];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  fs.mkdirSync(shotsDir, { recursive: true });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "oxbow-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
@@ -249,19 +250,39 @@ export function decodePng(buffer) {
   return { width, height, rgba };
 }
 
-// Mean absolute difference per channel (0..255) of two same-sized pictures over a
-// rectangle of pixels {x, y, width, height}.
-export function meanDifference(a, b, rect) {
-  let sum = 0;
-  let count = 0;
-  for (let y = rect.y; y < rect.y + rect.height; y++) {
-    for (let x = rect.x; x < rect.x + rect.width; x++) {
-      for (let c = 0; c < 3; c++) {
-        const i = (y * a.width + x) * 4 + c;
-        sum += Math.abs(a.rgba[i] - b.rgba[i]);
-        count++;
+// Which board squares a picture shows filled, read from the colour of each square's
+// outer ring (an empty square is grey; a block is strongly coloured, also under the
+// tutorial's shade; a block's centre carries a white icon, so it is left out). Ten
+// strings, row 9 first, '#' filled and '.' empty, as the dump's board reads with every
+// block character turned into '#'.
+export function boardInPicture(picture, rect) {
+  const rows = [];
+  const pitch = rect.width / 10;
+  for (let row = 9; row >= 0; row--) {
+    let line = "";
+    for (let col = 0; col < 10; col++) {
+      const x0 = rect.x + col * pitch;
+      const y0 = rect.y + (9 - row) * pitch;
+      let sum = 0;
+      let count = 0;
+      for (let y = Math.ceil(y0 + pitch * 0.15); y < y0 + pitch * 0.85; y++) {
+        for (let x = Math.ceil(x0 + pitch * 0.15); x < x0 + pitch * 0.85; x++) {
+          const inner = Math.abs(x - (x0 + pitch / 2)) < pitch * 0.25 && Math.abs(y - (y0 + pitch / 2)) < pitch * 0.25;
+          if (inner) continue;
+          const i = (y * picture.width + x) * 4;
+          const [r, g, b] = [picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]];
+          const max = Math.max(r, g, b);
+          sum += max === 0 ? 0 : (max - Math.min(r, g, b)) / max;
+          count++;
+        }
       }
+      line += sum / count > 0.25 ? "#" : ".";
     }
+    rows.push(line);
   }
-  return sum / count;
+  return rows;
+}
+
+export function filledSquares(board) {
+  return board.map((line) => line.replace(/[^.]/g, "#"));
 }

@@ -1,9 +1,6 @@
 // The game in headless chromium, played with the mouse: the title drop, the drawn board,
 // the Back key, and saves that survive reloading the page.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
@@ -12,7 +9,6 @@ import * as h from "./harness.mjs";
 let server;
 before(async () => {
   server = await h.startServer();
-  fs.mkdirSync(h.shotsDir, { recursive: true });
 });
 after(() => server.stop());
 
@@ -28,19 +24,6 @@ function boardRect(session, layout) {
   return { x: left, y: bottom - (right - left), width: right - left, height: right - left };
 }
 
-// The same moment rendered by the launcher's scripted mode at the page's size.
-function scriptedShot(lines, width, height) {
-  const blocks = process.env.OX_DESKTOP_BLOCKS || path.join(h.repo, "build/blocks");
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "oxbow-ref-"));
-  const shot = path.join(dir, "ref.png");
-  fs.writeFileSync(path.join(dir, "ref.txt"), [...lines, `screenshot ${shot}`].join("\n") + "\n");
-  execFileSync(blocks, ["--headless", "--script", path.join(dir, "ref.txt"), "--screen", `${width}x${height}`,
-    "--no-host", "--data-dir", path.join(dir, "data")]);
-  const picture = h.decodePng(fs.readFileSync(shot));
-  fs.rmSync(dir, { recursive: true, force: true });
-  return picture;
-}
-
 test("mouse: the title drop starts play on the drawn board; Back pauses; saves survive reloads", async () => {
   const s = await h.openBrowser();
   try {
@@ -48,23 +31,21 @@ test("mouse: the title drop starts play on the drawn board; Back pauses; saves s
     let d = await h.loadGame(s, server.url);
     assert.equal(d.tutorialDone, false);
     assert.equal(d.settings.TUTORIAL, false);
-    const title = h.decodePng(await s.page.screenshot());
+    const rect = boardRect(s, d.layout);
+    // The title's board, drawn as the game holds it.
+    const titleShot = h.decodePng(await s.page.screenshot({ path: path.join(h.shotsDir, "mouse-title.png") }));
+    assert.deepEqual(h.boardInPicture(titleShot, rect), h.filledSquares(d.board));
     await h.place(s, d, 1, 3, 3);
     d = await h.waitForDump(s.page, (x) => x.gameState === 16, "the tutorial's first step");
     assert.equal(d.settings.TUTORIAL, true);
     assert.equal(d.tutorialStep, 0);
 
-    // The page shows the tutorial's board as the scripted mode draws it, and not the title's.
-    await new Promise((r) => setTimeout(r, 500));
-    const shotBytes = await s.page.screenshot({ path: path.join(h.shotsDir, "mouse-tutorial.png") });
-    const shot = h.decodePng(shotBytes);
-    const { width, height } = s.page.viewportSize();
-    const reference = scriptedShot(["wait 3.4", "place 1 3 3", "until-state 16", "wait 0.5"], width, height);
-    const rect = boardRect(s, d.layout);
-    const toReference = h.meanDifference(shot, reference, rect);
-    const titleToReference = h.meanDifference(title, reference, rect);
-    assert.ok(toReference < 4, `the board differs from the scripted mode's by ${toReference.toFixed(2)} per channel`);
-    assert.ok(titleToReference > 4 * Math.max(toReference, 1), `the title board is too close (${titleToReference})`);
+    // Once its blocks have grown in, the page shows the tutorial's board (a different one).
+    await new Promise((r) => setTimeout(r, 1500));
+    const shot = h.decodePng(await s.page.screenshot({ path: path.join(h.shotsDir, "mouse-tutorial.png") }));
+    d = await h.dump(s.page);
+    assert.notDeepEqual(h.filledSquares(d.board), h.boardInPicture(titleShot, rect));
+    assert.deepEqual(h.boardInPicture(shot, rect), h.filledSquares(d.board));
     assert.equal(await s.page.evaluate(() => window.oxbowFlush()), true);
 
     // After a reload the stored tutorial flag makes the same drop start a game.
