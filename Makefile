@@ -1,11 +1,12 @@
 # Thin wrapper over the CMake presets. `make play` builds and plays; `make test` builds
-# and runs every test. Both first install the Debian packages the build needs.
+# and runs every test, then builds the clang and portable presets (CI runs it). All
+# first install the Debian packages the build needs.
 # `make web` builds the game for the browser into build-web/; `make web-serve` serves it.
 JOBS ?= $(shell nproc)
 WEB_PORT ?= 8080
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: deps build test play asan fuzz clean web web-build web-serve web-if-tools
+.PHONY: deps build test play asan release clang portable package install fuzz clean web web-build web-serve web-if-tools
 
 deps:
 	@./tools/install-deps.sh
@@ -18,6 +19,7 @@ build: deps
 # tests say they are skipped, and why, when it is not).
 test: build web-if-tools
 	ctest --preset dev
+	$(MAKE) clang portable
 
 play: build
 	./build/blocks
@@ -26,6 +28,30 @@ asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+# Clang with its warnings as errors, and the unit tests built by it.
+clang: deps
+	cmake --preset clang
+	cmake --build --preset clang -j $(JOBS)
+	ctest --preset clang -L unit
+
+# The portable core alone (-DOX_DESKTOP=OFF): game library, engine core, renderer, headless backend.
+portable: deps
+	cmake --preset portable
+	cmake --build --preset portable -j $(JOBS)
+
+# The Debian package, from the release build: build-release/oxbow-blocks_*.deb.
+package: release
+	cd build-release && cpack -G DEB
+
+# Installs the release build under PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: release
+	cmake --install build-release --prefix $(PREFIX)
 
 web: deps web-build
 
@@ -50,4 +76,4 @@ fuzz: deps
 	./fuzz/run.sh
 
 clean:
-	rm -rf build build-asan build-fuzz build-web
+	rm -rf build build-asan build-fuzz build-release build-clang build-portable build-web

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)sheet.getInt16();
         (void)sheet.getInt32();
         (void)sheet.getInt64();
-        sheet.getString(text, sizeof text);
+        sheet.getString(text, sizeof text - 1);  // Room for the terminator after max bytes
         (void)sheet.isNextData(row);
     }
     sheet.decord_xor(&sheet, sheet.getSize(), static_cast<uint8_t>(size));

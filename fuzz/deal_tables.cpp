@@ -1,7 +1,7 @@
 // The shape and dealing tables through the game's own loaders: the input is a dealing
 // weight sheet (16-bit length first) and a shape table, put where the game looks for
 // "DataSheet/blockRate.dat" and "BlockTable.txt". The game layer reloads both and deals
-// from them a few times, as the first game does.
+// from them twice, as the first game does.
 #include <cstdlib>
 
 #include "FuzzSupport.h"
@@ -45,12 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layer->titleDealDone = true;
     layer->tutorialDone = true;
     layer->dealCount = 0;
-    for (int deal = 0; deal < 6; ++deal) {
+    for (int deal = 0; deal < 2; ++deal) {
         layer->CreateNewBlock();
         for (C_BlockManager* piece : layer->tray)
             if (piece->shapeIndex < 0 || piece->shapeIndex > 18) std::abort();
     }
-    // The cells the deals replaced go, as at the end of a frame.
-    ox::AutoreleasePool::drain();
+    // One frame: the cells the deals replaced leave the layer, as they do in the game.
+    ox::Director* director = ox::Director::getInstance();
+    director->mainLoop(director->getAnimationInterval());
     return 0;
 }

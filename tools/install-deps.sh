@@ -6,14 +6,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(
-  build-essential cmake pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libpng-dev libminizip-dev nlohmann-json3-dev libcli11-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  build-essential cmake pkg-config git clang
+  libgtest-dev libbenchmark-dev
+  zlib1g-dev libpng-dev libfreetype-dev libminizip-dev nlohmann-json3-dev libcli11-dev
+  libsdl2-dev libsdl2-mixer-dev
   openjdk-17-jdk-headless
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick python3 python3-pil python3-fonttools fonts-nanum lame
-  emscripten chromium dpkg-dev
+  appstream desktop-file-utils dpkg-dev fakeroot file
+  emscripten chromium
 )
 # Node's own package manager comes with some node builds; Debian ships it apart.
 command -v npm >/dev/null || packages+=(npm)

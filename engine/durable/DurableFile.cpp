@@ -198,6 +198,16 @@ bool Writer::flush() {
     return !failing();
 }
 
+bool Writer::writeNow(std::string path, Producer produce) {
+    std::lock_guard writing(writing_);
+    {
+        std::lock_guard lock(mutex_);
+        pending_.reset();
+        failed_.reset();
+    }
+    return write(Job{std::move(path), std::move(produce)});
+}
+
 bool Writer::failing() const {
     std::lock_guard lock(mutex_);
     return failing_;

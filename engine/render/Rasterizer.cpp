@@ -67,6 +67,11 @@ constexpr uint32_t div255(uint32_t x) {
     dst[3] = uint8_t(div255(outA));
 }
 
+// The pixels a render may change: [x0, x1) x [y0, y1).
+struct Clip {
+    int x0, y0, x1, y1;
+};
+
 // Narrows [first, last) to the steps x at which f0 + df * x lies in [0, limit).
 void clipSpan(float f0, float df, float limit, float& first, float& last) {
     if (df == 0.f) {
@@ -98,7 +103,7 @@ bool drawable(const Affine& m) {
 // Walks the pixels covered by the quad (0..w, 0..h) placed by toPixels, calling
 // shade(dst, u, v) with the quad coordinates of each pixel centre.
 template <class Shade>
-void fillQuad(Image& out, const Affine& toPixels, float w, float h, Shade&& shade) {
+void fillQuad(Image& out, const Clip& clip, const Affine& toPixels, float w, float h, Shade&& shade) {
     if (!(w > 0.f) || !(h > 0.f) || !drawable(toPixels)) return;
 
     // Bounding box of the four corners, clipped to the target.
@@ -110,11 +115,13 @@ void fillQuad(Image& out, const Affine& toPixels, float w, float h, Shade&& shad
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    if (!(maxX > 0.f) || !(maxY > 0.f) || !(minX < float(out.width)) || !(minY < float(out.height))) return;
-    const int x0 = std::max(0, int(std::floor(minX)));
-    const int x1 = std::min(out.width, int(std::ceil(maxX)));
-    const int y0 = std::max(0, int(std::floor(minY)));
-    const int y1 = std::min(out.height, int(std::ceil(maxY)));
+    if (!(maxX > float(clip.x0)) || !(maxY > float(clip.y0)) || !(minX < float(clip.x1)) ||
+        !(minY < float(clip.y1)))
+        return;
+    const int x0 = std::max(clip.x0, int(std::floor(minX)));
+    const int x1 = std::min(clip.x1, int(std::ceil(maxX)));
+    const int y0 = std::max(clip.y0, int(std::floor(minY)));
+    const int y1 = std::min(clip.y1, int(std::ceil(maxY)));
 
     const Affine inv = toPixels.inverse();
     for (int y = y0; y < y1; ++y) {
@@ -211,9 +218,10 @@ struct Tap {
 
 // An upright picture (scaled, moved or mirrored, not turned): every row samples the
 // same columns, so the horizontal taps are worked out once.
-void drawUpright(Image& out, const Affine& texelsToPixels, const Source& src, const Tint& tint) {
+void drawUpright(Image& out, const Clip& clip, const Affine& texelsToPixels, const Source& src,
+                 const Tint& tint) {
     const Affine inv = texelsToPixels.inverse();
-    float firstX = 0.f, lastX = float(out.width), firstY = 0.f, lastY = float(out.height);
+    float firstX = float(clip.x0), lastX = float(clip.x1), firstY = float(clip.y0), lastY = float(clip.y1);
     clipSpan(inv.a * 0.5f + inv.tx, inv.a, float(src.width), firstX, lastX);
     clipSpan(inv.d * 0.5f + inv.ty, inv.d, float(src.height), firstY, lastY);
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -235,42 +243,56 @@ void drawUpright(Image& out, const Affine& texelsToPixels, const Source& src, co
     }
 }
 
-void drawPicture(Image& out, const Affine& contentToPixels, const Size& size, const Source& src,
-                 const Tint& tint, bool flipX, bool flipY) {
+void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, const Size& size,
+                 const Source& src, const Tint& tint, bool flipX, bool flipY) {
     if (!(size.width > 0.f) || !(size.height > 0.f) || tint.opacity == 0) return;
     const Affine toPixels = contentToPixels * contentToTexels(size, src, flipX, flipY).inverse();
     if (toPixels.b == 0.f && toPixels.c == 0.f) {
-        if (drawable(toPixels)) drawUpright(out, toPixels, src, tint);
+        if (drawable(toPixels)) drawUpright(out, clip, toPixels, src, tint);
         return;
     }
     const uint32_t stride = uint32_t(src.width) * 4;
-    fillQuad(out, toPixels, float(src.width), float(src.height), [&](uint8_t* dst, float tu, float tv) {
+    fillQuad(out, clip, toPixels, float(src.width), float(src.height), [&](uint8_t* dst, float tu, float tv) {
         sampleInto(dst, src.rgba, tapOf(tu, src.width, 4), tapOf(tv, src.height, stride), tint);
     });
 }
 
-void drawSolid(Image& out, const Affine& toPixels, const Size& size, const Color4B& color) {
+void drawSolid(Image& out, const Clip& clip, const Affine& toPixels, const Size& size, const Color4B& color) {
     const uint32_t a = color.a;
     if (a == 0) return;
     const uint32_t r = color.r * a;
     const uint32_t g = color.g * a;
     const uint32_t b = color.b * a;
-    fillQuad(out, toPixels, size.width, size.height,
+    fillQuad(out, clip, toPixels, size.width, size.height,
              [&](uint8_t* dst, float, float) { blend(dst, r, g, b, a); });
 }
 
 // Text is rendered at the size it takes on screen, so labels stay sharp at every
 // window size, then drawn onto its content rectangle like a picture.
-void drawText(Image& out, const Affine& toPixels, const DrawCommand& cmd) {
+void drawText(Image& out, const Clip& clip, const Affine& toPixels, const DrawCommand& cmd) {
     const float scale = std::sqrt(std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c));
-    const int points = detail::pointSize(cmd.fontSize * scale);
-    const auto picture = detail::TextCache::instance().render(cmd.fontFile, points, cmd.text);
+    const auto picture = textPicture(cmd.fontFile, cmd.fontSize, scale, cmd.text);
     if (!picture || picture->width <= 0 || picture->height <= 0) return;
     const Source src{picture->rgba.data(), picture->width, picture->height};
-    drawPicture(out, toPixels, cmd.size, src, tintOf(cmd.color), false, false);
+    drawPicture(out, clip, toPixels, cmd.size, src, tintOf(cmd.color), false, false);
 }
 
 }  // namespace
+
+int textPoints(float fontSize, float pixelScale) {
+    return detail::pointSize(fontSize * pixelScale);
+}
+
+std::shared_ptr<const Image> textPicture(const std::string& fontFile, float fontSize, float pixelScale,
+                                         const std::string& text) {
+    const int points = textPoints(fontSize, pixelScale);
+    if (points <= 0) return nullptr;
+    return detail::TextCache::instance().render(fontFile, points, text);
+}
+
+void endTextFrame() {
+    detail::TextCache::instance().endFrame();
+}
 
 Size measureText(const std::string& fontFile, float fontSize, const std::string& text) {
     return detail::TextCache::instance().measure(fontFile, detail::pointSize(fontSize), text);
@@ -280,11 +302,22 @@ void rasterize(const DrawList& list, const Color4F& clear, const Size& designSiz
                Image& out) {
     out.width = std::max(width, 0);
     out.height = std::max(height, 0);
+    out.rgba.resize(size_t(out.width) * out.height * 4);
+    rasterizeRegion(list, clear, designSize, out, 0, 0, out.width, out.height);
+}
+
+void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& designSize, Image& out, int x0,
+                     int y0, int x1, int y1) {
+    if (out.rgba.size() != size_t(std::max(out.width, 0)) * size_t(std::max(out.height, 0)) * 4) return;
+    const Clip clip{std::max(x0, 0), std::max(y0, 0), std::min(x1, out.width), std::min(y1, out.height)};
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     const uint8_t fill[4] = {toByte(clear.r * 255.f), toByte(clear.g * 255.f), toByte(clear.b * 255.f),
                              toByte(clear.a * 255.f)};
-    out.rgba.resize(size_t(out.width) * out.height * 4);
-    for (size_t i = 0; i < out.rgba.size(); i += 4) std::copy(fill, fill + 4, &out.rgba[i]);
-    if (out.rgba.empty() || !(designSize.width > 0.f) || !(designSize.height > 0.f)) return;
+    for (int y = clip.y0; y < clip.y1; ++y) {
+        uint8_t* row = &out.rgba[(size_t(y) * out.width + clip.x0) * 4];
+        for (int x = clip.x0; x < clip.x1; ++x, row += 4) std::copy(fill, fill + 4, row);
+    }
+    if (!(designSize.width > 0.f) || !(designSize.height > 0.f)) return;
 
     // Design space (y up) onto pixels (row 0 at the top).
     Affine designToPixels;
@@ -301,14 +334,14 @@ void rasterize(const DrawList& list, const Color4F& clear, const Size& designSiz
                 const Source src{pixels.data(), cmd.texture->getPixelsWide(), cmd.texture->getPixelsHigh()};
                 if (src.width <= 0 || src.height <= 0 || pixels.size() != size_t(src.width) * src.height * 4)
                     break;
-                drawPicture(out, toPixels, cmd.size, src, tintOf(cmd.color), cmd.flipX, cmd.flipY);
+                drawPicture(out, clip, toPixels, cmd.size, src, tintOf(cmd.color), cmd.flipX, cmd.flipY);
                 break;
             }
             case DrawCommand::Kind::Solid:
-                drawSolid(out, toPixels, cmd.size, cmd.color);
+                drawSolid(out, clip, toPixels, cmd.size, cmd.color);
                 break;
             case DrawCommand::Kind::Text:
-                drawText(out, toPixels, cmd);
+                drawText(out, clip, toPixels, cmd);
                 break;
         }
     }

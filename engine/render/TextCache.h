@@ -1,7 +1,6 @@
-// Opened fonts and rendered strings, shared by text measuring and drawing.
+// Opened fonts and rendered strings, shared by text measuring and drawing. Glyphs are
+// drawn with FreeType: no windowing library is needed to measure or draw text.
 #pragma once
-
-#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <map>
@@ -9,12 +8,16 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
 #include "ox/Backend.h"
 
+typedef struct FT_LibraryRec_* FT_Library;
+typedef struct FT_FaceRec_* FT_Face;
+
 namespace ox::render::detail {
 
-// Whole points, as SDL2_ttf opens fonts; 0 for a size that cannot be drawn.
+// Whole points (one point is one pixel); 0 for a size that cannot be drawn.
 int pointSize(float fontSize);
 
 class TextCache {
@@ -29,8 +32,8 @@ class TextCache {
     void endFrame();
 
   private:
-    struct FontCloser {
-        void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+    struct FaceCloser {
+        void operator()(FT_Face face) const;
     };
     struct Picture {
         std::shared_ptr<const Image> image;
@@ -41,11 +44,14 @@ class TextCache {
 
     TextCache();
     ~TextCache();
-    TTF_Font* font(const std::string& fontFile, int points);  // Opened once; null when unreadable
+    FT_Face font(const std::string& fontFile, int points);  // Opened once; null when unreadable
+    // Lays text out on one line, measuring it and, when out is given, drawing it there.
+    Size layout(FT_Face face, const std::string& text, Image* out);
 
     std::mutex mutex_;
-    bool ready_ = false;
-    std::map<FontKey, std::unique_ptr<TTF_Font, FontCloser>> fonts_;  // Null entries: unreadable
+    FT_Library library_ = nullptr;
+    std::map<FontKey, std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>>
+        fonts_;  // Null: unreadable
     std::map<TextKey, Picture> pictures_;
     uint64_t frame_ = 0;
 };

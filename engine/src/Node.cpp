@@ -14,38 +14,6 @@
 
 namespace ox {
 
-// [SECTION] Affine
-
-Affine Affine::operator*(const Affine& in) const {
-    return {a * in.a + c * in.b, b * in.a + d * in.b,        a * in.c + c * in.d,
-            b * in.c + d * in.d, a * in.tx + c * in.ty + tx, b * in.tx + d * in.ty + ty};
-}
-
-Rect Affine::applyToRect(const Rect& r) const {
-    const Vec2 corners[4] = {apply({r.getMinX(), r.getMinY()}), apply({r.getMaxX(), r.getMinY()}),
-                             apply({r.getMinX(), r.getMaxY()}), apply({r.getMaxX(), r.getMaxY()})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
-}
-
-Affine Affine::inverse() const {
-    const float det = a * d - b * c;
-    if (det == 0.f) {
-        // Nothing maps back through a flattened transform (a scale of 0): every point
-        // becomes NaN, which no rectangle contains.
-        const float nan = std::numeric_limits<float>::quiet_NaN();
-        return {nan, nan, nan, nan, nan, nan};
-    }
-    const float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
-    return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
-}
-
 namespace {
 
 // Cosine and sine of a clockwise turn; exact for quarter turns so that turned boxes

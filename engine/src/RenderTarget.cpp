@@ -4,7 +4,6 @@
 #include "Internal.h"
 #include "ox/Director.h"
 #include "ox/FileUtils.h"
-#include "render/Rasterizer.h"
 
 namespace ox {
 
@@ -35,10 +34,9 @@ void RenderTarget::end() {
     const Size design = director->getVisibleSize();
     Backend* backend = director->getBackend();
     image_ = Image();
-    // The backend renders when there is one; a failed render leaves no pixels to save.
-    if (!backend)
-        render::rasterize(list_, director->getClearColor(), design, width_, height_, image_);
-    else if (!backend->renderOffscreen(list_, director->getClearColor(), design, width_, height_, image_))
+    // The backend renders; without one, or when the render fails, there are no pixels to save.
+    if (!backend ||
+        !backend->renderOffscreen(list_, director->getClearColor(), design, width_, height_, image_))
         image_ = Image();
 }
 
@@ -62,7 +60,9 @@ bool savePng(const std::string& path, const Image& image, bool withAlpha) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
         return false;
-    return render::encodePng(path, image, withAlpha);
+    Director* director = detail::directorIfAny();
+    Backend* backend = director ? director->getBackend() : nullptr;
+    return backend && backend->saveImage(path, image, withAlpha);
 }
 
 }  // namespace ox

@@ -117,8 +117,10 @@ Settings* Settings::getInstance() {
 }
 
 void Settings::open(const std::string& folder) {
-    // Values still pending belong to the file they were set for.
+    // Values still pending belong to the file they were set for; a failure there is not
+    // the new file's to retry or report.
     flush();
+    writer_ = std::make_unique<durable::Writer>("the settings store");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     path_ = (std::filesystem::path(folder) / kFileName).string();
@@ -181,8 +183,9 @@ bool Settings::hasKey(const std::string& key) const {
 }
 
 bool Settings::flush() {
-    post();
-    return writer_->flush();
+    if (!dirty_ || path_.empty()) return writer_->flush();
+    dirty_ = false;
+    return writer_->writeNow(path_, [values = values_] { return documentOf(values); });
 }
 
 bool Settings::flushIfChanged() {

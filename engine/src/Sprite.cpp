@@ -8,7 +8,6 @@
 #include "ox/Backend.h"
 #include "ox/Director.h"
 #include "ox/FileUtils.h"
-#include "render/Rasterizer.h"
 
 namespace ox {
 
@@ -37,8 +36,7 @@ const std::vector<uint8_t>& Texture2D::pixels() const {
         pixelsLoaded_ = true;
         Image image;
         Backend* backend = backendIfAny();
-        const bool loaded =
-            backend ? backend->loadImage(fullPath_, image) : render::decodePng(fullPath_, image);
+        const bool loaded = backend && backend->loadImage(fullPath_, image);
         // Pixels that disagree with the measured size would be read out of bounds.
         if (loaded && image.width == width_ && image.height == height_ &&
             image.rgba.size() == size_t(width_) * size_t(height_) * 4)
@@ -64,14 +62,15 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     // Only the header is read now; the pixels wait until something draws them.
     int width = 0, height = 0;
     Backend* backend = backendIfAny();
-    const bool measured = backend ? backend->measureImage(fullPath, width, height)
-                                  : render::measurePng(fullPath, width, height);
+    const bool measured = backend && backend->measureImage(fullPath, width, height);
     if (!measured || width <= 0 || height <= 0) return nullptr;
     RefPtr<Texture2D> texture = detail::adopt(new Texture2D());
     texture->path_ = path;
     texture->fullPath_ = fullPath;
     texture->width_ = width;
     texture->height_ = height;
+    static uint64_t serials = 0;  // Main thread only, as the cache
+    texture->serial_ = ++serials;
     textures_[fullPath] = texture;
     byName_.emplace(path, texture.get());
     return texture.get();
@@ -199,8 +198,7 @@ void Label::setTextColor(const Color4B& color) {
 
 void Label::remeasure() {
     Backend* backend = backendIfAny();
-    setContentSize(backend ? backend->measureText(fontFile_, fontSize_, text_)
-                           : render::measureText(fontFile_, fontSize_, text_));
+    setContentSize(backend ? backend->measureText(fontFile_, fontSize_, text_) : Size());
 }
 
 void Label::draw(DrawList& list, const Affine& toWorld, float worldOpacity) {

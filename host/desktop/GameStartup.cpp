@@ -6,6 +6,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "AssetCheck.h"
 #include "gpg/standin.h"
 #include "ox/Application.h"
 #include "ox/Clock.h"
@@ -36,6 +37,12 @@ bool applySettings(const std::vector<SettingValue>& settings) {
 
 bool startGame(const LauncherOptions& options, ox::Backend& backend, HostBridge& host,
                const StartupPlan& plan) {
+    // Without these the game would sit on its title or deal empty pieces, saying nothing.
+    if (const auto problem = findUnusableAsset(options.assetsDir)) {
+        std::cerr << "blocks: the assets in " << options.assetsDir << " cannot be played: " << *problem
+                  << "\n";
+        return false;
+    }
     std::error_code error;
     std::filesystem::create_directories(options.dataDir, error);
     if (error) {
@@ -76,9 +83,10 @@ bool startGame(const LauncherOptions& options, ox::Backend& backend, HostBridge&
     return true;
 }
 
-void finishGame() {
-    ox::Settings::getInstance()->flush();
+bool finishGame() {
+    const bool saved = ox::Settings::getInstance()->flush();
     gpg::standin::waitIdle();
+    return saved;
 }
 
 }  // namespace launcher

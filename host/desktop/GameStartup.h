@@ -22,7 +22,8 @@ struct StartupPlan {
 bool startGame(const LauncherOptions& options, ox::Backend& backend, HostBridge& host,
                const StartupPlan& plan);
 
-// Writes the settings store and waits for the Play Games stand-in before the process ends.
-void finishGame();
+// Writes the settings store and waits for the Play Games stand-in before the process
+// ends; false when the settings store could not be written.
+bool finishGame();
 
 }  // namespace launcher

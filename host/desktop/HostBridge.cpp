@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "InstallPaths.h"
 #include "platform/CafeSdk.h"
 #include "platform/JniCall.h"
 
@@ -22,7 +23,7 @@ JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnRecordFinished(JNIEnv
 namespace launcher {
 
 bool HostBridge::startJava(const std::string& language, const std::string& country, bool scripted) {
-    std::string classPath = std::string("-Djava.class.path=") + OX_HOST_CLASSES;
+    std::string classPath = "-Djava.class.path=" + installPaths().hostClassPath;
     std::string checkJni = "-Xcheck:jni";
     std::vector<JavaVMOption> vmOptions;
     vmOptions.push_back({classPath.data(), nullptr});
@@ -57,7 +58,7 @@ bool HostBridge::startLibrary() {
         JNI_OnLoad(nullptr, nullptr);
         return true;
     }
-    jstring path = env_->NewStringUTF(OX_LIBBLOCKS);
+    jstring path = env_->NewStringUTF(installPaths().gameLibrary.c_str());
     const bool started = callVoid(activity_, "start", "(Ljava/lang/String;)V", path);
     env_->DeleteLocalRef(path);
     return started;
@@ -67,7 +68,7 @@ bool HostBridge::findClass(const char* path, jclass& out) {
     jclass local = env_->FindClass(path);
     if (!local || env_->ExceptionCheck()) {
         env_->ExceptionClear();
-        std::cerr << "blocks: the host class " << path << " is missing from " << OX_HOST_CLASSES
+        std::cerr << "blocks: the host class " << path << " is missing from " << installPaths().hostClassPath
                   << " (build the host_java target, or run with --no-host)\n";
         return false;
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "InstallPaths.h"
 #include "TextNumbers.h"
 #include "ox/FileUtils.h"
 
@@ -49,6 +50,45 @@ bool parseScreen(const std::string& text, int& width, int& height) {
 
 namespace {
 
+// Whether text is well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing beyond U+10FFFF.
+bool isUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned lead = byte(i);
+        const size_t length = lead < 0x80           ? 1
+                              : (lead >> 5) == 0x6  ? 2
+                              : (lead >> 4) == 0xE  ? 3
+                              : (lead >> 3) == 0x1E ? 4
+                                                    : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        unsigned code = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            if ((byte(i + k) & 0xC0) != 0x80) return false;
+            code = (code << 6) | (byte(i + k) & 0x3F);
+        }
+        static constexpr unsigned kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+// Bytes outside printable ASCII as \xNN, so that a message stays one readable line.
+std::string printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F) {
+            out += c;
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += {'\\', 'x', kHex[u >> 4], kHex[u & 0xF]};
+        }
+    }
+    return out;
+}
+
 int badCommandLine(const std::string& message) {
     std::cerr << "blocks: " << message << " (see --help)\n";
     return 2;
@@ -63,8 +103,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
     std::string screen;
     std::vector<std::string> settings;
     long long startTime = -1;
-    options.assetsDir = OX_DEFAULT_ASSETS;
+    options.assetsDir = installPaths().assetsDir;
 
+    app.set_version_flag("--version", std::string("oxbow-blocks ") + OX_VERSION);
     app.add_flag("--headless", options.headless,
                  "No window: run the script given with --script, or else a few minutes of self-play");
     app.add_option("--script", options.scriptPath, "Script file for the scripted mode (with --headless)");
@@ -91,6 +132,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << "\n";
+        return 0;
     } catch (const CLI::ParseError& e) {
         return badCommandLine(e.what());
     }
@@ -112,6 +156,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
         options.startTime = static_cast<std::time_t>(startTime);
     }
     for (const auto& text : settings) {
+        // The store's file is UTF-8 text: a key that is not cannot be kept in it.
+        if (const std::string key = text.substr(0, text.find('=')); !isUtf8(key))
+            return badCommandLine("--setting wants a KEY of UTF-8 text, not \"" + printable(key) + "\"");
         auto setting = parseSetting(text);
         if (!setting)
             return badCommandLine("--setting wants KEY=int or KEY=true/false, not " + inQuotes(text));

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "GameAccess.h"
+#include "SceneNodes.h"
 #include "data/SaveKeys.h"
 #include "gpg/standin.h"
 #include "ox/Director.h"
@@ -50,6 +52,54 @@ Json boardRows(const TitleMain& game) {
         rows.push_back(row);
     }
     return rows;
+}
+
+// A cell's look: [scale, rotation, opacity, [r, g, b]].
+Json cellLook(const C_Block* cell) {
+    if (!cell) return nullptr;
+    const ox::Color3B c = cell->getColor();
+    return {number(cell->getScale()), number(cell->getRotation()), cell->getOpacity(), {c.r, c.g, c.b}};
+}
+
+// The board square by square, row 9 first: where the landing preview shows ('o' in
+// `shadow`), the wave order of each cell being cleared (0 for the others) and each
+// square's look.
+Json boardCells(const TitleMain& game) {
+    Json shadow = Json::array();
+    Json orders = Json::array();
+    Json looks = Json::array();
+    for (int y = 9; y >= 0; --y) {
+        std::string previewRow;
+        Json orderRow = Json::array();
+        Json lookRow = Json::array();
+        for (int x = 0; x < 10; ++x) {
+            const C_Block* preview = game.shadowCells[x][y];
+            previewRow += preview && preview->isVisible() ? 'o' : '.';
+            const C_Block* cell = game.boardCells[x][y];
+            orderRow.push_back(cell && cell->scheduled ? cell->clearOrder : 0);
+            lookRow.push_back(cellLook(cell));
+        }
+        shadow.push_back(previewRow);
+        orders.push_back(orderRow);
+        looks.push_back(lookRow);
+    }
+    return {{"shadow", shadow}, {"clearOrders", orders}, {"looks", looks}};
+}
+
+// The look of every occupied tray cell, slot by slot, matrix row 4 first (null where the
+// matrix holds none).
+Json trayLooks(const TitleMain& game) {
+    Json slots = Json::array();
+    for (int p = 0; p < 3; ++p) {
+        Json rows = Json::array();
+        for (int y = 4; y >= 0; --y) {
+            Json row = Json::array();
+            for (int x = 0; x < 5; ++x) row.push_back(cellLook(occupiedPieceCell(game, p, x, y)));
+            rows.push_back(row);
+        }
+        slots.push_back(rows);
+    }
+    return slots;
 }
 
 Json trayPieces(const TitleMain& game) {
@@ -113,6 +163,30 @@ Json visibility(const TitleMain& game) {
             {"optionSoundOffMenu", visible(game.optionSoundOffMenu)}};
 }
 
+// The texts of every label in a window, in drawing order.
+void collectTexts(const ox::Node* node, Json& texts) {
+    if (!node) return;
+    for (const ox::Node* child : node->getChildren()) {
+        if (const auto* label = dynamic_cast<const ox::Label*>(child)) texts.push_back(label->getString());
+        collectTexts(child, texts);
+    }
+}
+
+Json windowCaptions(const TitleMain& game) {
+    const std::pair<const char*, const ox::Node*> windows[] = {
+        {"pauseWindow", game.pauseWindow},       {"optionWindow", game.optionWindow},
+        {"gameOverWindow", game.gameOverWindow}, {"storeWindow", game.storeWindow},
+        {"reviewWindow", game.reviewWindow},
+    };
+    Json out = Json::object();
+    for (const auto& [name, window] : windows) {
+        Json texts = Json::array();
+        collectTexts(window, texts);
+        out[name] = texts;
+    }
+    return out;
+}
+
 Json labels(const TitleMain& game) {
     Json itemCounts = Json::array();
     Json storeCounts = Json::array();
@@ -127,7 +201,8 @@ Json labels(const TitleMain& game) {
             {"gameOverBest", labelText(game.gameOverBestLabel)},
             {"storeJewel", labelText(game.storeJewelLabel)},
             {"itemCounts", itemCounts},
-            {"storeCounts", storeCounts}};
+            {"storeCounts", storeCounts},
+            {"captions", windowCaptions(game)}};
 }
 
 // The colour of each store row ([r, g, b]): grey while the balance cannot pay for it.
@@ -240,6 +315,8 @@ nlohmann::ordered_json dumpState(DumpSources& sources) {
     out["blockRates"] = game->blockRates;
     out["board"] = boardRows(*game);
     out["tray"] = trayPieces(*game);
+    out["cells"] = boardCells(*game);
+    out["trayLooks"] = trayLooks(*game);
     out["items"] = itemButtons(*game);
     out["visible"] = visibility(*game);
     out["labels"] = labels(*game);
@@ -255,6 +332,7 @@ nlohmann::ordered_json dumpState(DumpSources& sources) {
     out["urls"] = sources.journal.takeUrls();
     out["running"] = game->runningActionsOn(true, true, true, true);
     out["layout"] = layout(*game);
+    out["nodes"] = sceneNodes(*game);
     return out;
 }
 

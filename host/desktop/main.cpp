@@ -27,10 +27,12 @@ using namespace launcher;
 
 constexpr unsigned long kSelfPlayFrames = 3 * 60 * 60;  // Three minutes of simulated time
 
-// Ends the process once everything the game keeps is written. The Java VM and the
-// stand-ins' threads may still be alive, so no static destructor is left to race them.
+// Ends the process once everything the game keeps is written; a run that would end well
+// ends with 1 when its last save failed (the store has already said why). The Java VM
+// and the stand-ins' threads may still be alive, so no static destructor is left to
+// race them.
 [[noreturn]] void finish(int code) {
-    finishGame();
+    if (!finishGame() && code == 0) code = 1;
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);

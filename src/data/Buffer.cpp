@@ -165,11 +165,13 @@ bool Buffer::isNextData(int row) {
 
 void Buffer::getExcelString(char* dst, int max) {
     const std::string text = getExcelString();
-    const int kept = std::clamp(static_cast<int>(text.size()), 0, std::max(max, 0));
+    if (max <= 0) return;  // No place to write to
+    // The last two places of the destination are always cleared, so at most max - 2
+    // bytes of the cell are kept and the terminator stays inside the destination.
+    const int kept = std::clamp(static_cast<int>(text.size()), 0, std::max(max - 2, 0));
     std::memcpy(dst, text.data(), size_t(kept));
     dst[kept] = 0;
-    // The last two places of the destination are always cleared
-    if (max >= 1) dst[max - 1] = 0;
+    dst[max - 1] = 0;
     if (max >= 2) dst[max - 2] = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "blocks_settings.h"
+#include "data/Counts.h"
 #include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 #include "platform/Ads.h"
@@ -36,7 +37,7 @@ void TitleMain::InitInfo() {
     auto* store = ox::Settings::getInstance();
     highScore = store->getIntegerForKey(savekeys::HIGH_SCORE);
     reviewed = store->getBoolForKey(savekeys::REVIEW);
-    collectedJewels = std::max(0, store->getIntegerForKey(savekeys::DELETE_JEWEL));
+    collectedJewels = counts::loaded(store->getIntegerForKey(savekeys::DELETE_JEWEL));
     dealCount = 0;
     pickupSoundPlayed = false;
 

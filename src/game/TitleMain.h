@@ -113,8 +113,9 @@ class TitleMain : public ox::Layer,
     void SetInitMidPos();
     void bottomUIChange();
     static ox::Action* blinkForever();  // Fade in 0.5 s, fade out 0.5 s, repeated forever
-    static constexpr float DESIGN_HEIGHT =
-        1439.f;  // The visible height on screens at least as wide as the design
+    // The visible height on screens at least as wide as the design's aspect.
+    static constexpr float DESIGN_HEIGHT = 1439.f;
+    [[nodiscard]] ox::Vec2 fullScreenPicturePosition() const;  // Where BG.png and the tutorial pictures go
 
     // [SECTION] Board (puzzle/TitleMain_board.cpp)
     void InitBlock(int x, int y);
@@ -281,6 +282,10 @@ class TitleMain : public ox::Layer,
     void runReleaseAnimation(ox::Node* node);  // Scale 1.2 and tint white in 0.2 s, then 1.0 in 0.1 s
     static constexpr int ITEM_PRICES[3] = {20, 30, 50};               // Jewels, by item kind
     static constexpr ox::Color3B UNAFFORDABLE_COLOUR{100, 100, 100};  // Store rows the balance cannot pay
+    // A row's tint and its name's colour: a greyed row shows its name in white, as the
+    // dark text would be unreadable on the grey.
+    void setStoreRowAffordable(int k, bool affordable);
+    static constexpr ox::Color3B FLOATING_PRICE_COLOUR{255, 255, 255};  // The "-20" rising from the balance
 
     // [SECTION] Tutorial (game/screens/TitleMain_tutorial.cpp)
     void menuTuto();
@@ -294,6 +299,7 @@ class TitleMain : public ox::Layer,
     bool isTutorial() const;
     bool isTutorialAction() const;
     ox::Vec2 tutorialGuidePosition(int step) const;
+    void placeTutorialGuide(int step);        // Position and turn of the pointer for a step
     static int tutorialItemOfStep(int step);  // Item armed by steps 1, 3, 4; -1 for the drag steps
     [[nodiscard]] ox::Sprite* tutorialDropGuide() const;  // Target marking of the drag step, or null
     void replayTutorialHints();                           // Pointer, picture and shade again
@@ -415,6 +421,7 @@ class TitleMain : public ox::Layer,
     ox::Label* storeJewelLabel = nullptr;
     ox::Sprite* storeRows[3] = {nullptr, nullptr, nullptr};
     ox::Label* storeCountLabels[3] = {nullptr, nullptr, nullptr};
+    ox::Label* storeNameLabels[3] = {nullptr, nullptr, nullptr};
     ox::Sprite* storeCloseRow = nullptr;
     ox::Node* pressedButton = nullptr;  // Shared with the review window
     // Tutorial.

@@ -59,6 +59,19 @@ void TitleMain::setObjectPostion() {
 }
 
 // ---------------------------------------------------------------------------
+// TitleMain::fullScreenPicturePosition
+// ---------------------------------------------------------------------------
+ox::Vec2 TitleMain::fullScreenPicturePosition() const {
+    // The full-screen pictures (the background, the tutorial's) line their board plate and
+    // holes up with the board at the design height, centred. On a screen taller than the
+    // design's aspect the board rises with boardOriginY (a fixed share of H), so these pictures,
+    // made taller for it, rise by the same amount; at the design height they sit at the
+    // centre as before.
+    const float plateShift = geometry::BOARD_BOTTOM_SHARE * (visibleSize.height - DESIGN_HEIGHT);
+    return {0.5f * visibleSize.width, 0.5f * DESIGN_HEIGHT + plateShift};
+}
+
+// ---------------------------------------------------------------------------
 // TitleMain::GameInit
 // ---------------------------------------------------------------------------
 void TitleMain::GameInit() {
@@ -72,7 +85,6 @@ void TitleMain::GameInit() {
     bombClear = false;
 
     // The heads-up display, just above the top edge, and the hints
-    const float w = visibleSize.width;
     const float h = visibleSize.height;
     topScorePanel = ox::Sprite::create("ui/top_score.png");
     const ox::Size panel = topScorePanel->getContentSize();
@@ -113,7 +125,7 @@ void TitleMain::GameInit() {
     tutorialGuide->setVisible(false);
 
     tutorialBlink = ox::Sprite::create("tutorial_blink/tutorial_b01.png");
-    tutorialBlink->setPosition(0.5f * w, 0.5f * h);
+    tutorialBlink->setPosition(fullScreenPicturePosition());
     tutorialBlink->setVisible(false);
 
     ox::Director::getInstance()->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));

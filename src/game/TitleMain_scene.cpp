@@ -1,9 +1,9 @@
 // TitleMain: creation, the per-frame state machine and the routing of touches and the Back key.
+#include <algorithm>
 #include "game/TitleMain.h"
 
-#include <algorithm>
-
 #include "audio/SoundPlay.h"
+#include "data/Counts.h"
 #include "data/SaveKeys.h"
 #include "platform/AdmobHelper.h"
 #include "platform/GooglePlayManager.h"
@@ -49,7 +49,7 @@ TitleMain::TitleMain() {
     reviewCounter = 5;
     // The empty node at z-order 100 has no content and is left out.
     visibleSize = ox::Director::getInstance()->getVisibleSize();
-    jewels = std::max(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL), 0);
+    jewels = counts::loaded(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL));
     selectedPiece = 0;
     titleDealDone = false;
     RandInit();
@@ -95,13 +95,8 @@ bool TitleMain::init() {
 // TitleMain::CreateGameScene
 // ---------------------------------------------------------------------------
 void TitleMain::CreateGameScene() {
-    // The background's board plate lies where the board lies at the design height, with
-    // the picture centred. On a screen taller than the design's aspect the board rises
-    // with boardOriginY (a fixed share of the height), so the picture rises by the same amount and keeps
-    // its plate under the board; at the design height it sits at the centre.
     ox::Sprite* background = ox::Sprite::create("BG.png");
-    const float plateShift = geometry::BOARD_BOTTOM_SHARE * (visibleSize.height - DESIGN_HEIGHT);
-    background->setPosition(visibleSize.width * 0.5f, DESIGN_HEIGHT * 0.5f + plateShift);
+    background->setPosition(fullScreenPicturePosition());
     addChild(background, 0);
 
     ox::LayerColor* backdrop = ox::LayerColor::create(ox::Color4B(254, 253, 252, 255), 10000.f, 10000.f);
@@ -251,7 +246,7 @@ void TitleMain::tutorialFrameStep() {
     if (tutorialStep == 6) {
         tutorialBlink->setVisible(false);
         director->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));
-        tutorialGuide->setPosition((X(1) + X(2)) / 2.f, Y(0) - 31.f);
+        placeTutorialGuide(0);
         tutorialDone = true;
         returNBombState();
         gameState = STATE_PLAY;

@@ -1,11 +1,13 @@
 // The community SDK glue: the operations call com/naver/cafe/CafeSdk through the host
-// call family; its native callbacks relay to the stored listeners on the SDK's thread.
+// call family; the listeners they store receive the SDK's native callbacks
+// (CafeNatives.cpp) on the SDK's thread.
 #include "platform/CafeSdk.h"
 
 #include <jni.h>
 
 #include <atomic>
 
+#include "platform/CafeRelay.h"
 #include "platform/JniCall.h"
 
 namespace {
@@ -122,75 +124,21 @@ void Statistics::sendPayUser(const std::string& productCode, double fee, const s
 
 }  // namespace cafe
 
-// [SECTION] Callbacks of the SDK, on its thread
+// [SECTION] Relays to the stored listeners
 
-extern "C" {
+namespace cafe::detail {
 
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnSdkStarted(JNIEnv*, jclass) {
-    relay(cafeListener, [](cafe::CafeListener& l) { l.onCafeSdkStarted(); });
+void relayToCafeListener(const std::function<void(CafeListener&)>& event) {
+    relay(cafeListener, event);
+}
+void relayToLoginListener(const std::function<void(NaverIdLoginListener&)>& event) {
+    relay(loginListener, event);
+}
+void relayToProfileListener(const std::function<void(NaverIdLoginGetProfileListener&)>& event) {
+    relay(profileListener, event);
+}
+void relayToRecordListener(const std::function<void(RecordListener&)>& event) {
+    relay(recordListener, event);
 }
 
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnSdkStopped(JNIEnv*, jclass) {
-    relay(cafeListener, [](cafe::CafeListener& l) { l.onCafeSdkStopped(); });
-}
-
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnClickAppSchemeBanner(JNIEnv* env, jclass,
-                                                                                jstring appScheme) {
-    const std::string scheme = javaStringToStdString(env, appScheme);
-    relay(cafeListener, [&](cafe::CafeListener& l) { l.onCafeSdkClickAppSchemeBanner(scheme); });
-}
-
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnJoined(JNIEnv*, jclass) {
-    relay(cafeListener, [](cafe::CafeListener& l) { l.onCafeSdkJoined(); });
-}
-
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnPostedArticle(JNIEnv*, jclass, jint menuId,
-                                                                         jint imageCount, jint videoCount) {
-    relay(cafeListener,
-          [&](cafe::CafeListener& l) { l.onCafeSdkPostedArticle(menuId, imageCount, videoCount); });
-}
-
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnPostedComment(JNIEnv*, jclass, jint articleId) {
-    relay(cafeListener, [&](cafe::CafeListener& l) { l.onCafeSdkPostedComment(articleId); });
-}
-
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnVoted(JNIEnv*, jclass, jint articleId) {
-    relay(cafeListener, [&](cafe::CafeListener& l) { l.onCafeSdkDidVote(articleId); });
-}
-
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnWidgetScreenshotClick(JNIEnv*, jclass) {
-    relay(cafeListener, [](cafe::CafeListener& l) { l.onCafeSdkWidgetScreenshotClick(); });
-}
-
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnRecordFinished(JNIEnv* env, jclass,
-                                                                          jstring fileUri) {
-    const std::string uri = javaStringToStdString(env, fileUri);
-    relay(cafeListener, [&](cafe::CafeListener& l) { l.onCafeSdkOnRecordFinished(uri); });
-}
-
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnLoggedIn(JNIEnv*, jclass, jboolean success) {
-    relay(loginListener, [&](cafe::NaverIdLoginListener& l) { l.onNaverIdLoggedIn(success != JNI_FALSE); });
-}
-
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnGetProfileResult(JNIEnv* env, jclass,
-                                                                            jstring jsonString) {
-    std::string json = javaStringToStdString(env, jsonString);
-    relay(profileListener, [&](cafe::NaverIdLoginGetProfileListener& l) { l.onNaverIdProfileResult(json); });
-}
-
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnStartRecord(JNIEnv*, jclass) {
-    relay(recordListener, [](cafe::RecordListener& l) { l.onSDKRecordStart(); });
-}
-
-// The SDK reports a recording error without a message.
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnError(JNIEnv*, jclass) {
-    relay(recordListener, [](cafe::RecordListener& l) { l.onSDKRecordError(""); });
-}
-
-JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnFinishRecord(JNIEnv* env, jclass,
-                                                                        jstring fileUri) {
-    const std::string uri = javaStringToStdString(env, fileUri);
-    relay(recordListener, [&](cafe::RecordListener& l) { l.onSDKRecordFinish(uri); });
-}
-
-}  // extern "C"
+}  // namespace cafe::detail

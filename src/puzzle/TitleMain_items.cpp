@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/SoundPlay.h"
+#include "data/Counts.h"
 #include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 
@@ -34,7 +35,7 @@ void TitleMain::createItemButton(int i) {
     // The starting gift of three of each until a save has recorded it ("START").
     auto* store = ox::Settings::getInstance();
     item->stock =
-        store->getBoolForKey(savekeys::START) ? std::max(0, store->getIntegerForKey(itemCountKey(i))) : 3;
+        store->getBoolForKey(savekeys::START) ? counts::loaded(store->getIntegerForKey(itemCountKey(i))) : 3;
     item->setPosition(itemBaseX + 31.f + i * itemPitch, -31.f);
     item->SetType(i);
 
@@ -63,7 +64,7 @@ void TitleMain::CreateItem(int i) {
         if (i == 2) firstItemStart = false;
     } else {
         // The game start has just saved, so the store holds the current stock.
-        item->stock = std::max(0, ox::Settings::getInstance()->getIntegerForKey(itemCountKey(i)));
+        item->stock = counts::loaded(ox::Settings::getInstance()->getIntegerForKey(itemCountKey(i)));
     }
     updateItem();
 }
@@ -91,8 +92,7 @@ void TitleMain::UpdateUiCnt() {
     jewelLabel->setString(balance);
     jewelLabel->runAction(doublePulse());
     storeJewelLabel->setString(balance);
-    for (int i = 0; i < 3; ++i)
-        storeRows[i]->setColor(jewels < ITEM_PRICES[i] ? UNAFFORDABLE_COLOUR : ox::Color3B::WHITE);
+    for (int i = 0; i < 3; ++i) setStoreRowAffordable(i, jewels >= ITEM_PRICES[i]);
 }
 
 // ============================================================================

@@ -1,6 +1,7 @@
 // TitleMain: board pickups (an item or a jewel on a cell), their collection and the jewel balance.
 #include "audio/SoundPlay.h"
 #include "blocks_settings.h"
+#include "data/Counts.h"
 #include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 #include "platform/GooglePlayManager.h"
@@ -89,7 +90,7 @@ void TitleMain::getItem(ox::Node* node, int kind, ox::Vec2 position) {
             ox::RemoveSelf::create(),
         }));
     } else if (kind == 13) {
-        collectedJewels += 1;
+        collectedJewels = counts::added(collectedJewels, 1);
         if (collectedJewels > 99 && GooglePlayManager::isAuth()) {
             GooglePlayManager::UnlockAchievement(settings::ACH_JEWELS_100);
         }
@@ -116,7 +117,7 @@ void TitleMain::getItem(ox::Node* node, int kind, ox::Vec2 position) {
 // ============================================================================
 void TitleMain::plusItem(ox::Node* node, int index) {
     C_Item* item = items[index];
-    item->stock += 1;
+    item->stock = counts::added(item->stock, 1);
     playCollectSound(*this);
     if (!item->enabled) {
         item->setTexture(itemImage("item/it%02don.png", index));
@@ -130,13 +131,13 @@ void TitleMain::plusItem(ox::Node* node, int index) {
 // TitleMain::plusJewel, TitleMain::plusJewelEvent
 // ============================================================================
 void TitleMain::plusJewel() {
-    jewels += 1;
+    jewels = counts::added(jewels, 1);
     playCollectSound(*this);
     UpdateUiCnt();
 }
 
 void TitleMain::plusJewelEvent() {
-    jewels += 5;
+    jewels = counts::added(jewels, 5);
     UpdateUiCnt();
     SaveInfo();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ox/DurableFile.h"
 #include "platform/Device.h"
 
 namespace darir_orer {
@@ -128,16 +129,12 @@ void addZipFile(const ZipArchive& zip) {
 
 bool write(const std::string& name, const Bytes& bytes) {
     const std::string path = writablePathOf(name);
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        printAndroidLog("### write: cannot open %s", path.c_str());
-        return false;
-    }
-    const size_t written = bytes.empty() ? 0 : fwrite(bytes.data(), 1, bytes.size(), file);
-    // Buffered data reaches the file at fclose, so its failure is a failed write too.
-    const bool closed = fclose(file) == 0;
-    if (written != bytes.size() || !closed) {
-        printAndroidLog("### write: %zu of %zu bytes written to %s", written, bytes.size(), path.c_str());
+    // Through a temporary file renamed into place: a link planted at the name, or beside
+    // it, is never written through, and a reader sees the old bytes or the new ones.
+    std::string error;
+    const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!ox::durable::replaceFile(path, content, true, &error)) {
+        printAndroidLog("### write: %s not written (%s)", path.c_str(), error.c_str());
         return false;
     }
     return true;

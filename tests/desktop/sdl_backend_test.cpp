@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "backend/sdl/SdlBackend.h"
 #include "ox/Director.h"
 #include "ox/Node.h"
+#include "ox/Sprite.h"
 
 namespace {
 
@@ -102,11 +104,37 @@ class SdlBackendTest : public testing::Test {
     ox::Director* director_ = nullptr;
 };
 
-TEST_F(SdlBackendTest, FrameSizeIsTheWindowsAndFollowsIt) {
+TEST_F(SdlBackendTest, TheSurfaceStaysWhenResizedAndTheMouseMapsThroughTheBars) {
     EXPECT_EQ(backend_->frameSize(), ox::Size(450, 800));
-    SDL_SetWindowSize(backend_->window(), 300, 600);
-    EXPECT_EQ(backend_->frameSize(), ox::Size(300, 600));
-    EXPECT_NEAR(director_->getVisibleSize().width, 719.5f, 0.01f);
+    struct Case {
+        int width, height;  // The window, resized
+        ox::Letterbox box;  // Where the 450 x 800 frame lies in it
+    };
+    const Case cases[] = {
+        {900, 800, {1.f, 225, 0, 450, 800}},    // Wide: bars left and right
+        {450, 1600, {1.f, 0, 400, 450, 800}},   // Tall: bars above and below
+        {900, 1600, {2.f, 0, 0, 900, 1600}},    // Larger, same shape
+        {1350, 1600, {2.f, 225, 0, 900, 1600}}  // Larger and wider
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SDL_SetWindowSize(backend_->window(), c.width, c.height);
+        EXPECT_EQ(backend_->frameSize(), ox::Size(450, 800)) << "the game keeps its layout";
+        EXPECT_NEAR(director_->getVisibleSize().width, 809.4375f, 0.01f);
+        const ox::Letterbox box = backend_->letterbox();
+        EXPECT_EQ(box.scale, c.box.scale);
+        EXPECT_EQ(std::vector<int>({box.x, box.y, box.width, box.height}),
+                  std::vector<int>({c.box.x, c.box.y, c.box.width, c.box.height}));
+        // The frame's centre and its top left corner, and a point in a bar (beyond the left edge).
+        pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, c.width / 2, c.height / 2);
+        pushMouse(SDL_MOUSEMOTION, SDL_BUTTON_LEFT, box.x, box.y);
+        pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, box.x - 10, c.height / 2);
+        Journal journal;
+        backend_->pumpEvents(journal);
+        const int beyond = int(std::lround(-10.f / box.scale * 1439.f / 800.f));
+        EXPECT_EQ(journal.lines, (std::vector<std::string>{"began 0 405,720", "moved 0 0,1439",
+                                                           "ended 0 " + std::to_string(beyond) + ",720"}));
+    }
 }
 
 TEST_F(SdlBackendTest, MouseKeysAndWindowBecomeTouchesBackAndLifeCycle) {
@@ -181,6 +209,57 @@ TEST_F(SdlBackendTest, WindowLoopStopsWhenTheFrameHookSaysSo) {
     EXPECT_EQ(ox::runWindowLoop(*backend_, *director_, [&calls] { return ++calls < 3; }), 0);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(director_->getTotalFrames(), 2u) << "no frame runs after the hook said stop";
+}
+
+// The colour of a window pixel (x, y from the top left) as the software window holds it.
+ox::Color4B windowPixel(SDL_Window* window, int x, int y) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    Uint8 r = 0, g = 0, b = 0;
+    const auto* row = static_cast<const Uint8*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+    Uint32 value = 0;
+    std::memcpy(&value, row + size_t(x) * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+    SDL_GetRGB(value, surface->format, &r, &g, &b);
+    return {r, g, b, 255};
+}
+
+TEST_F(SdlBackendTest, AnUnchangedFrameIsNotShownAndAChangeRedrawsItsRegion) {
+    for (const ox::WindowRenderer kind : {ox::WindowRenderer::Gpu, ox::WindowRenderer::Software}) {
+        SCOPED_TRACE(kind == ox::WindowRenderer::Gpu ? "gpu" : "software");
+        ox::Director::reset();
+        backend_ = std::make_unique<ox::SdlBackend>("resting", 450, 800, kind);
+        ASSERT_TRUE(backend_->isOpen()) << backend_->error();
+        director_ = ox::Director::getInstance();
+        director_->setBackend(backend_.get());
+        ox::GLView* view = ox::GLView::create("resting");
+        view->setDesignResolutionSize(450, 800, ox::ResolutionPolicy::FIXED_HEIGHT);
+        director_->setOpenGLView(view);
+        director_->setClearColor({0.f, 0.f, 1.f, 1.f});
+        ox::Scene* scene = ox::Scene::create();
+        director_->runWithScene(scene);
+        ox::LayerColor* left = ox::LayerColor::create({255, 0, 0, 255}, 100, 100);
+        ox::LayerColor* right = ox::LayerColor::create({0, 255, 0, 255}, 100, 100);
+        right->setPosition(300, 0);
+        scene->addChild(left);
+        scene->addChild(right);
+
+        director_->mainLoop(1.f / 60.f);
+        EXPECT_TRUE(backend_->lastFrameShown()) << "the first frame";
+        director_->mainLoop(1.f / 60.f);
+        director_->mainLoop(1.f / 60.f);
+        EXPECT_FALSE(backend_->lastFrameShown()) << "nothing changed";
+        EXPECT_EQ(backend_->framesShown(), 1u);
+
+        left->setColor({255, 255, 0});
+        director_->mainLoop(1.f / 60.f);
+        EXPECT_TRUE(backend_->lastFrameShown()) << "a colour changed";
+        EXPECT_EQ(backend_->framesShown(), 2u);
+        if (kind == ox::WindowRenderer::Software) {
+            // Rows from the top: the layers lie at the bottom of the window.
+            EXPECT_EQ(windowPixel(backend_->window(), 50, 750), ox::Color4B(255, 255, 0, 255));
+            EXPECT_EQ(windowPixel(backend_->window(), 350, 750), ox::Color4B(0, 255, 0, 255));
+            EXPECT_EQ(windowPixel(backend_->window(), 200, 400), ox::Color4B(0, 0, 255, 255));
+        }
+    }
 }
 
 // [SECTION] Audio

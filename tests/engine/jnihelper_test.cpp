@@ -3,7 +3,8 @@
 
 #include <thread>
 
-#include "EngineFixture.h"
+#include <gtest/gtest.h>
+
 #include "ox/JniHelper.h"
 
 namespace {

@@ -418,6 +418,43 @@ TEST_F(RenderScene, TransparentTargetKeepsStraightAlpha) {
 
 // [SECTION] Draw commands that cannot be drawn
 
+TEST_F(RenderScene, ARegionIsRedrawnAsTheWholeFrameDrawsItAndNothingElseChanges) {
+    // A turned, tinted picture with soft edges, a label and a veil: every drawing path.
+    std::vector<Color4B> pixels;
+    for (int i = 0; i < 16; ++i) pixels.push_back({uint8_t(i * 16), 80, 200, uint8_t(i % 3 ? 255 : 90)});
+    ox::Sprite* turned = sprite(picture("soft.png", 4, 4, pixels), 50, 60);
+    turned->setScale(6.f);
+    turned->setRotation(30.f);
+    turned->setColor({255, 200, 100});
+    ox::Label* label = ox::Label::createWithTTF("Ab", kFont, 20.f);
+    label->setPosition(40, 120);
+    scene_->addChild(label);
+    block({255, 255, 255, 255}, 0, 0, kW, kH)->setOpacity(60);
+    const Image whole = render(150, 240);
+
+    // Over a frame of another colour, only the region is redrawn, exactly as the whole.
+    ox::DrawList list;
+    director_->buildDrawList(list);
+    Image part;
+    part.width = 150;
+    part.height = 240;
+    part.rgba.assign(size_t(150) * 240 * 4, 7);
+    ox::render::rasterizeRegion(list, {0.f, 0.f, 0.f, 1.f}, {kW, kH}, part, 40, 30, 110, 200);
+    size_t inside = 0, outside = 0;
+    for (int row = 0; row < 240; ++row) {
+        for (int x = 0; x < 150; ++x) {
+            const bool in = x >= 40 && x < 110 && row >= 30 && row < 200;
+            const Color4B got = pixelAt(part, x, row);
+            if (in)
+                inside += got == pixelAt(whole, x, row) ? 0 : 1;
+            else
+                outside += got == Color4B(7, 7, 7, 7) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(inside, 0u) << "pixels in the region that differ from the whole frame";
+    EXPECT_EQ(outside, 0u) << "pixels outside the region that changed";
+}
+
 TEST_F(RenderScene, DegenerateCommandsLeaveTheClearColour) {
     ox::Texture2D* texture =
         director_->getTextureCache()->addImage(picture("red.png", 2, 2, std::vector<Color4B>(4, kRed)));

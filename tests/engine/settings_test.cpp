@@ -1,6 +1,7 @@
 // The settings store: defaults, round trips, writing off the frame, damaged files, links,
 // failed writes, and writers killed at random moments.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,15 @@ TEST_F(SettingsTest, AValueSetIsReadableAtOnceAndWrittenOffTheFrame) {
     EXPECT_EQ(strayFiles(folder_), std::vector<std::string>{}) << "no temporary file is left";
 }
 
+// The game's keys are plain text, but a key that is not UTF-8 must not break the write
+// of every other value.
+TEST_F(SettingsTest, AKeyThatIsNotUtf8NeverBreaksTheWrite) {
+    store()->setIntegerForKey("\xff\xfe", 1);
+    store()->setIntegerForKey("Jewel", 4);
+    ASSERT_TRUE(store()->flush());
+    EXPECT_EQ(readJson(file()).value("Jewel", 0), 4);
+}
+
 TEST_F(SettingsTest, DamagedFilesAreKeptAsideAndUnambiguousValuesKept) {
     struct Case {
         const char* name;
@@ -161,6 +171,27 @@ TEST_F(SettingsTest, AFailedWriteIsSaidOnceAndRetried) {
     std::filesystem::create_directories(folder_);
     EXPECT_TRUE(store()->flush());
     EXPECT_EQ(readJson(file()).value("Jewel", 0), 3);
+}
+
+// A disk that takes no more bytes (here a file size limit) fails the write and leaves
+// the old file whole, with no temporary file beside it.
+TEST_F(SettingsTest, AFullDiskLeavesTheOldFileWhole) {
+    store()->setIntegerForKey("Jewel", 1);
+    ASSERT_TRUE(store()->flush());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8, 8};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        store()->setIntegerForKey("Jewel", 2);
+        _exit(store()->flush() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write must fail";
+    EXPECT_EQ(readJson(file()).value("Jewel", 0), 1);
+    EXPECT_EQ(strayFiles(folder_), std::vector<std::string>{});
 }
 
 // Child processes rewrite the store as fast as they can, each in the way write does,

@@ -107,8 +107,10 @@ TEST(Buffer, ExcelStringsKeepAtMostMaxMinusTwoBytes) {
     Buffer buffer;
     fill(buffer, {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 0x00, 0x00, 'a', 'b', 0x00});
     char dst[9];
+    dst[8] = 'x';  // One past the 8 places given: never written
     buffer.getExcelString(dst, 8);
     EXPECT_STREQ(dst, "012345");
+    EXPECT_EQ(dst[8], 'x');
     EXPECT_EQ(buffer.getOffset(), 11);
     buffer.getExcelString(dst, 8);  // An empty cell
     EXPECT_STREQ(dst, "");

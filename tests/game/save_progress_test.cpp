@@ -2,6 +2,9 @@
 // starting gift of three of each item.
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "data/Counts.h"
 #include "game/TitleMain.h"
 #include "ox/ox.h"
 #include "screens_fixture.h"
@@ -71,6 +74,29 @@ TEST_F(SavedProgress, NegativeStoredValuesLoadAsZero) {
     EXPECT_EQ(stock(layer, 2), 0);
     EXPECT_EQ(layer.collectedJewels, 0);
     EXPECT_EQ(layer.itemCountLabels[0]->getString(), "0");
+}
+
+// Counts preset beyond reason load at the maximum, and rewards on top of them stay there
+// instead of overflowing into a negative count that the next start would turn into 0.
+TEST_F(SavedProgress, HugeCountsLoadAtTheMaximumAndRewardsSaturate) {
+    auto* store = ox::Settings::getInstance();
+    store->setBoolForKey("START", true);
+    store->setIntegerForKey("Jewel", INT_MAX);
+    store->setIntegerForKey("Item1Cnt", INT_MAX);
+    store->setIntegerForKey("DELETEJEWEL", INT_MAX);
+    reopenStore();
+
+    TitleMain& layer = makeLayer();
+    EXPECT_EQ(layer.jewels, counts::MAX);
+    EXPECT_EQ(stock(layer, 0), counts::MAX);
+    EXPECT_EQ(layer.collectedJewels, counts::MAX);
+    layer.plusJewelEvent();  // Five jewels, saved at once
+    layer.plusJewel();
+    layer.plusItem(nullptr, 0);
+    EXPECT_EQ(layer.jewels, counts::MAX);
+    EXPECT_EQ(stock(layer, 0), counts::MAX);
+    reopenStore();
+    EXPECT_EQ(store->getIntegerForKey("Jewel"), counts::MAX);
 }
 
 }  // namespace

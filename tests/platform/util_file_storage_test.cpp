@@ -1,10 +1,12 @@
 // darir_orer file storage: the order of sources, language variants, writes and the
 // crash-safe replace, and the name helpers.
 #include <gtest/gtest.h>
+
 #include <minizip/zip.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -169,6 +171,20 @@ TEST_F(FileStorageTest, WriteReplacesTheFileInTheWritableFolder) {
     ASSERT_TRUE(darir_orer::write("empty.txt", {}));
     EXPECT_TRUE(dir.exists("writable/empty.txt"));
     EXPECT_FALSE(darir_orer::write("no/such/folder.txt", bytesOf("x")));
+}
+
+// Links planted at the name or at its ".temp" are replaced, never written through.
+TEST_F(FileStorageTest, WritesNeverFollowALink) {
+    dir.writeText("outside.txt", "not yours");
+    for (const char* planted : {"key.txt", "save.dat.temp"}) {
+        std::filesystem::create_symlink(dir.path() + "/outside.txt",
+                                        dir.make(std::string("writable/") + planted));
+    }
+    ASSERT_TRUE(darir_orer::write("key.txt", bytesOf("new")));
+    ASSERT_TRUE(darir_orer::writeTempAndReplace("save.dat", bytesOf("saved")));
+    EXPECT_EQ(dir.readText("outside.txt"), "not yours");
+    EXPECT_EQ(dir.readText("writable/key.txt"), "new");
+    EXPECT_EQ(dir.readText("writable/save.dat"), "saved");
 }
 
 TEST_F(FileStorageTest, ReplaceOfANewNameLeavesTheDataUnderTheName) {

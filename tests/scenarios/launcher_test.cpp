@@ -53,6 +53,80 @@ TEST(SelfPlay, PlaysWholeGamesAndSavesTheLastFrame) {
     if (!HasFailure()) fs::remove_all(work);
 }
 
+// A data folder where nothing can be created: the game plays on, the store says once
+// that it cannot be written, and the run ends with 1 although the script succeeded.
+TEST(FailedSaves, AreSaidOnceAndEndTheRunWithOne) {
+    const fs::path work = workFolder();
+    std::ofstream(work / "play.txt") << "wait 3.4\nplace 1 3 3\nframes 2\nplace 0 0 0\nframes 2\n";
+    // Nothing can be created in a process's own folder under /proc, not even by root.
+    const auto run = scenario::runLauncher(
+        {"--headless", "--no-host", "--script", "play.txt", "--data-dir", "/proc/self"}, work);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("settings store cannot be written"), std::string::npos) << run.err;
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+// A damaged copy of the assets: the launch stops with exit 1 and one line naming the file,
+// before the data folder is touched.
+struct DamagedAssets {
+    const char* name;
+    void (*damage)(const fs::path& assets);
+    const char* says;
+};
+
+std::ostream& operator<<(std::ostream& os, const DamagedAssets& c) {
+    return os << c.name;
+}
+
+void cutFile(const fs::path& file, size_t keep) {
+    const std::string bytes = scenario::readFile(file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, keep);
+}
+
+class AssetsAtLaunch : public testing::TestWithParam<DamagedAssets> {};
+
+TEST_P(AssetsAtLaunch, AreCheckedAndADamagedOneIsNamed) {
+    const fs::path work = workFolder();
+    fs::copy(OX_SOURCE_DIR "/assets", work / "assets", fs::copy_options::recursive);
+    GetParam().damage(work / "assets");
+    std::ofstream(work / "one.txt") << "wait 3.4\n";
+    const auto run = scenario::runLauncher({"--headless", "--no-host", "--assets", (work / "assets").string(),
+                                            "--script", "one.txt", "--data-dir", (work / "data").string()},
+                                           work);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(work / "data"));
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AssetsAtLaunch,
+    testing::Values(DamagedAssets{"empty folder",
+                                  [](const fs::path& a) {
+                                      fs::remove_all(a);
+                                      fs::create_directories(a);
+                                  },
+                                  "BlockTable.txt: missing"},
+                    DamagedAssets{"shape table cut short",
+                                  [](const fs::path& a) { cutFile(a / "BlockTable.txt", 300); },
+                                  "BlockTable.txt: "},
+                    DamagedAssets{"an empty shape",
+                                  [](const fs::path& a) {
+                                      std::string table = scenario::readFile(a / "BlockTable.txt");
+                                      // The first shape's 25 digits all become 0.
+                                      for (size_t i = 0, digits = 0; i < table.size() && digits < 25; ++i)
+                                          if (table[i] == '0' || table[i] == '1') table[i] = '0', ++digits;
+                                      std::ofstream(a / "BlockTable.txt", std::ios::trunc) << table;
+                                  },
+                                  "BlockTable.txt: shape 0 has no cell"},
+                    DamagedAssets{"a block picture cut short",
+                                  [](const fs::path& a) { cutFile(a / "Block" / "B3.png", 100); },
+                                  "Block/B3.png"},
+                    DamagedAssets{"the background missing",
+                                  [](const fs::path& a) { fs::remove(a / "BG.png"); }, "BG.png"}));
+
 struct BadCommandLine {
     std::vector<std::string> args;
     const char* says;
@@ -79,19 +153,21 @@ TEST_P(CommandLine, IsRefusedWithExitTwoAndOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
-    testing::Values(BadCommandLine{{"--headless", "--bogus"}, "--bogus"},
-                    BadCommandLine{{"--script", "a.txt"}, "--script needs --headless"},
-                    BadCommandLine{{"--headless", "--screen", "1080"}, "--screen wants WxH"},
-                    BadCommandLine{{"--headless", "--screen", "0x1920"}, "--screen wants WxH"},
-                    BadCommandLine{{"--headless", "--setting", "Jewel"}, "--setting wants KEY=int"},
-                    BadCommandLine{{"--headless", "--setting", "Jewel=1.5"}, "--setting wants KEY=int"},
-                    BadCommandLine{{"--headless", "--setting", "A=1", "B=2"}, "B=2"},
-                    BadCommandLine{{"--headless", "--time", "-5"}, "--time wants seconds"},
-                    BadCommandLine{{"--headless", "--time", "9223372036854775807"}, "--time wants seconds"},
-                    BadCommandLine{{"--headless", "--script", "."}, "--script: . is a folder"},
-                    BadCommandLine{{"--headless", "--assets", "no-such-folder"}, "--assets: no folder"},
-                    BadCommandLine{{"--headless", "--script", "missing.txt"},
-                                   "cannot read the script missing.txt"}));
+    testing::Values(
+        BadCommandLine{{"--headless", "--bogus"}, "--bogus"},
+        BadCommandLine{{"--script", "a.txt"}, "--script needs --headless"},
+        BadCommandLine{{"--headless", "--screen", "1080"}, "--screen wants WxH"},
+        BadCommandLine{{"--headless", "--screen", "0x1920"}, "--screen wants WxH"},
+        BadCommandLine{{"--headless", "--setting", "Jewel"}, "--setting wants KEY=int"},
+        BadCommandLine{{"--headless", "--setting", "Jewel=1.5"}, "--setting wants KEY=int"},
+        BadCommandLine{{"--headless", "--setting", "A=1", "B=2"}, "B=2"},
+        BadCommandLine{{"--headless", "--setting", "\xff\xfe=1"}, "KEY of UTF-8 text, not \"\\xff\\xfe\""},
+        BadCommandLine{{"--headless", "--setting", "\xc0\xaf=true"}, "KEY of UTF-8 text"},
+        BadCommandLine{{"--headless", "--time", "-5"}, "--time wants seconds"},
+        BadCommandLine{{"--headless", "--time", "9223372036854775807"}, "--time wants seconds"},
+        BadCommandLine{{"--headless", "--script", "."}, "--script: . is a folder"},
+        BadCommandLine{{"--headless", "--assets", "no-such-folder"}, "--assets: no folder"},
+        BadCommandLine{{"--headless", "--script", "missing.txt"}, "cannot read the script missing.txt"}));
 
 // A message about a huge script line names the line and cuts the text short.
 TEST(ScriptError, CutsAHugeLineShort) {

@@ -194,16 +194,17 @@ class Screens(unittest.TestCase):
                 self.assertGreaterEqual(w, 1200)
                 self.assertGreaterEqual(h, H)
 
-    def test_background_covers_tall_screens_with_its_plate_under_the_board(self):
+    def test_full_screen_pictures_cover_tall_screens(self):
         # On a screen narrower than the design the width stays 809 and the height grows;
-        # the game raises the background with the board (by its share of the extra height).
-        _, h = size("BG.png")
-        for pixels in [(1080, 1920), (1080, 2340), (1080, 2400), (1440, 3200), (1080, 2520)]:
-            visible_h = max(H, pixels[1] * W / pixels[0])
-            centre = H / 2 + BOARD_BOTTOM_SHARE * (visible_h - H)
-            with self.subTest(screen=pixels):
-                self.assertLessEqual(centre - h / 2, 0)
-                self.assertGreaterEqual(centre + h / 2, visible_h)
+        # the game raises these pictures with the board (by its share of the extra height).
+        for rel in ["BG.png"] + ["tutorial_blink/tutorial_b%02d.png" % k for k in range(1, 7)]:
+            _, h = size(rel)
+            for pixels in [(1080, 1920), (1080, 2340), (1080, 2400), (1440, 3200), (1080, 2520)]:
+                visible_h = max(H, pixels[1] * W / pixels[0])
+                centre = H / 2 + BOARD_BOTTOM_SHARE * (visible_h - H)
+                with self.subTest(picture=rel, screen=pixels):
+                    self.assertLessEqual(centre - h / 2, 0)
+                    self.assertGreaterEqual(centre + h / 2, visible_h)
 
     def test_cells_and_targets_match_the_board_grid(self):
         cases = [("Block/BasicBlock.png", 1, 1)] + [("Block/B%d.png" % k, 1, 1) for k in range(1, 10)]
@@ -280,6 +281,110 @@ class Texts(unittest.TestCase):
                         self.assertLessEqual(
                             left + w, limit, "%r ends at %.0f, past %.0f" % (text, left + w, limit)
                         )
+
+
+def luminance(rgb):
+    """Relative luminance of an sRGB colour (0..255 components)."""
+
+    def linear(v):
+        v /= 255
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+
+    r, g, b = (linear(v) for v in rgb[:3])
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def tinted(rel, tint):
+    """The picture as the game draws it with a colour multiplied in, flattened on black
+    where it is transparent."""
+    with Image.open(assettest.asset(rel)) as img:
+        img = img.convert("RGBA")
+    out = Image.new("RGB", img.size)
+    out.putdata([tuple(c * t // 255 * a // 255 for c, t in zip(p[:3], tint)) for p, a in
+                 ((p, p[3]) for p in img.getdata())])
+    return out
+
+
+def ink_rows(font_file, points, text):
+    """The rows (from the top of the label's box) the glyphs of a text cover, and the
+    box's height, as the game's text renderer lays them out: the box is ascent plus
+    descent high and glyphs hang from the ascent."""
+    font = ImageFont.truetype(assettest.asset(font_file), points)
+    ascent, descent = font.getmetrics()
+    _, top, _, bottom = font.getbbox(text)
+    return top, bottom, ascent + descent
+
+
+class Fields(unittest.TestCase):
+    """Each value the game writes into a field of a picture sits inside it with a margin,
+    the pause button sits on the score bar, and the texts of a greyed store row stay
+    readable on the tinted picture."""
+
+    def test_values_sit_inside_their_wells(self):
+        from assetgen import screen
+
+        cases = []
+        # Score bar: values right-aligned at X(k) + 18.6, bottom 5 points above the bar's
+        # bottom edge, in the 23-point font.
+        bar_h = screen.SCORE_BAR[1]
+        for column, well in zip((3, 6, 8), screen.SCORE_WELLS):
+            top, bottom, box_h = ink_rows(TTF, 23, "0123456789")
+            box_top = bar_h - 5 - box_h  # y down in the picture
+            right = X(column) + 18.6 - BOARD_LEFT
+            cases.append(("score bar column %d" % column, well, right, box_top + top, box_top + bottom))
+            with self.subTest(field="score bar well %d on the card" % column):
+                cx0, cy0, cx1, cy1 = screen.SCORE_CARD
+                self.assertTrue(cx0 + 2 <= well[0] and well[2] <= cx1 - 2 and cy0 + 2 <= well[1] and well[3] <= cy1 - 2)
+        # Game-over results: right-aligned at x 420, centred 9.3 below the bar's middle.
+        h = windows.SCORE_BAR[1]
+        top, bottom, box_h = ink_rows(TTF, 30, "0123456789")
+        box_top = h / 2 + 9.3 - box_h / 2
+        cases.append(("game-over result", windows.RESULT_WELL, 420, box_top + top, box_top + bottom))
+        for what, (x0, y0, x1, y1), right, ink_top, ink_bottom in cases:
+            with self.subTest(field=what):
+                self.assertGreaterEqual(ink_top, y0 + 3)
+                self.assertLessEqual(ink_bottom, y1 - 3)
+                self.assertLessEqual(right, x1 - 3)
+
+    def test_pause_button_sits_on_the_score_bar(self):
+        from assetgen import screen
+
+        with Image.open(assettest.asset("ui/pause_d.png")) as img:
+            # The disc itself, not its faint shadow.
+            x0, y0, x1, y1 = img.getchannel("A").point(lambda a: 255 if a > 128 else 0).getbbox()
+        # The 62-point picture is centred on the last column, 31 above the bar's bottom.
+        left = X(9) - 31 - BOARD_LEFT
+        top = screen.SCORE_BAR[1] - 62
+        cx0, cy0, cx1, cy1 = screen.SCORE_CARD
+        self.assertGreaterEqual(left + x0, cx0 + 2)
+        self.assertLessEqual(left + x1, cx1 - 2)
+        self.assertLessEqual(top + y1, cy1)
+
+    def test_greyed_store_rows_keep_their_texts_readable(self):
+        grey = (100, 100, 100)
+        for k in (1, 2, 3):
+            rel = "store/store_item_%02d.png" % k
+            picture = tinted(rel, grey)
+            w, h = picture.size
+            # The name: white from x 92.5, centred on the row (the longest name of any language).
+            longest = max(width(entries(lang)[8 + k], SYSTEM, 32) for lang in LANGUAGES)
+            _, _, box_h = ink_rows(SYSTEM, 32, "Ag")
+            box = (92, round(h / 2 - box_h / 2), round(92.5 + longest) + 1, round(h / 2 + box_h / 2))
+            under = picture.crop(box).getdata()
+            with self.subTest(row=rel, text="name"):
+                self.assertGreaterEqual(min(contrast((255, 255, 255), p) for p in under), 4.5)
+            # The price is part of the picture: its ink against its well, both tinted. A grey
+            # tint leaves at most 3.5:1 to anything drawn in the picture; 3:1 is the
+            # threshold for text this large.
+            ink = tuple(c * g // 255 for c, g in zip(windows.STORE_PRICE_INK, grey))
+            well = tuple(c * g // 255 for c, g in zip(windows.STORE_PRICE_WELL, grey))
+            with self.subTest(row=rel, text="price"):
+                self.assertGreaterEqual(contrast(ink, well), 3.0)
 
 
 if __name__ == "__main__":

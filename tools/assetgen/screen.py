@@ -54,8 +54,15 @@ def background():
 
 
 SCORE_BAR = (692, 80)
-# Value wells of the score bar in panel coordinates (x from the left, y down): best, score, jewel.
-SCORE_WELLS = [(8, 40, 276, 76), (320, 40, 484, 76), (530, 40, 622, 76)]
+# The card of the score bar and its value wells in panel coordinates (x from the left, y
+# down): best, score, jewel. The values stand 5 points above the bar's bottom edge, so
+# the wells end a little above the card's edge and the digits keep clear of both.
+SCORE_CARD = (2, 2, SCORE_BAR[0] - 2, SCORE_BAR[1] - 3)
+SCORE_WELLS = [(8, 42, 276, 74), (320, 42, 484, 74), (530, 42, 622, 74)]
+# The pause button's disc: the game centres the 62-point picture 31 points above the
+# bar's bottom edge and on its last column, so the disc is kept small enough to sit on
+# the card.
+PAUSE_RADIUS = 25
 
 
 def score_bar():
@@ -64,7 +71,7 @@ def score_bar():
     button sits at its right end."""
     w, h = SCORE_BAR
     c = d.Canvas(w, h)
-    style.card(c, (2, 2, w - 2, h - 4), 22, shadow_opacity=0.18)
+    style.card(c, SCORE_CARD, 22, shadow_opacity=0.18)
     for box in SCORE_WELLS:
         style.well(c, box, 12)
     for x in (300, 508):
@@ -74,8 +81,8 @@ def score_bar():
 
 def pause_button(pressed):
     c = d.Canvas(62, 62)
-    cx, cy = style.disc(c, 31, 31, 29, style.NAMEBAR, pressed, lip=4)
-    style.symbol(c, icons.pause(c, cx, cy, 26))
+    cx, cy = style.disc(c, 31, 31, PAUSE_RADIUS, style.NAMEBAR, pressed, lip=3)
+    style.symbol(c, icons.pause(c, cx, cy, 22))
     return c.image()
 
 

@@ -1,11 +1,19 @@
 """The six full-screen pictures of the tutorial. Each dims the screen except around the
 step's target on the board, says in a few words (English, then Korean) what to do, shows
-the button to tap in an item step, and points with an arrow. The pieces and the item
-buttons are drawn above these pictures by the game. Only the board and the tray keep
-their place relative to the screen's centre on every width (the item buttons spread with
-the width), so holes are cut only there."""
+the button to tap in an item step, and in a drag step points with an arrow from the
+piece to its target. The pieces and the item buttons are drawn above these pictures by
+the game. Only the board and the tray keep their place relative to the board on every
+width (the item buttons spread with the width and, on tall screens, move away from the
+board), so holes are cut and arrows drawn only there; the game's own pointer shows the
+item button to tap, wherever it is.
+
+The pictures are as tall as the background: the design band in the middle, the dimmed
+shade carrying on above and below for tall screens, where the game raises them with the
+board as it does the background."""
 
 import math
+
+from PIL import Image
 
 from . import draw as d
 from . import layout as L
@@ -26,9 +34,10 @@ def _hole_board(cells, pad=7):
     return boxes
 
 
-def _hole_at(x, y, r):
+def _hole_around(x, y, r, below):
+    """A round-ended hole of radius r around (x, y), stretched `below` points downwards."""
     px, py = L.to_full(x, y)
-    return ((px - r, py - r, px + r, py + r), r)
+    return ((px - r, py - r, px + r, py + r + below), r)
 
 
 def _arrow(c, p0, p1, p2, width=13):
@@ -111,7 +120,10 @@ def picture(step):
     for arrow in plan.get("arrows", []):
         _arrow(c, *arrow)
     _caption(c, step, plan["en"], plan["ko"], plan.get("item"))
-    return c.image()
+    band = c.image()
+    full = Image.new("RGBA", (L.FULL_W, L.FULL_H), DIM)
+    full.paste(band, (0, L.FULL_PAD))
+    return full
 
 
 TRAY_TOP = L.TRAY_Y + 40
@@ -127,7 +139,6 @@ STEPS = [
     {  # Step 1: tap the rotate item.
         "holes": [],
         "item": 1,
-        "arrows": [((L.X(5), L.Y(1)), (L.X(3) + 20, L.Y(0) - 70), (L.item_x(0) + 46, L.ITEM_Y + 40))],
         "en": "Tap Rotate to turn the pieces",
         "ko": "회전을 눌러 블록을 돌려 보세요",
     },
@@ -141,21 +152,22 @@ STEPS = [
     {  # Step 3: tap the bomb; it clears row 5 and column 4.
         "holes": _hole_board([(0, 5, 9, 5), (4, 0, 4, 4), (4, 6, 4, 9)], pad=5),
         "item": 2,
-        "arrows": [((L.X(6) + 10, L.Y(2)), (L.X(6) + 20, L.Y(0) - 60), (L.item_x(1) + 46, L.ITEM_Y + 38))],
         "en": "Tap the bomb to clear a cross",
         "ko": "폭탄을 눌러 십자로 지워 보세요",
     },
     {  # Step 4: tap the single item; the piece left becomes one block.
-        "holes": [_hole_at(L.slot_x(1), L.TRAY_Y, 80)],
+        # The middle slot's piece; on tall screens the tray sits up to 36 points lower
+        # relative to the board, so the hole reaches that far down.
+        "holes": [_hole_around(L.slot_x(1), L.TRAY_Y, 80, 36)],
         "item": 3,
-        "arrows": [((L.X(8), L.Y(2)), (L.X(9) + 10, L.Y(0) - 40), (L.item_x(2) + 30, L.ITEM_Y + 50))],
         "en": "Tap Single to shrink the pieces",
         "ko": "한 칸을 눌러 블록을 줄여 보세요",
     },
     {  # Step 5: drop the single block into the gap of row 3.
         "holes": _hole_board([(0, 3, 9, 3)]),
         "targets": [(4, 3)],
-        "arrows": [((L.slot_x(1) + 60, TRAY_TOP), (L.X(6), L.Y(1) + 20), (L.X(4) + 20, L.Y(3) - 46))],
+        # From just above the single block in the middle slot.
+        "arrows": [((L.slot_x(1) + 4, L.TRAY_Y + 30), (L.X(6), L.Y(1) + 20), (L.X(4) + 20, L.Y(3) - 46))],
         "en": "Drop it into the gap",
         "ko": "빈칸에 놓아 마무리하세요",
     },

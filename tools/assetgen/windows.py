@@ -20,6 +20,10 @@ REVIEW_BUTTON = (190, 88)
 # Where the store row shows its price, in row coordinates (x from the left, y down). The
 # game writes the item's name from x 92.5 and its stock over the badge under the icon.
 STORE_PRICE = (350, 18, 476, 68)
+# The price is black on a white well: a row the balance cannot pay for is tinted grey
+# (100, 100, 100) as a whole, and these keep the most contrast a tint leaves (3.5:1).
+STORE_PRICE_WELL = (255, 255, 255)
+STORE_PRICE_INK = (0, 0, 0)
 STORE_ICON = (41, 35)
 STORE_BADGE = (41, 70)
 
@@ -45,6 +49,12 @@ def namebar(size=NAMEBAR, colour=style.NAMEBAR, badge=True):
     return c.image()
 
 
+# The value well of a game-over result bar (x from the left, y down): the game writes the
+# value in its 30-point font right-aligned at x 420, centred 9.3 points below the bar's
+# middle; the well holds its digits with room above and below.
+RESULT_WELL = (270, 20, 432, 56)
+
+
 def result_bar():
     """A white bar for the game-over results: the game writes the caption at the upper
     left and the value, right-aligned at x 420, in the lower half."""
@@ -54,7 +64,7 @@ def result_bar():
     tab = d.rrect(c, (8, 7, 52, h - 9), 16)
     c.paint(tab, d.vgradient(c, d.lighten(style.GOLD, 0.15), style.GOLD, 7, h - 9))
     style.symbol(c, icons.star(c, 30, (h - 2) / 2, 26), style.WHITE, 1)
-    style.well(c, (286, 28, 432, h - 8), 10)
+    style.well(c, RESULT_WELL, 10)
     return c.image()
 
 
@@ -126,9 +136,9 @@ def store_row(number, price):
     badge = d.rrect(c, (bx - 23, by - 12, bx + 23, by + 12), 12)
     c.paint(badge, style.INK)
     x0, y0, x1, y1 = STORE_PRICE
-    style.well(c, STORE_PRICE, (y1 - y0) / 2, (255, 244, 214))
+    style.well(c, STORE_PRICE, (y1 - y0) / 2, STORE_PRICE_WELL)
     style.paint_gem(c, x0 + 26, (y0 + y1) / 2 + 1, 30, items.JEWEL)
-    c.paint(d.text(c, x1 - 18, (y0 + y1) / 2, str(price), 32, "rm"), style.TEXT)
+    c.paint(d.text(c, x1 - 18, (y0 + y1) / 2, str(price), 32, "rm"), STORE_PRICE_INK)
     return c.image()
 
 

@@ -89,6 +89,10 @@ bool HeadlessBackend::loadImage(const std::string& fullPath, Image& out) {
     return render::decodePng(fullPath, out);
 }
 
+bool HeadlessBackend::saveImage(const std::string& fullPath, const Image& image, bool withAlpha) {
+    return render::encodePng(fullPath, image, withAlpha);
+}
+
 Size HeadlessBackend::measureText(const std::string& fontFile, float fontSize, const std::string& text) {
     return render::measureText(fontFile, fontSize, text);
 }

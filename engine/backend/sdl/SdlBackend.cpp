@@ -1,5 +1,7 @@
-// The SDL2 window, its event pump and presenting frames drawn by the shared rasterizer.
+// The SDL2 window, its event pump, presenting frames drawn on the GPU and the frame loop.
 #include "backend/sdl/SdlBackend.h"
+
+#include "SdlDrawer.h"
 
 #include <SDL.h>
 
@@ -12,32 +14,103 @@
 
 namespace ox {
 
-SdlBackend::SdlBackend(const std::string& title, int width, int height) {
+namespace {
+
+// The GL renderer's name when the SDL renderer draws through OpenGL; empty otherwise.
+std::string glRendererName() {
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+#endif
+}
+
+// True for a GL that draws on the CPU: it gives the window nothing a GPU would.
+bool isSoftwareGl(const std::string& glName) {
+    for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "lavapipe"}) {
+        if (glName.find(cpu) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend(const std::string& title, int width, int height, WindowRenderer renderer) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error_ = SDL_GetError();
         return;
     }
     videoReady_ = true;
+    if (!openWindow(title, width, height, renderer != WindowRenderer::Software)) return;
+    if (renderer == WindowRenderer::Automatic && gpu_ && isSoftwareGl(glRendererName())) {
+        // A GL on the CPU: the window's own pixels, redrawn and sent only where they
+        // changed, cost far less than a GL frame and its whole-window present.
+        drawer_.reset();
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        if (!openWindow(title, width, height, false)) return;
+    }
+    const Size pixels = outputSize();
+    surface_ = pixels;
+}
+
+bool SdlBackend::openWindow(const std::string& title, int width, int height, bool gpu) {
+    gpu_ = gpu;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_RESIZABLE);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         error_ = SDL_GetError();
-        return;
+        return false;
     }
     SDL_SetWindowMinimumSize(window_, 90, 160);
-    // Prefer a display-synchronised renderer, fall back to the software one.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!gpu) {
+        // The window's pixels stay ours between frames (SDL's own framebuffer, no GL).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!SDL_GetWindowSurface(window_)) {
+            error_ = SDL_GetError();
+            return false;
+        }
+        rendererName_ = "software window";
+        return true;
+    }
+    // The accelerated renderer where there is one (display-synchronised if it can be),
+    // SDL's software renderer otherwise.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         error_ = SDL_GetError();
-        return;
+        return false;
     }
     SDL_RendererInfo info;
-    vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        rendererName_ = info.name ? info.name : "";
+    }
+    if (const std::string gl = glRendererName(); !gl.empty()) rendererName_ += " (" + gl + ")";
+    drawer_ = std::make_unique<SdlDrawer>(renderer_);
+    return true;
+}
+
+Size SdlBackend::outputSize() const {
+    int w = 0;
+    int h = 0;
+    if (renderer_)
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    else if (window_)
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+    return {float(w), float(h)};
 }
 
 SdlBackend::~SdlBackend() {
-    if (texture_) SDL_DestroyTexture(texture_);
+    drawer_.reset();  // Its textures go before their renderer
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -48,22 +121,38 @@ void SdlBackend::setTitle(const std::string& title) {
 }
 
 Size SdlBackend::frameSize() const {
-    int w = 0;
-    int h = 0;
-    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return {float(w), float(h)};
+    return surface_;
+}
+
+Letterbox SdlBackend::letterbox() const {
+    const Size out = outputSize();
+    return fitLetterbox(int(surface_.width), int(surface_.height), int(out.width), int(out.height));
+}
+
+void SdlBackend::toggleFullscreen() {
+    if (!window_) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        std::fprintf(stderr, "window: fullscreen: %s\n", SDL_GetError());
+    if (drawer_) drawer_->invalidate();
+    softDiff_.forget();
 }
 
 Vec2 SdlBackend::toDesign(int windowX, int windowY) const {
-    // Mouse positions are in window units; the drawable may have more pixels than that.
+    // Mouse positions are in window units; the drawable may have more pixels than that,
+    // and the frame lies in its letterbox.
     int ww = 0;
     int wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    const Size pixels = frameSize();
-    const float px = ww > 0 ? float(windowX) * pixels.width / float(ww) : float(windowX);
-    const float py = wh > 0 ? float(windowY) * pixels.height / float(wh) : float(windowY);
+    const Size out = outputSize();
+    const float ox = ww > 0 ? float(windowX) * out.width / float(ww) : float(windowX);
+    const float oy = wh > 0 ? float(windowY) * out.height / float(wh) : float(windowY);
+    const Letterbox box = letterbox();
+    const float scale = box.scale > 0.f ? box.scale : 1.f;
+    const float px = (ox - float(box.x)) / scale;
+    const float py = (oy - float(box.y)) / scale;
     if (GLView* view = Director::getInstance()->getOpenGLView()) return view->convertToDesign(px, py);
-    return {px, pixels.height - py};
+    return {px, surface_.height - py};
 }
 
 void SdlBackend::pumpEvents(InputSink& sink) {
@@ -88,6 +177,16 @@ void SdlBackend::pumpEvents(InputSink& sink) {
                     sink.touchEnded(0, toDesign(e.button.x, e.button.y));
                 }
                 break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN &&
+                                                                       (e.key.keysym.mod & KMOD_ALT) != 0)))
+                    toggleFullscreen();
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                if (drawer_) drawer_->invalidate();
+                softDiff_.forget();
+                break;
             case SDL_KEYUP:
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE) {
                     sink.keyReleased(int(KeyCode::BACK));
@@ -106,6 +205,11 @@ void SdlBackend::pumpEvents(InputSink& sink) {
                     background_ = false;
                     sink.enterForeground();
                 }
+                // What the window showed may be gone: the next frame is drawn whole.
+                if (e.window.event != SDL_WINDOWEVENT_MOVED) {
+                    if (drawer_) drawer_->invalidate();
+                    softDiff_.forget();
+                }
                 break;
             default:
                 break;
@@ -121,29 +225,68 @@ bool SdlBackend::loadImage(const std::string& fullPath, Image& out) {
     return render::decodePng(fullPath, out);
 }
 
+bool SdlBackend::saveImage(const std::string& fullPath, const Image& image, bool withAlpha) {
+    return render::encodePng(fullPath, image, withAlpha);
+}
+
 Size SdlBackend::measureText(const std::string& fontFile, float fontSize, const std::string& text) {
     return render::measureText(fontFile, fontSize, text);
 }
 
 void SdlBackend::present(const DrawList& list, const Color4F& clear, const Size& designSize) {
-    if (!renderer_) return;
-    const Size pixels = frameSize();
-    const int w = int(pixels.width);
-    const int h = int(pixels.height);
-    if (w <= 0 || h <= 0) return;
-    render::rasterize(list, clear, designSize, w, h, frame_);
-
-    if (!texture_ || textureWidth_ != w || textureHeight_ != h) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (!texture_) return;
-        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-        textureWidth_ = w;
-        textureHeight_ = h;
+    lastShown_ = false;
+    // A frame that draws what the last one drew is neither drawn nor presented.
+    if (gpu_) {
+        if (!renderer_ || !drawer_) return;
+        if (drawer_->draw(list, clear, designSize, letterbox()) == SdlDrawer::Outcome::Unchanged) return;
+        SDL_RenderPresent(renderer_);
+    } else if (!presentSoftware(list, clear, designSize)) {
+        return;
     }
-    SDL_UpdateTexture(texture_, nullptr, frame_.rgba.data(), w * 4);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    lastShown_ = true;
+    ++framesShown_;
+}
+
+bool SdlBackend::presentSoftware(const DrawList& list, const Color4F& clear, const Size& designSize) {
+    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface || !(designSize.width > 0.f) || !(designSize.height > 0.f)) return false;
+    const Letterbox box = fitLetterbox(int(surface_.width), int(surface_.height), surface->w, surface->h);
+    if (box.width <= 0 || box.height <= 0) return false;
+
+    // The frame is drawn at the letterbox's size; the region to redraw is found on it.
+    FrameHasher key;
+    for (float v : {clear.r, clear.g, clear.b, clear.a, designSize.width, designSize.height}) key.add(v);
+    for (int v : {box.x, box.y, box.width, box.height, surface->w, surface->h})
+        key.add(uint64_t(uint32_t(v)));
+    const Letterbox local{box.scale, 0, 0, box.width, box.height};
+    const PixelRect dirty =
+        softDiff_.update(list, designToPixels(designSize, local), key.value(), box.width, box.height);
+    if (dirty.empty()) return false;
+
+    const bool whole = dirty == PixelRect{0, 0, box.width, box.height};
+    if (whole) {
+        render::rasterize(list, clear, designSize, box.width, box.height, frame_);
+        // The bars around the frame, in the clear colour.
+        SDL_FillRect(surface, nullptr,
+                     SDL_MapRGB(surface->format, Uint8(std::lround(std::clamp(clear.r, 0.f, 1.f) * 255.f)),
+                                Uint8(std::lround(std::clamp(clear.g, 0.f, 1.f) * 255.f)),
+                                Uint8(std::lround(std::clamp(clear.b, 0.f, 1.f) * 255.f))));
+    } else {
+        render::rasterizeRegion(list, clear, designSize, frame_, dirty.x, dirty.y, dirty.x + dirty.w,
+                                dirty.y + dirty.h);
+    }
+    // Copy the redrawn pixels into the window and send only those to the display.
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    auto* target = static_cast<uint8_t*>(surface->pixels) + size_t(box.y + dirty.y) * size_t(surface->pitch) +
+                   size_t(box.x + dirty.x) * surface->format->BytesPerPixel;
+    const uint8_t* source =
+        frame_.rgba.data() + (size_t(dirty.y) * size_t(frame_.width) + size_t(dirty.x)) * 4;
+    SDL_ConvertPixels(dirty.w, dirty.h, SDL_PIXELFORMAT_RGBA32, source, frame_.width * 4,
+                      surface->format->format, target, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole) return SDL_UpdateWindowSurface(window_) == 0;
+    const SDL_Rect shown{box.x + dirty.x, box.y + dirty.y, dirty.w, dirty.h};
+    return SDL_UpdateWindowSurfaceRects(window_, &shown, 1) == 0;
 }
 
 bool SdlBackend::renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize,
@@ -151,6 +294,29 @@ bool SdlBackend::renderOffscreen(const DrawList& list, const Color4F& clear, con
     if (width <= 0 || height <= 0) return false;
     render::rasterize(list, clear, designSize, width, height, out);
     return true;
+}
+
+bool SdlBackend::renderOnGpu(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
+                             int height, Image& out) {
+    if (!gpu_ || !renderer_ || !drawer_ || width <= 0 || height <= 0 || !SDL_RenderTargetSupported(renderer_))
+        return false;
+    SDL_Texture* target =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!target) return false;
+    bool ok = SDL_SetRenderTarget(renderer_, target) == 0;
+    if (ok) {
+        drawer_->drawWhole(list, clear, designSize, fitLetterbox(width, height, width, height), width,
+                           height);
+        out.width = width;
+        out.height = height;
+        out.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+        ok =
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), width * 4) == 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    SDL_DestroyTexture(target);
+    drawer_->invalidate();
+    return ok;
 }
 
 void SdlBackend::openURL(const std::string& url) {
@@ -178,10 +344,18 @@ int runWindowLoop(SdlBackend& backend, Director& director, const std::function<b
         // The director pumps the window's events itself, in its fixed frame order.
         director.mainLoop(float(dt));
 
-        // Without vsync (or when it does not hold presenting back) wait out the interval.
         const double interval = std::max(double(director.getAnimationInterval()), 0.001);
         const double spent = double(SDL_GetPerformanceCounter() - start) / tick;
-        if (spent < interval) SDL_Delay(Uint32((interval - spent) * 1000.0));
+        if (spent >= interval) continue;
+        const auto rest = int((interval - spent) * 1000.0);
+        if (!backend.lastFrameShown()) {
+            // Nothing new was shown: sleep until an event comes or the next tick is due.
+            SDL_WaitEventTimeout(nullptr, rest);
+        } else {
+            // Presenting may not have waited for the display (no vsync, or a virtual
+            // display): wait out the interval.
+            SDL_Delay(Uint32(rest));
+        }
     }
     return 0;
 }

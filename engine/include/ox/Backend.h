@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ox/Base.h"
-#include "ox/Node.h"
 
 namespace ox {
 
@@ -94,6 +93,9 @@ class Backend {
     // Image size without decoding the pixels; false when the file is not a readable image.
     virtual bool measureImage(const std::string& fullPath, int& width, int& height) = 0;
     virtual bool loadImage(const std::string& fullPath, Image& out) = 0;
+    // Writes pixels to fullPath as a PNG file, with or without their alpha; false when
+    // the file cannot be written.
+    virtual bool saveImage(const std::string& fullPath, const Image& image, bool withAlpha) = 0;
     [[nodiscard]] virtual Size measureText(const std::string& fontFile, float fontSize,
                                            const std::string& text) = 0;
     // False for a backend that shows nothing: the director then builds no draw list.

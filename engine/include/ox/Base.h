@@ -66,6 +66,19 @@ struct Color4F {
     bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 
+// A 2 x 3 affine transform: x' = a x + c y + tx, y' = b x + d y + ty.
+struct Affine {
+    float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
+    [[nodiscard]] Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    [[nodiscard]] Affine operator*(const Affine& inner) const;  // this after inner
+    [[nodiscard]] Affine inverse() const;
+    [[nodiscard]] Rect applyToRect(const Rect& r) const;  // Axis-aligned hull of the transformed rectangle
+};
+
+enum class KeyCode : int {
+    BACK = 6,  // The Back key of the device (Escape or Backspace on a desktop)
+};
+
 // Intrusive reference count. A new object starts with one reference owned by the
 // autorelease pool when it comes from a create() factory (see autorelease()); the
 // pool drops that reference at the end of the frame. Parents, running actions and

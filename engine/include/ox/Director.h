@@ -32,6 +32,7 @@
 
 namespace ox {
 
+class Node;
 class Scene;
 class EventDispatcher;
 class TextureCache;

@@ -51,6 +51,10 @@ class Writer {
     // Writes what is pending on the calling thread now, after any write under way; true
     // when the file holds the last content posted (also when nothing was posted).
     bool flush();
+    // Writes this content on the calling thread now, in place of anything pending; true
+    // when it was written. The thread is not woken, so a process that only writes this
+    // way never starts one.
+    bool writeNow(std::string path, Producer produce);
     [[nodiscard]] bool failing() const;  // The last write failed and nothing newer succeeded
 
   private:

@@ -13,11 +13,6 @@ class Action;
 class Touch;
 class Event;
 class DrawList;
-struct Affine;
-
-enum class KeyCode : int {
-    BACK = 6,  // The Back key of the device (Escape or Backspace on a desktop)
-};
 
 // A node of the scene graph. Positions are in the parent's coordinates (design
 // points, origin bottom left, y up). Children draw in ascending z-order, equal z in
@@ -171,15 +166,6 @@ class Layer : public Node {
 
   private:
     class EventListener* keyListener_ = nullptr;
-};
-
-// A 2 x 3 affine transform: x' = a x + c y + tx, y' = b x + d y + ty.
-struct Affine {
-    float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
-    [[nodiscard]] Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-    [[nodiscard]] Affine operator*(const Affine& inner) const;  // this after inner
-    [[nodiscard]] Affine inverse() const;
-    [[nodiscard]] Rect applyToRect(const Rect& r) const;  // Axis-aligned hull of the transformed rectangle
 };
 
 }  // namespace ox

@@ -33,8 +33,9 @@ class RenderTarget : public Node {
     int height_ = 0;
 };
 
-// Writes RGBA pixels to a PNG file, through a temporary file renamed into place (a link at
-// path is replaced, never followed); false on failure.
+// Writes RGBA pixels to a PNG file through the director's backend, through a temporary
+// file renamed into place (a link at path is replaced, never followed); false on failure
+// or without a backend.
 bool savePng(const std::string& path, const Image& image, bool withAlpha);
 
 }  // namespace ox

@@ -19,6 +19,8 @@ class Texture2D : public Ref {
     [[nodiscard]] int getPixelsWide() const { return width_; }
     [[nodiscard]] int getPixelsHigh() const { return height_; }
     [[nodiscard]] Size getContentSize() const { return {float(width_), float(height_)}; }
+    // Unique among every texture made in this process (an address may be reused, this not).
+    [[nodiscard]] uint64_t getSerial() const { return serial_; }
 
     // RGBA pixels, row 0 at the top, loaded on first use; empty when unreadable.
     [[nodiscard]] const std::vector<uint8_t>& pixels() const;
@@ -29,6 +31,7 @@ class Texture2D : public Ref {
     std::string fullPath_;
     int width_ = 0;
     int height_ = 0;
+    uint64_t serial_ = 0;
     mutable std::vector<uint8_t> pixels_;
     mutable bool pixelsLoaded_ = false;
 };

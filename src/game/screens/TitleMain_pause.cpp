@@ -128,7 +128,7 @@ void TitleMain::menuGoTitlePause() {
     tutorialStep = -1;
 
     // The tutorial pointer goes home, still and hidden.
-    tutorialGuide->setPosition(tutorialGuidePosition(0));
+    placeTutorialGuide(0);
     tutorialGuide->stopAllActions();
     tutorialGuide->setVisible(false);
     tutorialGuide->setScale(1.0f);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "blocks_settings.h"
+#include "data/Counts.h"
 #include "data/SaveKeys.h"
 #include "game/TitleMain.h"
 #include "platform/GooglePlayManager.h"
@@ -26,18 +27,28 @@ void TitleMain::storeInit() {
         ox::Sprite* row = addSprite(storeWindow, "store/store_item_0" + std::to_string(k + 1) + ".png",
                                     ox::Vec2(Xm(), rowY), 1);
         const float half = row->getContentSize().height / 2.f;
-        addLabel(row, ox::Label::createWithSystemFont(text(9 + k), SYSTEM_FONT, 32), TEXT_COLOUR,
-                 ox::Vec2(0.f, 0.5f), ox::Vec2(92.5f, half), 2);
+        storeNameLabels[k] = addLabel(row, ox::Label::createWithSystemFont(text(9 + k), SYSTEM_FONT, 32),
+                                      TEXT_COLOUR, ox::Vec2(0.f, 0.5f), ox::Vec2(92.5f, half), 2);
         // The stock held now: the store can be opened from the title before any refresh.
         const std::string stock = items[k] ? std::to_string(items[k]->stock) : "0";
         storeCountLabels[k] =
             addLabel(row, ox::Label::createWithTTF(stock, "ZawgyiOne2008.ttf", 24), ox::Color3B::WHITE,
                      ox::Vec2(0.5f, 0.5f), ox::Vec2(41.f, half - 27.f), 2);
-        if (jewels < ITEM_PRICES[k]) row->setColor(UNAFFORDABLE_COLOUR);
         storeRows[k] = row;
+        if (jewels < ITEM_PRICES[k]) setStoreRowAffordable(k, false);
         rowY -= 97.f;
     }
     storeCloseRow = addSprite(storeWindow, "store/store_item_08.png", ox::Vec2(Xm(), rowY), 1);
+}
+
+// ============================================================================
+// TitleMain::setStoreRowAffordable
+// ============================================================================
+void TitleMain::setStoreRowAffordable(int k, bool affordable) {
+    storeRows[k]->setColor(affordable ? ox::Color3B::WHITE : UNAFFORDABLE_COLOUR);
+    // NOTE: the tint darkens the row's picture but not its name label; dark text on the
+    // grey reads at 1.5:1, white at about 6:1.
+    storeNameLabels[k]->setColor(affordable ? TEXT_COLOUR : ox::Color3B::WHITE);
 }
 
 // ============================================================================
@@ -110,13 +121,16 @@ void TitleMain::buyItem(int index) {
     ox::Sprite* row = storeRows[index];
     row->stopAllActions();
     row->setScale(1.0f);
-    row->setColor(UNAFFORDABLE_COLOUR);
+    setStoreRowAffordable(index, false);
 
-    // The price floats up from the balance and fades.
+    // The price floats up from the balance and fades. NOTE: white like the balance beside
+    // it; the dark text colour would be unreadable on the blue bar.
     const ox::Size bar = storeTitleBar->getContentSize();
+    // Appended rather than "-" + text, which GCC 12 warns about falsely (-Wrestrict) when optimising.
+    const std::string priceText = std::string("-").append(std::to_string(price));
     ox::Label* floating = addLabel(
-        storeTitleBar, ox::Label::createWithTTF("-" + std::to_string(price), "ZawgyiOne2008.ttf", 24),
-        TEXT_COLOUR, ox::Vec2(0.5f, 0.5f), ox::Vec2(bar.width - 50.f, 0.5f * bar.height), 5);
+        storeTitleBar, ox::Label::createWithTTF(priceText, "ZawgyiOne2008.ttf", 24), FLOATING_PRICE_COLOUR,
+        ox::Vec2(0.5f, 0.5f), ox::Vec2(bar.width - 50.f, 0.5f * bar.height), 5);
     floating->runAction(ox::Sequence::create({
         ox::Spawn::create({ox::MoveBy::create(0.4f, ox::Vec2(0.f, 60.f)), ox::FadeOut::create(0.4f)}),
         ox::RemoveSelf::create(),
@@ -124,7 +138,7 @@ void TitleMain::buyItem(int index) {
 
     jewels -= price;
     C_Item* item = items[index];
-    item->stock += 1;
+    item->stock = counts::added(item->stock, 1);
     updateItem();
     if (!item->enabled) {
         item->setTexture(itemImage("item/it%02don.png", index));

@@ -145,7 +145,11 @@ void TitleMain::stopActionTutorial() {
 // ============================================================================
 ox::Vec2 TitleMain::tutorialGuidePosition(int step) const {
     const int item = TitleMain::tutorialItemOfStep(step);
-    if (item >= 0) return items[item]->getPosition() + ox::Vec2(0.f, 105.4f);
+    // NOTE: above an item button the bobbing pointer would cover the piece of the tray
+    // slot over it; it points at the button from its left instead, turned a quarter,
+    // bobbing over the button's height (half the pointer at its largest scale, 1.3, and
+    // a gap of 8 beside the button's half width of 31).
+    if (item >= 0) return items[item]->getPosition() + ox::Vec2(-(31.f + 8.f + 32.f * 1.3f), -15.5f);
     switch (step) {
         case 2:
             return {(X(7) + X(8)) / 2.f, Y(0) - 31.f};
@@ -154,6 +158,12 @@ ox::Vec2 TitleMain::tutorialGuidePosition(int step) const {
         default:  // Home, below the board over tray slot 0
             return {(X(1) + X(2)) / 2.f, Y(0) - 31.f};
     }
+}
+
+void TitleMain::placeTutorialGuide(int step) {
+    tutorialGuide->setPosition(tutorialGuidePosition(step));
+    // Pointing right at an item button, down at a tray piece.
+    tutorialGuide->setRotation(TitleMain::tutorialItemOfStep(step) >= 0 ? -90.f : 0.f);
 }
 
 void TitleMain::_tutorialGuidePlay() {
@@ -174,7 +184,7 @@ void TitleMain::_tutorialGuideStop() {
     tutorialGuide->stopAllActions();
     tutorialGuide->setVisible(false);
     tutorialGuide->setScale(1.0f);
-    tutorialGuide->setPosition(tutorialGuidePosition(tutorialStep));
+    placeTutorialGuide(tutorialStep);
 }
 
 ox::Sprite* TitleMain::tutorialDropGuide() const {
@@ -249,7 +259,7 @@ void TitleMain::_tutorialEventCheckEnded(ox::Vec2 point) {
                 shadeScreen(false);
             } else {
                 tutorialBlink->setTexture(nextBlinkPicture(tutorialStep));
-                tutorialGuide->setPosition(tutorialGuidePosition(tutorialStep + 1));
+                placeTutorialGuide(tutorialStep + 1);
             }
             FullBlock();  // Its clearing ends in STATE_TUTORIAL_STEP
         } else {
@@ -277,17 +287,17 @@ void TitleMain::_tutorialEventCheckEnded(ox::Vec2 point) {
     switch (tutorialStep) {
         case 1:
             runDelayedPieceEffect(&TitleMain::rotateArray);
-            tutorialGuide->setPosition(tutorialGuidePosition(2));
+            placeTutorialGuide(2);
             gameState = STATE_TUTORIAL_STEP;
             break;
         case 3:
             deleteRandSix();  // Centred on (4, 5) in the tutorial
             DeleteBlock();    // Ends in STATE_TUTORIAL_STEP
-            tutorialGuide->setPosition(tutorialGuidePosition(4));
+            placeTutorialGuide(4);
             break;
         case 4:
             runDelayedPieceEffect(&TitleMain::changeOneBlock);
-            tutorialGuide->setPosition(tutorialGuidePosition(5));
+            placeTutorialGuide(5);
             gameState = STATE_TUTORIAL_STEP;
             break;
         default:

@@ -64,6 +64,7 @@ class HeadlessBackend : public Backend {
 
     bool measureImage(const std::string& fullPath, int& width, int& height) override;
     bool loadImage(const std::string& fullPath, Image& out) override;
+    bool saveImage(const std::string& fullPath, const Image& image, bool withAlpha) override;
     [[nodiscard]] Size measureText(const std::string& fontFile, float fontSize,
                                    const std::string& text) override;
     [[nodiscard]] bool presentsFrames() const override { return false; }

@@ -1,0 +1,46 @@
+# The desktop game: the Java host stand-ins, the launcher, install rules and the package.
+include(UseJava)
+
+# [SECTION] Host stand-ins in Java, as one jar.
+file(GLOB_RECURSE HOST_JAVA_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/java/*.java)
+set(CMAKE_JAVA_COMPILE_FLAGS -Xlint:all -Werror)
+add_jar(host_java SOURCES ${HOST_JAVA_SOURCES} OUTPUT_NAME oxbow-host OUTPUT_DIR ${CMAKE_BINARY_DIR}/java)
+get_target_property(HOST_JAR host_java JAR_FILE)
+# The class path of the host stand-ins in the build folder (the tests use it too).
+set(HOST_CLASSES_DIR ${HOST_JAR})
+
+# [SECTION] The launcher: build/blocks in the build folder; the installed copy is the same
+# code linked again as oxbow-blocks with the installed layout's run paths.
+get_filename_component(OX_JVM_DIR ${JAVA_JVM_LIBRARY} DIRECTORY)
+file(GLOB_RECURSE LAUNCHER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/desktop/*.cpp)
+list(REMOVE_ITEM LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/host/desktop/main.cpp)
+add_library(launcher_objects OBJECT ${LAUNCHER_SOURCES})
+target_link_libraries(launcher_objects PUBLIC blocks_lib blocks_game oxsdl oxheadless oxrender ${JAVA_JVM_LIBRARY}
+                                              CLI11::CLI11 nlohmann_json::nlohmann_json)
+file(RELATIVE_PATH OX_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/${OX_PACKAGE_NAME})
+file(RELATIVE_PATH OX_LIB_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/${OX_PACKAGE_NAME})
+target_compile_definitions(launcher_objects PRIVATE
+  OX_VERSION="${PROJECT_VERSION}"
+  OX_INSTALL_DATA_FROM_BIN="${OX_DATA_FROM_BIN}"
+  OX_INSTALL_LIB_FROM_BIN="${OX_LIB_FROM_BIN}"
+  OX_HOST_JAR_NAME="oxbow-host.jar"
+  OX_BUILD_ASSETS="${CMAKE_SOURCE_DIR}/assets"
+  OX_BUILD_HOST_CLASSPATH="${HOST_JAR}"
+  OX_BUILD_LIBBLOCKS="$<TARGET_FILE:blocks_lib>")
+ox_warnings(launcher_objects)
+
+add_executable(blocks ${CMAKE_SOURCE_DIR}/host/desktop/main.cpp)
+add_executable(oxbow_blocks ${CMAKE_SOURCE_DIR}/host/desktop/main.cpp)
+foreach(launcher blocks oxbow_blocks)
+  target_link_libraries(${launcher} PRIVATE launcher_objects)
+  ox_warnings(${launcher})
+  add_dependencies(${launcher} host_java)
+endforeach()
+set_target_properties(blocks PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR};${OX_JVM_DIR}")
+set_target_properties(oxbow_blocks PROPERTIES
+  OUTPUT_NAME oxbow-blocks
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/install-bin
+  BUILD_RPATH "${CMAKE_BINARY_DIR};${OX_JVM_DIR}"
+  INSTALL_RPATH "$ORIGIN/${OX_LIB_FROM_BIN};${OX_JVM_DIR}")
+
+include(cmake/Install.cmake)

@@ -1,0 +1,142 @@
+// Hashing draw commands and finding the region two frames differ in.
+#include "backend/sdl/FrameDiff.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "ox/Sprite.h"
+
+namespace ox {
+
+Letterbox fitLetterbox(int surfaceW, int surfaceH, int outputW, int outputH) {
+    Letterbox box;
+    if (surfaceW <= 0 || surfaceH <= 0 || outputW <= 0 || outputH <= 0) return box;
+    box.scale = std::min(float(outputW) / float(surfaceW), float(outputH) / float(surfaceH));
+    box.width = std::clamp(int(std::lround(float(surfaceW) * box.scale)), 1, outputW);
+    box.height = std::clamp(int(std::lround(float(surfaceH) * box.scale)), 1, outputH);
+    box.x = (outputW - box.width) / 2;
+    box.y = (outputH - box.height) / 2;
+    return box;
+}
+
+Affine designToPixels(const Size& designSize, const Letterbox& box) {
+    // Design space (y up) onto output pixels (row 0 at the top) inside the box.
+    Affine m;
+    m.a = float(box.width) / designSize.width;
+    m.d = -float(box.height) / designSize.height;
+    m.tx = float(box.x);
+    m.ty = float(box.y + box.height);
+    return m;
+}
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    const int x0 = std::min(a.x, b.x);
+    const int y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w);
+    const int y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::max(a.x, b.x);
+    const int y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w);
+    const int y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void FrameHasher::add(uint64_t v) {
+    h_ ^= v + 0x9e3779b97f4a7c15ull + (h_ << 6) + (h_ >> 2);
+    h_ *= 0xff51afd7ed558ccdull;
+}
+
+void FrameHasher::add(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    add(uint64_t(bits));
+}
+
+void FrameHasher::add(const std::string& s) {
+    add(uint64_t(std::hash<std::string>{}(s)));
+}
+
+uint64_t commandHash(const DrawCommand& cmd) {
+    FrameHasher h;
+    h.add(uint64_t(cmd.kind));
+    for (float v : {cmd.toWorld.a, cmd.toWorld.b, cmd.toWorld.c, cmd.toWorld.d, cmd.toWorld.tx,
+                    cmd.toWorld.ty, cmd.size.width, cmd.size.height})
+        h.add(v);
+    h.add(uint64_t(cmd.color.r) << 24 | uint64_t(cmd.color.g) << 16 | uint64_t(cmd.color.b) << 8 |
+          cmd.color.a);
+    h.add(uint64_t(cmd.flipX) << 1 | uint64_t(cmd.flipY));
+    switch (cmd.kind) {
+        case DrawCommand::Kind::Picture:
+            h.add(cmd.texture ? cmd.texture->getSerial() : 0);
+            break;
+        case DrawCommand::Kind::Text:
+            h.add(cmd.fontSize);
+            h.add(cmd.text);
+            h.add(cmd.fontFile);
+            break;
+        case DrawCommand::Kind::Solid:
+            break;
+    }
+    return h.value();
+}
+
+PixelRect commandBounds(const DrawCommand& cmd, const Affine& toPixels) {
+    if (cmd.color.a == 0 || !(cmd.size.width > 0.f) || !(cmd.size.height > 0.f)) return {};
+    if (cmd.kind == DrawCommand::Kind::Picture && !cmd.texture) return {};
+    if (cmd.kind == DrawCommand::Kind::Text && cmd.text.empty()) return {};
+    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+    for (const Vec2 corner : {Vec2(0.f, 0.f), Vec2(cmd.size.width, 0.f), Vec2(0.f, cmd.size.height),
+                              Vec2(cmd.size.width, cmd.size.height)}) {
+        const Vec2 p = toPixels.apply(corner);
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
+        return {};
+    // Far beyond any output: kept in range for the integer rectangle.
+    constexpr float kLimit = 1e7f;
+    const float x0 = std::clamp(std::floor(minX) - 1.f, -kLimit, kLimit);
+    const float y0 = std::clamp(std::floor(minY) - 1.f, -kLimit, kLimit);
+    const float x1 = std::clamp(std::ceil(maxX) + 1.f, -kLimit, kLimit);
+    const float y1 = std::clamp(std::ceil(maxY) + 1.f, -kLimit, kLimit);
+    return {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+}
+
+PixelRect FrameDiff::update(const DrawList& list, const Affine& designToPixels, uint64_t frameKey,
+                            int outputW, int outputH) {
+    const auto& commands = list.commands();
+    hashes_.resize(commands.size());
+    bounds_.resize(commands.size());
+    for (size_t i = 0; i < commands.size(); ++i) {
+        hashes_[i] = commandHash(commands[i]);
+        bounds_[i] = commandBounds(commands[i], designToPixels * commands[i].toWorld);
+    }
+    const PixelRect whole{0, 0, outputW, outputH};
+    PixelRect dirty = whole;
+    if (haveLast_ && frameKey == lastKey_ && hashes_.size() == lastHashes_.size()) {
+        // Every command that differs, where it was and where it is now.
+        dirty = {};
+        for (size_t i = 0; i < hashes_.size(); ++i) {
+            if (hashes_[i] != lastHashes_[i]) dirty = unite(dirty, unite(lastBounds_[i], bounds_[i]));
+        }
+        dirty = intersect(dirty, whole);
+    }
+    lastKey_ = frameKey;
+    haveLast_ = true;
+    lastHashes_ = hashes_;
+    lastBounds_ = bounds_;
+    return dirty;
+}
+
+}  // namespace ox

@@ -1,0 +1,106 @@
+// The desktop backend: a resizable, high-DPI SDL2 window drawn on the GPU through
+// SDL_Renderer (the frame keeps the surface it was laid out for and is scaled to fit the
+// window with bars), the left mouse button as the one touch, Escape and Backspace as the
+// Back key, F11 or Alt+Enter for fullscreen, and SDL2_mixer audio.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "backend/sdl/FrameDiff.h"
+#include "backend/sdl/SdlAudio.h"
+#include "ox/Backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace ox {
+
+class Director;
+class SdlDrawer;
+
+// How the window draws.
+enum class WindowRenderer {
+    Automatic,  // The GPU through SDL_Renderer where there is a hardware one, else Software
+    Gpu,        // SDL_Renderer's accelerated driver even when it is a software GL (or SDL's software one)
+    Software,   // The shared rasterizer into the window's own pixels, presenting only what changed
+};
+
+class SdlBackend : public Backend {
+  public:
+    static constexpr int kDefaultWidth = 450;
+    static constexpr int kDefaultHeight = 800;
+
+    explicit SdlBackend(const std::string& title, int width = kDefaultWidth, int height = kDefaultHeight,
+                        WindowRenderer renderer = WindowRenderer::Automatic);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    [[nodiscard]] bool isOpen() const { return window_ && (renderer_ || !gpu_); }  // False: no display
+    [[nodiscard]] const std::string& error() const { return error_; }              // Why it is not open
+    [[nodiscard]] bool hasVsync() const { return vsync_; }  // Presenting waits for the display
+    void setTitle(const std::string& title);
+    [[nodiscard]] SDL_Window* window() const { return window_; }
+    [[nodiscard]] SDL_Renderer* renderer() const { return renderer_; }  // Null when drawing in software
+    // "software window", or the SDL_Renderer driver and the GL renderer behind it.
+    [[nodiscard]] const std::string& rendererName() const { return rendererName_; }
+    // True when the last present drew and showed a frame (false: it was the same as the one before).
+    [[nodiscard]] bool lastFrameShown() const { return lastShown_; }
+    [[nodiscard]] unsigned long framesShown() const { return framesShown_; }
+    [[nodiscard]] Letterbox letterbox() const;  // Where the surface lies in the window's pixels
+    void toggleFullscreen();
+    // Draws a list through the GPU path into width x height pixels off-screen and reads
+    // them back (the software path is renderOffscreen); false when the renderer cannot.
+    bool renderOnGpu(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
+                     int height, Image& out);
+
+    // The surface the game was laid out for: the window's drawable pixels when it opened.
+    // It stays when the window is resized; the frame is scaled to fit.
+    [[nodiscard]] Size frameSize() const override;
+    void pumpEvents(InputSink& sink) override;
+    bool measureImage(const std::string& fullPath, int& width, int& height) override;
+    bool loadImage(const std::string& fullPath, Image& out) override;
+    bool saveImage(const std::string& fullPath, const Image& image, bool withAlpha) override;
+    [[nodiscard]] Size measureText(const std::string& fontFile, float fontSize,
+                                   const std::string& text) override;
+    void present(const DrawList& list, const Color4F& clear, const Size& designSize) override;
+    bool renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
+                         int height, Image& out) override;
+    AudioDevice& audio() override { return audio_; }
+    void openURL(const std::string& url) override;
+
+  private:
+    Vec2 toDesign(int windowX, int windowY) const;  // A mouse position in design points
+    [[nodiscard]] bool openWindow(const std::string& title, int width, int height, bool gpu);
+    [[nodiscard]] Size outputSize() const;  // The window's drawable pixels now
+    bool presentSoftware(const DrawList& list, const Color4F& clear, const Size& designSize);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlDrawer> drawer_;
+    bool gpu_ = true;
+    Image frame_;         // Software: the frame at the letterbox's size, kept between frames
+    FrameDiff softDiff_;  // Software: what changed since the frame was last drawn
+    Size surface_;
+    std::string rendererName_;
+    unsigned long framesShown_ = 0;
+    bool lastShown_ = false;
+    std::string error_;
+    bool videoReady_ = false;
+    bool vsync_ = false;
+    bool touching_ = false;    // The left button is down and its touch has begun
+    bool background_ = false;  // Minimised
+    SdlAudio audio_;
+};
+
+// Runs the director's frame loop in the window until quit is requested or beforeFrame
+// (called at the start of every frame, when given) returns false: real frame times (a
+// stall is capped so animations do not jump), paced by vsync or by waiting out the
+// director's frame interval. After a frame that showed nothing new it sleeps until the
+// next event or the next tick. Returns 0, or 1 when the window is not open.
+int runWindowLoop(SdlBackend& backend, Director& director, const std::function<bool()>& beforeFrame = {});
+
+}  // namespace ox

@@ -1,0 +1,37 @@
+// The shared drawing code: decodes pictures, measures and draws text, and rasterizes a
+// draw list into RGBA pixels. The desktop window and every off-screen render (the
+// scripted mode's screenshots, the community screenshot) go through it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ox/Backend.h"
+
+namespace ox::render {
+
+bool measurePng(const std::string& path, int& width, int& height);  // Header only
+bool decodePng(const std::string& path, Image& out);                // RGBA, row 0 at the top
+bool encodePng(const std::string& path, const Image& image, bool withAlpha);
+Size measureText(const std::string& fontFile, float fontSize, const std::string& text);
+// The picture of a text drawn where one design point covers pixelScale pixels, as
+// rasterize draws it: white, its coverage in alpha, at the text's on-screen size (sharp at
+// every scale). Null when it cannot be drawn.
+std::shared_ptr<const Image> textPicture(const std::string& fontFile, float fontSize, float pixelScale,
+                                         const std::string& text);
+// The whole points a text of fontSize is rendered at where a point covers pixelScale
+// pixels (texts of one size share a picture); 0 when it cannot be drawn.
+int textPoints(float fontSize, float pixelScale);
+// Lets pictures of texts that have not been drawn for a while go.
+void endTextFrame();
+
+// Draws list over the clear colour into width x height pixels; the design area
+// designSize fills the picture (design y up, pixel row 0 at the top).
+void rasterize(const DrawList& list, const Color4F& clear, const Size& designSize, int width, int height,
+               Image& out);
+// Redraws only the pixels [x0, x1) x [y0, y1) of a picture already drawn at its size
+// (the rest stays as it is); those pixels come out as rasterize would draw them.
+void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& designSize, Image& out, int x0,
+                     int y0, int x1, int y1);
+
+}  // namespace ox::render

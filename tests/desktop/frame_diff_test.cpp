@@ -1,0 +1,122 @@
+// Finding what changed between two frames: the window rests on an empty region and
+// redraws only the region it returns.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "backend/sdl/FrameDiff.h"
+
+namespace {
+
+using ox::DrawCommand;
+using ox::DrawList;
+using ox::PixelRect;
+
+std::string show(const PixelRect& r) {
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + ", " +
+           std::to_string(r.h) + ")";
+}
+
+// A solid square of side 10 at (x, y) in output pixels (the transform is the identity).
+DrawCommand square(float x, float y, ox::Color4B color = {10, 20, 30, 255}) {
+    DrawCommand cmd;
+    cmd.kind = DrawCommand::Kind::Solid;
+    cmd.toWorld.tx = x;
+    cmd.toWorld.ty = y;
+    cmd.size = {10.f, 10.f};
+    cmd.color = color;
+    return cmd;
+}
+
+DrawList listOf(std::initializer_list<DrawCommand> commands) {
+    DrawList list;
+    for (const DrawCommand& c : commands) list.add(c);
+    return list;
+}
+
+TEST(FrameDiff, TheRegionCoversEveryChangedCommandWhereItWasAndWhereItIs) {
+    struct Case {
+        const char* name;
+        std::function<DrawList()> next;  // The frame after {square(0, 0), square(50, 50)}
+        PixelRect expected;
+    };
+    const Case cases[] = {
+        {"the same frame",
+         [] {
+             return listOf({square(0, 0), square(50, 50)});
+         },
+         {}},
+        {"one square moved",
+         [] {
+             return listOf({square(0, 0), square(60, 50)});
+         },
+         {49, 49, 22, 12}},
+        {"one square's opacity",
+         [] {
+             return listOf({square(0, 0, {10, 20, 30, 128}), square(50, 50)});
+         },
+         {0, 0, 11, 11}},  // Clipped at the output's edge
+        {"both changed",
+         [] {
+             return listOf({square(0, 0, {1, 2, 3, 255}), square(50, 50, {1, 2, 3, 255})});
+         },
+         {0, 0, 61, 61}},
+        {"a square made transparent",
+         [] {
+             return listOf({square(0, 0), square(50, 50, {10, 20, 30, 0})});
+         },
+         {49, 49, 12, 12}},
+        {"a command more",
+         [] {
+             return listOf({square(0, 0), square(50, 50), square(20, 20)});
+         },
+         {0, 0, 100, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ox::FrameDiff diff;
+        const DrawList first = listOf({square(0, 0), square(50, 50)});
+        EXPECT_EQ(show(diff.update(first, ox::Affine(), 1, 100, 80)), show({0, 0, 100, 80}))
+            << "the first frame is drawn whole";
+        EXPECT_EQ(show(diff.update(c.next(), ox::Affine(), 1, 100, 80)), show(c.expected));
+    }
+}
+
+TEST(FrameDiff, AChangedFrameKeyOrAForgottenFrameRedrawsEverything) {
+    ox::FrameDiff diff;
+    const DrawList list = listOf({square(0, 0)});
+    diff.update(list, ox::Affine(), 1, 100, 80);
+    EXPECT_TRUE(diff.update(list, ox::Affine(), 1, 100, 80).empty());
+    EXPECT_EQ(show(diff.update(list, ox::Affine(), 2, 100, 80)), show({0, 0, 100, 80}))
+        << "a new clear colour";
+    diff.forget();
+    EXPECT_EQ(show(diff.update(list, ox::Affine(), 2, 100, 80)), show({0, 0, 100, 80})) << "after forget";
+    EXPECT_TRUE(diff.update(list, ox::Affine(), 2, 100, 80).empty());
+}
+
+TEST(FrameDiff, TextChangesAndWildTransformsAreSafe) {
+    DrawCommand label;
+    label.kind = DrawCommand::Kind::Text;
+    label.size = {20.f, 10.f};
+    label.color = {255, 255, 255, 255};
+    label.text = "12";
+    label.fontFile = "font.ttf";
+    label.fontSize = 10.f;
+    ox::FrameDiff diff;
+    diff.update(listOf({label}), ox::Affine(), 1, 100, 80);
+    label.text = "13";
+    EXPECT_EQ(show(diff.update(listOf({label}), ox::Affine(), 1, 100, 80)), show({0, 0, 21, 11}));
+    // A command pushed to infinity or squashed draws nothing and leaves no region.
+    for (float bad : {INFINITY, NAN, 1e30f}) {
+        DrawCommand far = square(0, 0);
+        far.toWorld.tx = bad;
+        ox::FrameDiff fresh;
+        fresh.update(listOf({square(0, 0)}), ox::Affine(), 1, 100, 80);
+        const PixelRect r = fresh.update(listOf({far}), ox::Affine(), 1, 100, 80);
+        EXPECT_EQ(show(r), show({0, 0, 11, 11})) << "only the square that left is redrawn";
+    }
+}
+
+}  // namespace

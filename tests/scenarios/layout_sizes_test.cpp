@@ -1,0 +1,292 @@
+// The layout at the screen sizes players hold, from phones of 16:9 to 20:9 and tablets:
+// one scripted run per size visits the title, the options and the store from the title,
+// play, the pause window, the game-over window and the tutorial, dumps each and saves a
+// picture of it (build/layout-shots/SIZE/). On every dump: a shown node is wholly on the
+// screen or wholly off it, never cut by an edge (a full-screen picture covers the screen
+// whole); the board, the tray, the item row, the score bar and the menu buttons lie
+// inside the screen and apart; each shown window lies inside the screen, its pictures
+// apart and each text inside the picture it sits on, with a margin.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LauncherRun.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+struct Box {
+    float x0, y0, x1, y1;
+};
+
+Box boxOf(const Json& node) {
+    const Json& r = node.at("rect");
+    const float x = r[0], y = r[1], w = r[2], h = r[3];
+    return {x, y, x + w, y + h};
+}
+
+// Boxes that only touch along an edge do not overlap.
+bool overlap(const Box& a, const Box& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+bool inside(const Box& a, const Box& area, float margin = 0.f) {
+    // A hundredth of a point absorbs the rounding of positions computed from the visible size.
+    constexpr float kSlack = 0.01f;
+    return a.x0 >= area.x0 + margin - kSlack && a.x1 <= area.x1 - margin + kSlack &&
+           a.y0 >= area.y0 + margin - kSlack && a.y1 <= area.y1 - margin + kSlack;
+}
+
+std::string describe(const std::string& name, const Box& b) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s [%.1f, %.1f .. %.1f, %.1f]", name.c_str(), b.x0, b.y0, b.x1, b.y1);
+    return text;
+}
+
+struct Screen {
+    const char* name;
+    int width, height;
+};
+void PrintTo(const Screen& s, std::ostream* os) {
+    *os << s.name;
+}
+
+const Screen kScreens[] = {
+    {"720x1280", 720, 1280},   {"1080x1920", 1080, 1920}, {"1080x2340", 1080, 2340},
+    {"1080x2400", 1080, 2400}, {"1440x3200", 1440, 3200}, {"1200x1920", 1200, 1920},
+    {"1536x2048", 1536, 2048},
+};
+
+// What a text's box (its line height, more than its glyphs) must keep from the edges of
+// the picture it sits on, in points.
+constexpr float kTextMargin = 1.f;
+
+class LayoutAtSize : public ::testing::TestWithParam<Screen> {
+  protected:
+    void SetUp() override {
+        const Screen& s = GetParam();
+        size_ = std::to_string(s.width) + "x" + std::to_string(s.height);
+        shots_ = fs::path(OX_BLOCKS_EXE).parent_path() / "layout-shots" / size_;
+        fs::create_directories(shots_);
+    }
+
+    // Runs a script at this size in a fresh data folder; one dump per `dump` line.
+    std::vector<Json> run(const std::string& name, const std::string& script,
+                          const std::vector<std::string>& args) {
+        const fs::path work = fs::path(OX_BLOCKS_EXE).parent_path() / "layout-runs" / (size_ + "-" + name);
+        fs::remove_all(work);
+        fs::create_directories(work / "data");
+        std::ofstream(work / "script.txt") << script;
+        std::vector<std::string> command = {"--headless",
+                                            "--script",
+                                            (work / "script.txt").string(),
+                                            "--data-dir",
+                                            (work / "data").string(),
+                                            "--screen",
+                                            size_,
+                                            "--time",
+                                            "1767225600"};
+        command.insert(command.end(), args.begin(), args.end());
+        const scenario::RunResult result = scenario::runLauncher(command, work);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::vector<Json> dumps;
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);) dumps.push_back(Json::parse(line));
+        fs::remove_all(work);
+        return dumps;
+    }
+
+    std::string shot(const std::string& name) const {
+        return "screenshot " + (shots_ / (name + ".png")).string() + "\n";
+    }
+
+    static std::string centre(const Json& dump, const std::string& node) {
+        const Box b = boxOf(dump.at("nodes").at(node));
+        return std::to_string((b.x0 + b.x1) / 2.f) + " " + std::to_string((b.y0 + b.y1) / 2.f);
+    }
+
+    static Box screen(const Json& dump) {
+        return {0.f, 0.f, dump["layout"]["visibleWidth"].get<float>(),
+                dump["layout"]["visibleHeight"].get<float>()};
+    }
+
+    // Shown nodes are on the screen or off it, never cut by an edge.
+    static void expectNoneCut(const Json& dump, const std::string& where) {
+        const Box area = screen(dump);
+        for (const auto& [name, node] : dump["nodes"].items()) {
+            if (!node["visible"].get<bool>()) continue;
+            const Box b = boxOf(node);
+            if (b.x1 - b.x0 <= 0.f || b.y1 - b.y0 <= 0.f) continue;
+            const bool covers = b.x0 <= area.x0 && b.y0 <= area.y0 && b.x1 >= area.x1 && b.y1 >= area.y1;
+            EXPECT_TRUE(inside(b, area) || !overlap(b, area) || covers)
+                << where << ": " << describe(name, b) << " is cut by the edge of the screen";
+        }
+    }
+
+    // The named nodes that are shown lie inside the screen and apart from one another.
+    static void expectInsideAndApart(const Json& dump, const std::vector<std::string>& names,
+                                     const std::string& where) {
+        const Box area = screen(dump);
+        std::vector<std::pair<std::string, Box>> shown;
+        for (const std::string& name : names) {
+            ASSERT_TRUE(dump["nodes"].contains(name)) << where << ": no node " << name;
+            const Json& node = dump["nodes"][name];
+            if (!node["visible"].get<bool>()) continue;
+            shown.emplace_back(name, boxOf(node));
+            EXPECT_TRUE(inside(shown.back().second, area))
+                << where << ": " << describe(name, shown.back().second) << " is not inside the screen";
+        }
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t k = i + 1; k < shown.size(); ++k)
+                EXPECT_FALSE(overlap(shown[i].second, shown[k].second))
+                    << where << ": " << describe(shown[i].first, shown[i].second) << " overlaps "
+                    << describe(shown[k].first, shown[k].second);
+    }
+
+    static void expectTextInside(const Json& dump, const std::string& text, const std::string& field,
+                                 const std::string& where) {
+        const Box t = boxOf(dump["nodes"][text]), f = boxOf(dump["nodes"][field]);
+        EXPECT_TRUE(inside(t, f, kTextMargin)) << where << ": " << describe(text, t) << " is not inside "
+                                               << describe(field, f) << " with a margin";
+    }
+
+    // A shown window: inside the screen; its pictures apart; each text inside the picture
+    // under it (the one it lies on, nested or drawn after it), with a margin.
+    static void expectWindow(const Json& dump, const std::string& window, const std::string& where) {
+        const Json& nodes = dump["nodes"];
+        ASSERT_TRUE(nodes[window]["visible"].get<bool>()) << where << ": " << window << " is not shown";
+        EXPECT_TRUE(inside(boxOf(nodes[window]), screen(dump)))
+            << where << ": " << describe(window, boxOf(nodes[window])) << " is not inside the screen";
+        std::vector<std::pair<std::string, Box>> pictures, texts;
+        for (const auto& [name, node] : nodes.items()) {
+            if (name.rfind(window + ".", 0) != 0 || !node["visible"].get<bool>()) continue;
+            const std::string part = name.substr(window.size() + 1);
+            if (part == "veil") continue;
+            const bool text = part.rfind("label", 0) == 0 || part.find(".label") != std::string::npos;
+            if (text)
+                texts.emplace_back(name, boxOf(node));
+            else if (part.find('.') == std::string::npos)
+                pictures.emplace_back(name, boxOf(node));
+        }
+        for (size_t i = 0; i < pictures.size(); ++i)
+            for (size_t k = i + 1; k < pictures.size(); ++k)
+                EXPECT_FALSE(overlap(pictures[i].second, pictures[k].second))
+                    << where << ": " << describe(pictures[i].first, pictures[i].second) << " overlaps "
+                    << describe(pictures[k].first, pictures[k].second);
+        for (const auto& [name, box] : texts) {
+            bool onPicture = false;
+            for (const auto& [picture, under] : pictures)
+                onPicture = onPicture || inside(box, under, kTextMargin);
+            // A text nested in a picture lies on that picture.
+            const std::string parent = name.substr(0, name.rfind('.'));
+            if (parent != window && nodes.contains(parent))
+                onPicture = onPicture || inside(box, boxOf(nodes[parent]), kTextMargin);
+            EXPECT_TRUE(onPicture) << where << ": " << describe(name, box)
+                                   << " does not lie inside a picture of the window with a margin";
+        }
+    }
+
+    std::string size_;
+    fs::path shots_;
+};
+
+TEST_P(LayoutAtSize, ScreensAndWindowsFitAndKeepApart) {
+    // A first run finds where the buttons are at this size.
+    const std::vector<Json> probe = run("probe", "wait 3.4\ndump\nplace 1 3 3\nuntil-state 2\nwait 1\ndump\n",
+                                        {"--setting", "TUTORIAL=true"});
+    ASSERT_EQ(probe.size(), 2u);
+    const Json& title = probe[0];
+    const Json& play = probe[1];
+    // Board square centres, and the right-bottom window button (X(6), Y(2)).
+    const float originX = play["layout"]["boardOriginX"], originY = play["layout"]["boardOriginY"];
+    const std::string retry =
+        std::to_string(originX + 31.f + 70.f * 6.f) + " " + std::to_string(originY + 31.f + 69.f * 2.f);
+
+    const std::string script =
+        "wait 3.4\ndump\n" + shot("title") +                                                        // title
+        "tap " + centre(title, "optionButton") + "\nwait 1\ndump\n" + shot("options") +             // options
+        "back\nwait 1\ntap " + centre(title, "storeButton") + "\nwait 1\ndump\n" + shot("store") +  // store
+        "back\nwait 1\nplace 1 3 3\nuntil-state 2\nwait 1\ndump\n" + shot("play") +                 // play
+        "back\nwait 1\ndump\n" + shot("pause") +                                                    // pause
+        "back\nwait 1\nset-stock 0 0\nset-stock 1 0\nset-stock 2 0\n"
+        "set-board 111111111. 11111111.1 1111111.11 111111.111 11111.1111 1111.11111 111.111111 "
+        "11.1111111 1.11111111 ..11111111\n"
+        "set-tray 0 0 9 0 -1 0\nset-score 1234\nplace 0 1 0\nwait 1.5\ndump\n" +
+        shot("gameover") +                                   // game over
+        "tap " + retry + "\nuntil-state 2\nwait 1\ndump\n";  // retried
+    const std::vector<Json> dumps = run("screens", script, {"--setting", "TUTORIAL=true"});
+    ASSERT_EQ(dumps.size(), 7u);
+    const char* names[] = {"title", "options", "store", "play", "pause", "game over", "retried"};
+    for (size_t i = 0; i < dumps.size(); ++i) expectNoneCut(dumps[i], size_ + " " + names[i]);
+
+    const std::vector<std::string> titleNodes = {"board",        "tray1",          "titleLogo",
+                                                 "cafeButton",   "rankingButton",  "storeButton",
+                                                 "optionButton", "tutorialButton", "achievementsButton"};
+    expectInsideAndApart(dumps[0], titleNodes, size_ + " title");
+    // The title's arrow points at the title piece from between the piece and the board.
+    expectInsideAndApart(dumps[0], {"board", "titleGuide", "rankingButton"}, size_ + " title");
+    expectWindow(dumps[1], "optionWindow", size_ + " options");
+    expectWindow(dumps[2], "storeWindow", size_ + " store");
+
+    const std::vector<std::string> playNodes = {"board",      "tray0",      "tray1",        "tray2",
+                                                "item0",      "item1",      "item2",        "itemCount0",
+                                                "itemCount1", "itemCount2", "topScorePanel"};
+    for (const size_t i : {size_t(3), size_t(6)}) {
+        const std::string where = size_ + " " + names[i];
+        expectInsideAndApart(dumps[i], playNodes, where);
+        EXPECT_TRUE(
+            inside(boxOf(dumps[i]["nodes"]["pauseButton"]), boxOf(dumps[i]["nodes"]["topScorePanel"])))
+            << where << ": the pause button does not lie on the score bar";
+        for (const char* value : {"scoreLabel", "bestLabel", "jewelLabel"})
+            expectTextInside(dumps[i], value, "topScorePanel", where);
+    }
+    expectWindow(dumps[4], "pauseWindow", size_ + " pause");
+    expectWindow(dumps[5], "gameOverWindow", size_ + " game over");
+}
+
+TEST_P(LayoutAtSize, TheTutorialKeepsItsHintsOnTheScreen) {
+    const std::vector<Json> probe = run("probe", "wait 3.4\nplace 1 3 3\nuntil-state 16\nwait 1\ndump\n", {});
+    ASSERT_EQ(probe.size(), 1u);
+    const Json& first = probe[0];
+    std::string script = "wait 3.4\nplace 1 3 3\nuntil-state 16\nwait 1\ndump\n" + shot("tutorial0");
+    const char* moves[] = {"place 0 6 2", "tap ITEM0", "place 2 2 5", "tap ITEM1", "tap ITEM2"};
+    for (int step = 0; step < 5; ++step) {
+        std::string move = moves[step];
+        if (const size_t at = move.find("ITEM"); at != std::string::npos)
+            move = "tap " + centre(first, "item" + move.substr(at + 4));
+        script += move + "\nuntil-state 16\nwait 1\ndump\n" + shot("tutorial" + std::to_string(step + 1));
+    }
+    const std::vector<Json> dumps = run("tutorial", script, {});
+    ASSERT_EQ(dumps.size(), 6u);
+    for (size_t step = 0; step < dumps.size(); ++step) {
+        const std::string where = size_ + " tutorial step " + std::to_string(step);
+        EXPECT_EQ(dumps[step]["tutorialStep"], int(step)) << where;
+        expectNoneCut(dumps[step], where);
+        // The pointer bobs just under the board; it must leave the pieces and the item
+        // buttons uncovered.
+        expectInsideAndApart(dumps[step], {"board", "item0", "item1", "item2"}, where);
+        std::vector<std::string> pointerAndWhatItPointsAt = {"tutorialGuide", "item0", "item1", "item2"};
+        for (const char* piece : {"tray0", "tray1", "tray2"})
+            if (dumps[step]["nodes"].contains(piece)) pointerAndWhatItPointsAt.push_back(piece);
+        expectInsideAndApart(dumps[step], pointerAndWhatItPointsAt, where);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutAtSize, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<Screen>& p) {
+                             std::string name = p.param.name;
+                             for (char& c : name)
+                                 if (c == 'x') c = '_';
+                             return name;
+                         });
+
+}  // namespace
