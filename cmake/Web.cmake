@@ -49,24 +49,45 @@ include(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.cmake)
 
 add_library(ox_web_libs INTERFACE)
 target_include_directories(ox_web_libs SYSTEM INTERFACE ${OX_WEB_DEPS}/include ${OX_WEB_DEPS}/include/SDL2
+  ${OX_WEB_DEPS}/include/freetype2
   ${OX_WEB_DEPS}/include/minizip ${OX_WEB_HEADERS} ${OX_JNI_HEADERS})
 target_link_libraries(ox_web_libs INTERFACE
-  ${OX_WEB_DEPS}/lib/libSDL2_ttf.a ${OX_WEB_DEPS}/lib/libSDL2_mixer.a ${OX_WEB_DEPS}/lib/libSDL2.a
+  ${OX_WEB_DEPS}/lib/libSDL2_mixer.a ${OX_WEB_DEPS}/lib/libSDL2.a
   ${OX_WEB_DEPS}/lib/libfreetype.a ${OX_WEB_DEPS}/lib/libpng16.a ${OX_WEB_DEPS}/lib/libminizip.a
   ${OX_WEB_DEPS}/lib/libz.a)
 
-add_library(oxdurable STATIC ${CMAKE_SOURCE_DIR}/engine/durable/DurableFile.cpp)
-target_include_directories(oxdurable PUBLIC ${CMAKE_SOURCE_DIR}/engine/include)
+# The engine's targets as the desktop has them, each built for the browser; the web
+# backend is the SDL2 backend with the page's differences.
+set(OX_ENGINE ${CMAKE_SOURCE_DIR}/engine)
+add_library(oxdurable STATIC ${OX_ENGINE}/durable/DurableFile.cpp)
+target_include_directories(oxdurable PUBLIC ${OX_ENGINE}/include)
 ox_warnings(oxdurable)
 
-file(GLOB_RECURSE OX_WEB_ENGINE_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/engine/src/*.cpp ${CMAKE_SOURCE_DIR}/engine/render/*.cpp
-  ${CMAKE_SOURCE_DIR}/engine/backend/headless/*.cpp ${CMAKE_SOURCE_DIR}/engine/backend/sdl/*.cpp
-  ${CMAKE_SOURCE_DIR}/engine/backend/web/*.cpp)
-add_library(oxengine STATIC ${OX_WEB_ENGINE_SOURCES})
-target_include_directories(oxengine PUBLIC ${CMAKE_SOURCE_DIR}/engine/include ${CMAKE_SOURCE_DIR}/engine)
+file(GLOB OX_WEB_CORE_SOURCES CONFIGURE_DEPENDS ${OX_ENGINE}/src/*.cpp)
+add_library(oxengine STATIC ${OX_WEB_CORE_SOURCES})
+target_include_directories(oxengine PUBLIC ${OX_ENGINE}/include PRIVATE ${OX_ENGINE}/src)
 target_link_libraries(oxengine PUBLIC ox_web_libs oxdurable)
 ox_warnings(oxengine)
+
+file(GLOB OX_WEB_RENDER_SOURCES CONFIGURE_DEPENDS ${OX_ENGINE}/render/*.cpp)
+add_library(oxrender STATIC ${OX_WEB_RENDER_SOURCES})
+target_include_directories(oxrender PUBLIC ${OX_ENGINE}/render/include PRIVATE ${OX_ENGINE})
+target_link_libraries(oxrender PUBLIC oxengine)
+ox_warnings(oxrender)
+
+file(GLOB OX_WEB_JNI_SOURCES CONFIGURE_DEPENDS ${OX_ENGINE}/jni/*.cpp)
+add_library(oxjni STATIC ${OX_WEB_JNI_SOURCES})
+target_include_directories(oxjni PUBLIC ${OX_ENGINE}/jni/include)
+target_link_libraries(oxjni PUBLIC ox_web_libs)
+ox_warnings(oxjni)
+
+file(GLOB OX_WEB_BACKEND_SOURCES CONFIGURE_DEPENDS ${OX_ENGINE}/backend/headless/*.cpp
+  ${OX_ENGINE}/backend/sdl/*.cpp ${OX_ENGINE}/backend/web/*.cpp)
+add_library(oxweb STATIC ${OX_WEB_BACKEND_SOURCES})
+target_include_directories(oxweb PUBLIC ${OX_ENGINE}/backend/headless/include ${OX_ENGINE}/backend/sdl/include
+  ${OX_ENGINE}/backend/web/include)
+target_link_libraries(oxweb PUBLIC oxengine oxrender)
+ox_warnings(oxweb)
 
 file(GLOB_RECURSE OX_WEB_GPG_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sdk/gpg/src/*.cpp)
 add_library(gpg STATIC ${OX_WEB_GPG_SOURCES})
@@ -77,7 +98,7 @@ ox_warnings(gpg)
 file(GLOB_RECURSE OX_WEB_GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 add_library(blocks_lib STATIC ${OX_WEB_GAME_SOURCES})
 target_include_directories(blocks_lib PUBLIC ${CMAKE_SOURCE_DIR}/src ${OX_GENERATED_DIR})
-target_link_libraries(blocks_lib PUBLIC oxengine gpg)
+target_link_libraries(blocks_lib PUBLIC oxengine gpg oxjni)
 ox_warnings(blocks_lib)
 
 # The page: the web entry point with the launcher's state dump (the same code as the
@@ -85,9 +106,9 @@ ox_warnings(blocks_lib)
 set(OX_WEB_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
 add_executable(blocks_web ${CMAKE_SOURCE_DIR}/host/web/main.cpp ${CMAKE_SOURCE_DIR}/host/desktop/StateDump.cpp
   ${CMAKE_SOURCE_DIR}/host/desktop/CallJournal.cpp ${CMAKE_SOURCE_DIR}/host/desktop/GameAccess.cpp
-  ${CMAKE_SOURCE_DIR}/host/desktop/TextNumbers.cpp)
+  ${CMAKE_SOURCE_DIR}/host/desktop/TextNumbers.cpp ${CMAKE_SOURCE_DIR}/host/desktop/SceneNodes.cpp)
 target_include_directories(blocks_web PRIVATE ${CMAKE_SOURCE_DIR}/host/desktop)
-target_link_libraries(blocks_web PRIVATE blocks_lib -lidbfs.js)
+target_link_libraries(blocks_web PRIVATE blocks_lib oxweb -lidbfs.js)
 set_target_properties(blocks_web PROPERTIES OUTPUT_NAME index SUFFIX .html
   LINK_DEPENDS "${OX_WEB_SHELL};${CMAKE_SOURCE_DIR}/web/page.js")
 target_link_options(blocks_web PRIVATE

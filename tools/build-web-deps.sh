@@ -2,7 +2,7 @@
 # Builds the C libraries the browser build links against from Debian's source packages
 # with emscripten, and installs them as static libraries into one prefix:
 #   zlib and minizip (package zlib), libpng (libpng1.6), FreeType (freetype),
-#   SDL2 (libsdl2), SDL2_ttf (libsdl2-ttf), SDL2_mixer (libsdl2-mixer).
+#   SDL2 (libsdl2), SDL2_mixer (libsdl2-mixer).
 # emscripten's own ports would download these, which this build must not do. Everything
 # is compiled with -pthread: the game's SDK stand-in and settings store use threads, and
 # a threaded wasm program can only link objects built for shared memory.
@@ -135,14 +135,9 @@ build_sdl2() {
   cmake_lib "$1" "$out/build/sdl2" "$jobs" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 }
 
-build_sdl2_ttf() {
-  cmake_lib "$1" "$out/build/sdl2_ttf" "$((jobs / 2 + 1))" -DSDL2TTF_SAMPLES=OFF \
-    -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-}
-
 # Only what the game plays: MP3 through the bundled dr_mp3, and WAVE.
 build_sdl2_mixer() {
-  cmake_lib "$1" "$out/build/sdl2_mixer" "$((jobs / 2 + 1))" -DSDL2MIXER_SAMPLES=OFF \
+  cmake_lib "$1" "$out/build/sdl2_mixer" "$jobs" -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
     -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
@@ -150,8 +145,8 @@ build_sdl2_mixer() {
 }
 
 start=$SECONDS
-# SDL2 is the long one; the small libraries build beside it, then the two that need both.
-build sdl2 libsdl2 build_sdl2 &
+# SDL2 is the long one: the small libraries build beside it, SDL2_mixer after it.
+(build sdl2 libsdl2 build_sdl2 && build sdl2_mixer libsdl2-mixer build_sdl2_mixer) &
 sdl=$!
 (build zlib zlib build_zlib && build png libpng1.6 build_png &&
   build freetype freetype build_freetype) &
@@ -159,12 +154,5 @@ small=$!
 status=0
 wait "$sdl" || status=1
 wait "$small" || status=1
-[ "$status" -eq 0 ] || exit 1
-build sdl2_ttf libsdl2-ttf build_sdl2_ttf &
-ttf=$!
-build sdl2_mixer libsdl2-mixer build_sdl2_mixer &
-mixer=$!
-wait "$ttf" || status=1
-wait "$mixer" || status=1
 [ "$status" -eq 0 ] || exit 1
 echo "build-web-deps: libraries ready in $prefix ($((SECONDS - start)) s)"
