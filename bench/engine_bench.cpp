@@ -3,21 +3,13 @@
 // states take every frame, and offering a touch to a scene of some 300 listening nodes.
 #include <benchmark/benchmark.h>
 
-#include "backend/headless/HeadlessBackend.h"
-#include "ox/ox.h"
+#include "BenchDirector.h"
 
 namespace {
 
 constexpr int kWatched = 178;
 
-void setUpDirector(ox::HeadlessBackend& backend) {
-    ox::Director::reset();
-    ox::Director* director = ox::Director::getInstance();
-    director->setBackend(&backend);
-    ox::GLView* view = ox::GLView::create("bench");
-    view->setDesignResolutionSize(809.f, 1439.f, ox::ResolutionPolicy::FIXED_HEIGHT);
-    director->setOpenGLView(view);
-}
+using oxbench::setUpDirector;
 
 void BM_FrameWith178AnimatedNodes(benchmark::State& state) {
     ox::HeadlessBackend backend(ox::Size(1080.f, 1920.f));

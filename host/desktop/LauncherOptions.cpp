@@ -126,6 +126,15 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
                    "KEY=VALUE written into the settings store before the game starts "
                    "(an int, or true/false); repeatable")
         ->allow_extra_args(false);
+    app.add_option("--games", options.games,
+                   "Self-play this many games as fast as it can, instead of three simulated minutes")
+        ->check(CLI::Range(1, 1000000));
+    std::string player = "first-fit";
+    app.add_option("--player", player,
+                   "The self-play's player: first-fit (the first piece that fits, where it first fits) "
+                   "or strong (every order and square, keeping the most room)")
+        ->check(CLI::IsMember({"first-fit", "strong"}))
+        ->capture_default_str();
 
     try {
         app.parse(argc, argv);
@@ -140,6 +149,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
     }
 
     if (!options.scriptPath.empty() && !options.headless) return badCommandLine("--script needs --headless");
+    options.player = player == "strong" ? SelfPlayerKind::Strong : SelfPlayerKind::FirstFit;
+    if (!options.scriptPath.empty() && (app.count("--games") > 0 || app.count("--player") > 0))
+        return badCommandLine("--games and --player are for the self-play, not for a script");
     if (std::error_code error; std::filesystem::is_directory(options.scriptPath, error))
         return badCommandLine("--script: " + shortened(options.scriptPath) + " is a folder, not a script");
     if (std::error_code error; !std::filesystem::is_directory(options.assetsDir, error))

@@ -16,6 +16,9 @@ struct SettingValue {
     std::variant<int, bool> value;
 };
 
+// The self-play's player (--player).
+enum class SelfPlayerKind { FirstFit, Strong };
+
 struct LauncherOptions {
     bool headless = false;
     std::string scriptPath;  // --script: the scripted mode (needs --headless)
@@ -32,6 +35,8 @@ struct LauncherOptions {
     bool noHost = false;
     bool signedIn = false;
     std::vector<SettingValue> settings;
+    int games = 0;  // --games: self-play this many games (0: three minutes of simulated play)
+    SelfPlayerKind player = SelfPlayerKind::FirstFit;
 };
 
 // The start of the scripted mode's clock when --time is not given: 2025-01-01 00:00 UTC.

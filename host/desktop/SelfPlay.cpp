@@ -1,72 +1,61 @@
 #include "SelfPlay.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
-#include <utility>
-#include <vector>
 
 #include "GameAccess.h"
+#include "StrongPlayer.h"
 #include "ox/Director.h"
+#include "puzzle/Rules.h"
 
 namespace launcher {
 
 namespace {
 
-struct Fit {
-    int slot = 0;
-    int column = 0;
-    int row = 0;
-    int lines = 0;
-};
+constexpr unsigned long kStallFrames = 60 * 60;  // A minute of simulated play without progress
 
-// The rows and columns that are full once `cells` (board squares) are filled too.
-int linesFilled(const TitleMain& game, const std::vector<std::pair<int, int>>& cells) {
-    bool filled[10][10];
-    for (int x = 0; x < 10; ++x) {
-        for (int y = 0; y < 10; ++y) filled[x][y] = !game.boardCells[x][y]->vacant;
-    }
-    for (const auto& [x, y] : cells) filled[x][y] = true;
-    int lines = 0;
-    for (int i = 0; i < 10; ++i) {
-        bool row = true;
-        bool column = true;
-        for (int k = 0; k < 10; ++k) {
-            row = row && filled[k][i];
-            column = column && filled[i][k];
+// The board as the move test sees it: a square is taken until its cell is recycled.
+rules::Taken takenSquares(const TitleMain& game) {
+    rules::Taken taken{};
+    for (int x = 0; x < rules::BOARD_SIZE; ++x)
+        for (int y = 0; y < rules::BOARD_SIZE; ++y)
+            taken[x][y] = !rules::emptyByVacancy(game.boardCells[x][y]->vacant);
+    return taken;
+}
+
+// The pieces the player may take now: every available one once all slots are open, else
+// only the middle one (the title and the tutorial).
+std::array<rules::Offer, 3> offers(const TitleMain& game) {
+    std::array<rules::Offer, 3> out{};
+    for (int slot = 0; slot < 3; ++slot) {
+        if (!game.tray[slot]->available || (slot != 1 && !game.allSlotsOpen)) continue;
+        rules::Offer& offer = out[slot];
+        for (int x = 0; x < rules::SHAPE_SIZE; ++x) {
+            for (int y = 0; y < rules::SHAPE_SIZE; ++y) {
+                offer.shape[x][y] = occupiedPieceCell(game, slot, x, y) != nullptr;
+                offer.cellsNeeded += int(offer.shape[x][y]);
+            }
         }
-        lines += int(row) + int(column);
+        offer.available = offer.cellsNeeded > 0;
     }
-    return lines;
+    return out;
 }
 
 // The first offered piece that fits, at the first square (bottom-left corner of its
 // cells' bounding box) where it fits, squares taken row by row from the bottom-left.
-std::optional<Fit> firstFit(const TitleMain& game) {
+std::optional<strong::Placement> firstFit(const rules::Taken& taken,
+                                          const std::array<rules::Offer, 3>& offered) {
     for (int slot = 0; slot < 3; ++slot) {
-        if (!game.tray[slot]->available || (slot != 1 && !game.allSlotsOpen)) continue;
-        std::vector<std::pair<int, int>> shape;
-        int minX = 5;
-        int minY = 5;
-        for (int x = 0; x < 5; ++x) {
-            for (int y = 0; y < 5; ++y) {
-                if (!occupiedPieceCell(game, slot, x, y)) continue;
-                shape.emplace_back(x, y);
-                minX = std::min(minX, x);
-                minY = std::min(minY, y);
-            }
-        }
-        if (shape.empty()) continue;
-        for (int row = 0; row < 10; ++row) {
-            for (int column = 0; column < 10; ++column) {
-                std::vector<std::pair<int, int>> squares;
-                for (const auto& [x, y] : shape) {
-                    const int bx = column + x - minX;
-                    const int by = row + y - minY;
-                    if (bx > 9 || by > 9 || !game.boardCells[bx][by]->vacant) break;
-                    squares.emplace_back(bx, by);
-                }
-                if (squares.size() == shape.size()) return Fit{slot, column, row, linesFilled(game, squares)};
+        if (!offered[slot].available) continue;
+        for (int row = 0; row < rules::BOARD_SIZE; ++row) {
+            for (int column = 0; column < rules::BOARD_SIZE; ++column) {
+                const auto squares = rules::squaresAt(offered[slot].shape, column, row);
+                if (rules::fits(taken, squares))
+                    return strong::Placement{slot, column, row,
+                                             rules::linesCompletedBy(taken, squares).count()};
             }
         }
     }
@@ -79,11 +68,17 @@ ox::Vec2 worldPosition(const ox::Node& node) {
 
 }  // namespace
 
-int SelfPlayer::play(unsigned long frames) {
+SelfPlaySummary SelfPlayer::play(const SelfPlayLimits& limits) {
     auto* director = ox::Director::getInstance();
     // Bounded in real time too: a host that stops answering slows every frame down.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (director->getTotalFrames() < frames && std::chrono::steady_clock::now() < deadline) {
+    unsigned long lastProgress = director->getTotalFrames();
+    int lastState = -1;
+    int lastScore = -1;
+    long lastMoves = 0;
+    while ((limits.frames == 0 || director->getTotalFrames() < limits.frames) &&
+           (limits.games == 0 || summary_.games < limits.games) &&
+           (!limits.realTimeBound || std::chrono::steady_clock::now() < deadline)) {
         TitleMain* game = gameLayer();
         const int state = game ? game->gameState : STATE_TITLE;
         if (game && ended_ && state != STATE_GAME_OVER && state != STATE_REVIEW) {
@@ -92,6 +87,15 @@ int SelfPlayer::play(unsigned long frames) {
             moves_ = lines_ = 0;
         }
         if (game) {
+            if (state != lastState || game->score != lastScore || summary_.moves != lastMoves) {
+                lastState = state;
+                lastScore = game->score;
+                lastMoves = summary_.moves;
+                lastProgress = director->getTotalFrames();
+            } else if (director->getTotalFrames() - lastProgress > kStallFrames) {
+                summary_.stalled = true;
+                break;
+            }
             switch (state) {
                 case STATE_TITLE:
                     // The title piece fills the empty centre of the title board.
@@ -119,36 +123,49 @@ int SelfPlayer::play(unsigned long frames) {
         }
         driver_.frame();
     }
-    if (TitleMain* game = gameLayer(); game && !ended_ && moves_ > 0)
+    if (TitleMain* game = gameLayer(); game && !ended_ && moves_ > 0) {
+        summary_.bestScore = std::max(summary_.bestScore, game->score);
         printGame(std::to_string(game->score), false);
-    return games_;
+    }
+    return summary_;
 }
 
 bool SelfPlayer::playMove(TitleMain& game) {
-    const auto fit = firstFit(game);
-    if (!fit) return false;
-    const auto drag = pieceDragTo(game, fit->slot, fit->column, fit->row);
+    const rules::Taken taken = takenSquares(game);
+    const auto offered = offers(game);
+    const auto placement =
+        kind_ == SelfPlayerKind::Strong ? strong::choosePlacement(taken, offered) : firstFit(taken, offered);
+    if (!placement) return false;
+    const auto drag = pieceDragTo(game, placement->slot, placement->column, placement->row);
     if (!drag) return false;
     driver_.drag(drag->start, drag->finger, 3);
     ++moves_;
-    lines_ += fit->lines;
+    ++summary_.moves;
+    lines_ += placement->lines;
     return true;
 }
 
 void SelfPlayer::useItem(TitleMain& game) {
-    for (C_Item* item : game.items) {
-        if (item && item->enabled && item->stock > 0) {
-            driver_.tap(worldPosition(*item));
-            return;
-        }
+    std::array<bool, 3> held{};
+    for (int i = 0; i < 3; ++i) held[i] = game.items[i] && game.items[i]->enabled && game.items[i]->stock > 0;
+    std::optional<int> chosen;
+    if (kind_ == SelfPlayerKind::Strong) {
+        if (const auto item = strong::chooseItem(takenSquares(game), offers(game), held))
+            chosen = static_cast<int>(*item);
+    } else {
+        for (int i = 0; i < 3 && !chosen; ++i)
+            if (held[i]) chosen = i;
     }
+    if (chosen) driver_.tap(worldPosition(*game.items[*chosen]));
 }
 
 void SelfPlayer::endGame(TitleMain& game) {
     if (!ended_) {
-        ++games_;
+        ++summary_.games;
         // The game-over labels hold the final score (the play score is already reset).
-        printGame(game.gameOverScoreLabel ? game.gameOverScoreLabel->getString() : std::string("?"), true);
+        const std::string score = game.gameOverScoreLabel ? game.gameOverScoreLabel->getString() : "?";
+        summary_.bestScore = std::max(summary_.bestScore, std::atoi(score.c_str()));
+        printGame(score, true);
         ended_ = true;
     }
     if (game.gameState == STATE_REVIEW) {
@@ -160,8 +177,8 @@ void SelfPlayer::endGame(TitleMain& game) {
 }
 
 void SelfPlayer::printGame(const std::string& score, bool finished) {
-    out_ << "game " << (finished ? games_ : games_ + 1) << (finished ? "" : " (unfinished)") << ": score "
-         << score << ", moves " << moves_ << ", lines " << lines_ << std::endl;
+    out_ << "game " << (finished ? summary_.games : summary_.games + 1) << (finished ? "" : " (unfinished)")
+         << ": score " << score << ", moves " << moves_ << ", lines " << lines_ << std::endl;
 }
 
 }  // namespace launcher

@@ -27,7 +27,8 @@ std::string shortened(std::string_view text) {
 }
 
 std::string inQuotes(std::string_view text) {
-    return "\"" + shortened(text) + "\"";
+    // Appended rather than "\"" + text, which GCC 12 warns about falsely (-Wrestrict) when optimising.
+    return std::string("\"").append(shortened(text)).append("\"");
 }
 
 }  // namespace launcher

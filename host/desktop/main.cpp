@@ -78,16 +78,35 @@ int runSelfPlay(LauncherOptions options) {
     if (!startGame(options, backend, host, plan)) finish(1);
 
     HeadlessDriver driver(host, backend);
-    SelfPlayer player(driver, std::cout);
-    const int games = player.play(kSelfPlayFrames);
+    SelfPlayer player(driver, std::cout, options.player);
+    // A number of games plays as fast as it can, with no bound of time; otherwise three
+    // simulated minutes (and two real ones at most).
+    SelfPlayLimits limits;
+    if (options.games > 0) {
+        limits.games = options.games;
+        limits.realTimeBound = false;
+    } else {
+        limits.frames = kSelfPlayFrames;
+    }
+    const SelfPlaySummary summary = player.play(limits);
     const std::string picture = options.dataDir + "/selfplay-last-frame.png";
     if (!driver.screenshot(picture)) {
         std::cerr << "blocks: cannot write " << picture << "\n";
         finish(1);
     }
-    std::cout << "self-play: " << games << " games finished in "
-              << static_cast<long>(ox::Director::getInstance()->getTotalTime())
-              << " s of simulated play; last frame saved to " << picture << std::endl;
+    const long simulated = static_cast<long>(ox::Director::getInstance()->getTotalTime());
+    if (summary.stalled) {
+        std::cerr << "blocks: self-play stopped: game " << summary.games + 1
+                  << " made no progress for a minute of simulated play\n";
+        finish(1);
+    }
+    if (options.games > 0) {
+        std::cout << "self-play: " << summary.games << " games, " << summary.moves << " moves, " << simulated
+                  << " s simulated" << std::endl;
+    } else {
+        std::cout << "self-play: " << summary.games << " games finished in " << simulated
+                  << " s of simulated play; last frame saved to " << picture << std::endl;
+    }
     finish(0);
 }
 

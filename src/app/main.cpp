@@ -1,15 +1,10 @@
-// The native entry point: the engine's glue calls it when the library is loaded.
-#include "app/AppDelegate.h"
-#include "gpg/gpg.h"
-#include "ox/JniHelper.h"
-#include "platform/SystemLog.h"
+// The native entry point the host's Java VM calls when it loads the library. Like every
+// JNI entry point of libblocks.so it only forwards to the game library.
+#include <jni.h>
+
+#include "app/LibraryLoad.h"
 
 // Also called with a null VM when the launcher runs without a Java host.
 extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
-    systemLog(LOG_PRIORITY_DEBUG, "main", "JNI_OnLoad");
-    // The application registers itself with the engine and lives until the process ends
-    if (ox::Application::getInstance() == nullptr) new AppDelegate();
-    gpg::AndroidInitialization::JNI_OnLoad(vm);
-    ox::JniHelper::setJavaVM(vm);
-    return JNI_VERSION_1_6;
+    return onLibraryLoad(vm);
 }

@@ -93,6 +93,10 @@ void VLUnityAds::setVideoCallback(VideoCallback callback) {
     videoCallback = std::move(callback);
 }
 
+void callVideoCallback(const std::string& placement, bool completed) {
+    VLUnityAds::getInstance()->runVideoCallback(placement, completed);
+}
+
 void VLUnityAds::runVideoCallback(const std::string& placement, bool completed) {
     if (!videoCallback) return;
     // Run on copies: the handler may install another callback while it runs

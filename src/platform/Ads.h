@@ -21,6 +21,9 @@ void showFrontAd(std::function<void(int, const std::string&)> callback);
 void callFrontAdCheckCallback(bool available);                   // The host's answer to the check
 void callFrontAdCallback(int code, const std::string& message);  // The host's end of the ad
 
+// The host's end of a rewarded video, on the main thread: the video callback of VLUnityAds.
+void callVideoCallback(const std::string& placement, bool completed);
+
 class VLUnityAds : public Singleton<VLUnityAds> {
   public:
     using VideoCallback = std::function<void(const std::string&, bool)>;

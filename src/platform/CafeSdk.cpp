@@ -28,6 +28,8 @@ void relay(const std::atomic<Listener*>& slot, Event&& event) {
 
 namespace cafe {
 
+const std::string CafeSdkClassName = "com/naver/cafe/CafeSdk";
+
 // [SECTION] CafeSdk
 
 void CafeSdk::initGlobal(const std::string& clientId, int communityId) {

@@ -8,7 +8,7 @@
 
 namespace cafe {
 
-inline const std::string CafeSdkClassName = "com/naver/cafe/CafeSdk";
+extern const std::string CafeSdkClassName;  // "com/naver/cafe/CafeSdk"
 
 class CafeListener {
   public:

@@ -9,6 +9,11 @@
 
 #define LOGI(...) systemLog(LOG_PRIORITY_INFO, GooglePlayManager::kLogTag, __VA_ARGS__)
 
+std::unique_ptr<gpg::GameServices> GooglePlayManager::game_services_;
+std::string GooglePlayManager::_playerId;
+std::mutex GooglePlayManager::servicesLock_;
+std::mutex GooglePlayManager::playerLock_;
+
 gpg::GameServices* GooglePlayManager::services() {
     std::lock_guard lock(servicesLock_);
     return game_services_.get();
@@ -178,4 +183,39 @@ void GooglePlayManager::shutdown() {
     dropped.reset();
     std::lock_guard lock(playerLock_);
     _playerId.clear();
+}
+
+// [SECTION] The activity's hooks
+
+namespace {
+
+// After a successful sign-in, ask for the player and keep the id.
+void onAuthFinished(gpg::AuthOperation operation, gpg::AuthStatus status) {
+    if (operation != gpg::AuthOperation::SIGN_IN) return;
+    LOGI("gpg::AuthOperation::SIGN_IN");
+    if (status != gpg::AuthStatus::VALID) return;
+    LOGI("start get player");
+    gpg::GameServices* services = GooglePlayManager::GetGameServices();
+    if (services == nullptr) return;  // Dropped meanwhile (shutdown)
+    services->Players().FetchSelf([](const gpg::PlayerManager::FetchSelfResponse& response) {
+        LOGI("FetchSelf end");
+        if (response.status != gpg::ResponseStatus::VALID) return;
+        LOGI("SUCCESS ALL GOOGLE PLAY");
+        GooglePlayManager::setPlayerId(response.data.Id());
+    });
+}
+
+}  // namespace
+
+void GooglePlayManager::onActivityCreated(JNIEnv* env, jobject activity, jobject savedState) {
+    gpg::AndroidSupport::OnActivityCreated(env, activity, savedState);
+    gpg::AndroidPlatformConfiguration config;
+    config.SetActivity(activity);
+    InitServices(
+        config, [](gpg::AuthOperation) {}, onAuthFinished);
+}
+
+void GooglePlayManager::onActivityResult(JNIEnv* env, jobject activity, jint requestCode, jint resultCode,
+                                         jobject data) {
+    gpg::AndroidSupport::OnActivityResult(env, activity, requestCode, resultCode, data);
 }

@@ -34,14 +34,20 @@ class GooglePlayManager {
     // Drops the services object (for tests and shutdown).
     static void shutdown();
 
+    // The host activity's hooks: created (the services object and its sign-in handlers:
+    // after a sign-in the player is fetched and kept) and a result.
+    static void onActivityCreated(JNIEnv* env, jobject activity, jobject savedState);
+    static void onActivityResult(JNIEnv* env, jobject activity, jint requestCode, jint resultCode,
+                                 jobject data);
     static constexpr const char* kLogTag = "Ruzaridero";  // Tag of every log line of the wrapper
 
   private:
     // The services object as the SDK threads may read it (the auth handlers run there).
     static gpg::GameServices* services();
 
-    static inline std::unique_ptr<gpg::GameServices> game_services_;  // Null until the activity is created
-    static inline std::string _playerId;                              // Signed-in player's id, or empty
-    static inline std::mutex servicesLock_;                           // Guards game_services_ itself
-    static inline std::mutex playerLock_;                             // Guards _playerId
+    // Defined in GooglePlayManager.cpp, so that one library holds them.
+    static std::unique_ptr<gpg::GameServices> game_services_;  // Null until the activity is created
+    static std::string _playerId;                              // Signed-in player's id, or empty
+    static std::mutex servicesLock_;                           // Guards game_services_ itself
+    static std::mutex playerLock_;                             // Guards _playerId
 };

@@ -4,8 +4,11 @@
 
 #include <charconv>
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 #include "ox/JniHelper.h"
+#include "platform/CafeSdk.h"
 #include "platform/HostJournal.h"
 #include "platform/SystemLog.h"
 
@@ -202,6 +205,53 @@ void clearPendingException(JNIEnv* env, const std::string& classPath, const std:
 
 }  // namespace
 
+// [SECTION] Host classes held from the library's load
+
+namespace {
+
+// Global references to the host classes, looked up once on the thread that loaded the
+// library. On Android a thread the native code starts finds no application class with
+// FindClass (it sees only the system's class loader), so the calls use these.
+struct HeldClasses {
+    std::mutex mutex;
+    std::map<std::string, jclass> classes;
+};
+
+HeldClasses& heldClasses() {
+    static HeldClasses held;
+    return held;
+}
+
+}  // namespace
+
+void holdHostClasses(JavaVM* vm) {
+    std::map<std::string, jclass> found;
+    JNIEnv* env = nullptr;
+    if (vm != nullptr && vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
+        for (const std::string& path : {std::string(AppActivityClassName), VLAdmobClassName,
+                                        PlatformClassName, cafe::CafeSdkClassName}) {
+            jclass local = env->FindClass(path.c_str());
+            if (local == nullptr) {
+                env->ExceptionClear();  // A host without this class: its calls look it up each time
+                continue;
+            }
+            found[path] = static_cast<jclass>(env->NewGlobalRef(local));
+            env->DeleteLocalRef(local);
+        }
+    }
+    HeldClasses& held = heldClasses();
+    std::lock_guard lock(held.mutex);
+    // References of an earlier load stay valid while their VM lives (one VM per process).
+    held.classes = std::move(found);
+}
+
+jclass heldHostClass(const std::string& classPath) {
+    HeldClasses& held = heldClasses();
+    std::lock_guard lock(held.mutex);
+    const auto it = held.classes.find(classPath);
+    return it != held.classes.end() ? it->second : nullptr;
+}
+
 // [SECTION] The call
 
 JniCallResult callJniStaticMethod(const std::string& classPath, const std::string& method, JniResultKind kind,
@@ -209,13 +259,27 @@ JniCallResult callJniStaticMethod(const std::string& classPath, const std::strin
     JniCallResult result;
     const std::string signature = buildSignature(arguments, kind);
 
-    // Look the method up; a missing class or method calls nothing
+    // Look the method up, in a class held from the load when there is one; a missing
+    // class or method calls nothing
     ox::JniMethodInfo info;
-    if (!ox::JniHelper::getStaticMethodInfo(info, classPath.c_str(), method.c_str(), signature.c_str())) {
+    jclass held = heldHostClass(classPath);
+    if (held != nullptr) {
+        info.env = ox::JniHelper::getEnv();
+        if (info.env == nullptr) return result;
+        info.methodID = info.env->GetStaticMethodID(held, method.c_str(), signature.c_str());
+        if (info.methodID == nullptr) {
+            ox::JniHelper::clearException(info.env);
+            return result;
+        }
+        info.classID = held;
+    } else if (!ox::JniHelper::getStaticMethodInfo(info, classPath.c_str(), method.c_str(),
+                                                   signature.c_str())) {
         return result;
     }
     JNIEnv* env = info.env;
-    std::vector<jobject> locals{info.classID};  // Every local reference made here, deleted at the end
+    // Every local reference made here, deleted at the end (a held class is global)
+    std::vector<jobject> locals;
+    if (held == nullptr) locals.push_back(info.classID);
 
     // String arguments become Java strings; int, bool, int64 and double pass as they are
     HostCall call{classPath, method, signature, {}};

@@ -44,6 +44,14 @@ std::string javaStringToStdString(JNIEnv* env, jstring const& s);
 // A new local Java string of the UTF-8 text (converted to modified UTF-8); delete it after use.
 jstring stdStringToJavaString(JNIEnv* env, const std::string& text);
 
+// [SECTION] Host classes held from the library's load
+// Looks the host classes up once (called from JNI_OnLoad, on the thread that loads the
+// library) and keeps global references to those found; the calls use them from any
+// thread. A null vm forgets them: every call then looks its class up.
+void holdHostClasses(JavaVM* vm);
+// The held class of a host class path; null when none is held.
+jclass heldHostClass(const std::string& classPath);
+
 // [SECTION] The one call behind every member above
 using JniArgument = std::variant<int, bool, int64_t, double, std::string>;
 enum class JniResultKind { Void, Int, Bool, Long, String };

@@ -44,7 +44,7 @@ JNIEXPORT void JNICALL Java_kalvio_VLUnityAd_nativeOnVideoCompleted(JNIEnv* env,
     if (placement != nullptr) env->DeleteLocalRef(placement);
     const bool isCompleted = completed != JNI_FALSE;
     ox::MainThread::post([placementCopy = std::move(placementCopy), isCompleted] {
-        VLUnityAds::getInstance()->runVideoCallback(placementCopy, isCompleted);
+        callVideoCallback(placementCopy, isCompleted);
     });
 }
 

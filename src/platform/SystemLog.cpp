@@ -1,10 +1,14 @@
-// The system log: formatted, tagged lines to standard error (when OX_SYSTEM_LOG is set)
-// and to the observer.
+// The system log: formatted, tagged lines to the platform's log (on the desktop, standard
+// error when OX_SYSTEM_LOG is set) and to the observer.
 #include "platform/SystemLog.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+
+#if defined(__ANDROID__)
+#include <android/log.h>
+#endif
 
 #include "platform/ObserverSlot.h"
 
@@ -15,6 +19,7 @@ ObserverSlot<int, const std::string&, const std::string&>& logObserver() {
     return slot;
 }
 
+#if !defined(__ANDROID__)
 // The letter of a priority as the phone's log shows it.
 char priorityLetter(int priority) {
     switch (priority) {
@@ -27,6 +32,19 @@ char priorityLetter(int priority) {
         default:
             return '?';
     }
+}
+#endif
+
+// The one place a line leaves for the platform's log.
+void writePlatformLog(int priority, const char* tag, const std::string& line) {
+#if defined(__ANDROID__)
+    // The phone's log numbers its priorities as SystemLogPriority does.
+    __android_log_write(priority, tag, line.c_str());
+#else
+    if (std::getenv("OX_SYSTEM_LOG") != nullptr) {
+        std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), tag, line.c_str());
+    }
+#endif
 }
 
 }  // namespace
@@ -42,9 +60,7 @@ void systemLog(int priority, const char* tag, const char* fmt, ...) {
     if (length > 0) std::vsnprintf(line.data(), line.size() + 1, fmt, args);
     va_end(args);
 
-    if (std::getenv("OX_SYSTEM_LOG") != nullptr) {
-        std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), tag, line.c_str());
-    }
+    writePlatformLog(priority, tag, line);
     logObserver().notify(priority, tag, line);
 }
 

@@ -1,5 +1,6 @@
 // The system log (the desktop stand-in of the phone's log): tagged lines with a priority.
-// Lines go to standard error when the environment variable OX_SYSTEM_LOG is set, and
+// Lines go to the platform's log (writePlatformLog in SystemLog.cpp: the phone's log on
+// Android; on the desktop standard error when the environment variable OX_SYSTEM_LOG is set), and
 // to any observer installed (tests read them there).
 #pragma once
 

@@ -85,6 +85,15 @@ TEST_F(SettingsTest, AValueSetIsReadableAtOnceAndWrittenOffTheFrame) {
     EXPECT_EQ(strayFiles(folder_), std::vector<std::string>{}) << "no temporary file is left";
 }
 
+// A phone may end a backgrounded app at any moment: going to the background writes the
+// store at once, without waiting for a frame's end.
+TEST_F(SettingsTest, GoingToTheBackgroundWritesAtOnce) {
+    runScene();
+    store()->setIntegerForKey("Jewel", 12);
+    director()->enterBackground();
+    EXPECT_EQ(readJson(file()).value("Jewel", 0), 12);
+}
+
 // The game's keys are plain text, but a key that is not UTF-8 must not break the write
 // of every other value.
 TEST_F(SettingsTest, AKeyThatIsNotUtf8NeverBreaksTheWrite) {

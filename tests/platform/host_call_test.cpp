@@ -4,9 +4,11 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_vm.h"
+#include "platform/CafeSdk.h"
 #include "platform/JniCall.h"
 #include "platform/SystemLog.h"
 
@@ -412,8 +414,33 @@ TEST_F(HostCallTest, LeavesNoLocalReferenceBehind) {
         callJniBoolMethod(D, "z", std::string("yes"));
         callJniStringMethod("oxtest/NoSuchClass", "s");
         callJniVoidMethod(D, "fails");
+        callJniStringMethod(PlatformClassName, "getPlatformCountry");  // Through a held class
     }
     env->PopLocalFrame(nullptr);
+    hosttest::expectVmSilent();
+}
+
+// The load holds every host class (the same class Java sees); a thread the native code
+// started, which on Android could not find them, calls through them.
+TEST_F(HostCallTest, HostClassesAreHeldFromTheLoadForEveryThread) {
+    for (const std::string& path :
+         {std::string(AppActivityClassName), VLAdmobClassName, PlatformClassName, cafe::CafeSdkClassName}) {
+        jclass held = heldHostClass(path);
+        ASSERT_NE(held, nullptr) << path;
+        jclass found = env->FindClass(path.c_str());
+        EXPECT_TRUE(env->IsSameObject(held, found)) << path;
+        env->DeleteLocalRef(found);
+    }
+    EXPECT_EQ(heldHostClass(D), nullptr);  // Not a host class: looked up on each call
+
+    std::vector<HostCall> calls;
+    setHostCallObserver([&calls](const HostCall& call) { calls.push_back(call); });
+    std::string id;
+    std::thread([&id] { id = callJniStringMethod(PlatformClassName, "getDeviceId"); }).join();
+    setHostCallObserver(nullptr);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "getDeviceId");
+    EXPECT_FALSE(id.empty());
     hosttest::expectVmSilent();
 }
 

@@ -169,6 +169,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{{"--headless", "--assets", "no-such-folder"}, "--assets: no folder"},
         BadCommandLine{{"--headless", "--script", "missing.txt"}, "cannot read the script missing.txt"}));
 
+// --games plays that many games with the chosen player and ends with one line of totals.
+TEST(SelfPlay, PlaysTheGamesAskedForWithTheStrongPlayer) {
+    const fs::path work = workFolder();
+    const auto run = scenario::runLauncher({"--headless", "--no-host", "--games", "2", "--player", "strong",
+                                            "--time", "1735689600", "--data-dir", (work / "data").string()},
+                                           work);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::regex game(R"(game (\d+): score (\d+), moves (\d+), lines (\d+))");
+    const std::regex total(R"(self-play: 2 games, (\d+) moves, (\d+) s simulated)");
+    std::istringstream lines(run.out);
+    int games = 0;
+    long moves = 0;
+    std::string last;
+    for (std::string line; std::getline(lines, line); last = line) {
+        std::smatch match;
+        if (!std::regex_match(line, match, game)) continue;
+        ++games;
+        moves += std::stol(match[3]);
+        // Far beyond what placing the first piece that fits reaches.
+        EXPECT_GT(std::stoi(match[2]), 1000) << line;
+    }
+    EXPECT_EQ(games, 2) << run.out;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(last, match, total)) << run.out;
+    EXPECT_EQ(std::stol(match[1]), moves);
+    if (!HasFailure()) fs::remove_all(work);
+}
+
 // A message about a huge script line names the line and cuts the text short.
 TEST(ScriptError, CutsAHugeLineShort) {
     const fs::path work = workFolder();

@@ -143,7 +143,7 @@ std::string scriptOf(const Row& row) {
     std::string script = "#args --time 1767225600";
     if (!inTutorial(row.from)) script += " --setting TUTORIAL=true";
     if (*row.extraArgs) script += std::string(" ") + row.extraArgs;
-    script += "\n" + prelude(row.from) + "dump\n" + row.action + "dump\n";
+    script.append("\n").append(prelude(row.from)).append("dump\n").append(row.action).append("dump\n");
     for (const std::string& check : row.expects) script += "#expect " + check + "\n";
     return script;
 }
