@@ -8,6 +8,7 @@
 #include "ox/Backend.h"
 #include "ox/Director.h"
 #include "ox/FileUtils.h"
+#include "ox/Log.h"
 
 namespace ox {
 
@@ -39,8 +40,11 @@ const std::vector<uint8_t>& Texture2D::pixels() const {
         const bool loaded = backend && backend->loadImage(fullPath_, image);
         // Pixels that disagree with the measured size would be read out of bounds.
         if (loaded && image.width == width_ && image.height == height_ &&
-            image.rgba.size() == size_t(width_) * size_t(height_) * 4)
+            image.rgba.size() == size_t(width_) * size_t(height_) * 4) {
             pixels_ = std::move(image.rgba);
+        } else {
+            warn("picture " + path_ + " cannot be read (" + fullPath_ + "); it draws as nothing");
+        }
     }
     return pixels_;
 }
@@ -54,7 +58,10 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     if (auto named = byName_.find(path); named != byName_.end()) return named->second;
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-    if (fullPath.empty()) return nullptr;
+    if (fullPath.empty()) {
+        warnOnce(path, "picture " + path + " not found; its sprite stays empty");
+        return nullptr;
+    }
     if (auto found = textures_.find(fullPath); found != textures_.end()) {
         byName_.emplace(path, found->second.get());
         return found->second.get();
@@ -63,7 +70,10 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     int width = 0, height = 0;
     Backend* backend = backendIfAny();
     const bool measured = backend && backend->measureImage(fullPath, width, height);
-    if (!measured || width <= 0 || height <= 0) return nullptr;
+    if (!measured || width <= 0 || height <= 0) {
+        warnOnce(path, "picture " + path + " cannot be read (" + fullPath + "); its sprite stays empty");
+        return nullptr;
+    }
     RefPtr<Texture2D> texture = detail::adopt(new Texture2D());
     texture->path_ = path;
     texture->fullPath_ = fullPath;
@@ -74,6 +84,10 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     textures_[fullPath] = texture;
     byName_.emplace(path, texture.get());
     return texture.get();
+}
+
+void TextureCache::warnOnce(const std::string& path, const std::string& line) {
+    if (warned_.insert(path).second) warn(line);
 }
 
 void TextureCache::removeAllTextures() {

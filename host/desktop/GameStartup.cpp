@@ -86,7 +86,7 @@ bool startGame(const LauncherOptions& options, ox::Backend& backend, HostBridge&
 bool finishGame() {
     const bool saved = ox::Settings::getInstance()->flush();
     gpg::standin::waitIdle();
-    return saved;
+    return saved && !gpg::standin::lastSaveFailed();
 }
 
 }  // namespace launcher

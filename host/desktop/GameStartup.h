@@ -23,7 +23,7 @@ bool startGame(const LauncherOptions& options, ox::Backend& backend, HostBridge&
                const StartupPlan& plan);
 
 // Writes the settings store and waits for the Play Games stand-in before the process
-// ends; false when the settings store could not be written.
+// ends; false when the settings store or the stand-in's store could not be written.
 bool finishGame();
 
 }  // namespace launcher

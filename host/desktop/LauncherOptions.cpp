@@ -122,6 +122,12 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
     app.add_option("--country", options.country, "Country code the host reports (headless default: US)");
     app.add_flag("--no-host", options.noHost, "Run without the Java host: every host call takes its default");
     app.add_flag("--signed-in", options.signedIn, "The Play Games stand-in signs the player in when asked");
+    app.add_option(
+           "--renderer", options.renderer,
+           "How the window draws: auto (the GPU where there is a hardware one, else the window's own "
+           "pixels in software), gpu or software; with --script, gpu draws the screenshots on the GPU")
+        ->check(CLI::IsMember({"auto", "gpu", "software"}))
+        ->capture_default_str();
     app.add_option("--setting", settings,
                    "KEY=VALUE written into the settings store before the game starts "
                    "(an int, or true/false); repeatable")

@@ -35,6 +35,9 @@ struct LauncherOptions {
     bool noHost = false;
     bool signedIn = false;
     std::vector<SettingValue> settings;
+    // --renderer: how the window draws ("auto", "gpu" or "software"); in the scripted
+    // mode "gpu" draws the screenshots through the window's GPU path.
+    std::string renderer = "auto";
     int games = 0;  // --games: self-play this many games (0: three minutes of simulated play)
     SelfPlayerKind player = SelfPlayerKind::FirstFit;
 };

@@ -6,9 +6,11 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "CallJournal.h"
 #include "GameStartup.h"
+#include "GpuScreenshots.h"
 #include "HeadlessDriver.h"
 #include "HostBridge.h"
 #include "LauncherOptions.h"
@@ -53,7 +55,19 @@ int runScripted(const LauncherOptions& options) {
     const ParsedScript script = parseScript(in);
     if (script.error) scriptFailed(options.scriptPath, *script.error);
 
-    ox::HeadlessBackend backend({float(options.screenWidth), float(options.screenHeight)});
+    const ox::Size screen{float(options.screenWidth), float(options.screenHeight)};
+    std::unique_ptr<ox::HeadlessBackend> backendHeld;
+    if (options.renderer == "gpu") {
+        auto gpu = std::make_unique<GpuScreenshotBackend>(screen);
+        if (!gpu->isOpen()) {
+            std::cerr << "blocks: --renderer gpu: no window for the GPU path (" << gpu->error() << ")\n";
+            return 1;
+        }
+        backendHeld = std::move(gpu);
+    } else {
+        backendHeld = std::make_unique<ox::HeadlessBackend>(screen);
+    }
+    ox::HeadlessBackend& backend = *backendHeld;
     HostBridge host;
     CallJournal journal;
     journal.install();
@@ -111,9 +125,12 @@ int runSelfPlay(LauncherOptions options) {
 }
 
 int runWindowed(const LauncherOptions& options) {
-    ox::SdlBackend backend("Oxbow Blocks",
-                           options.screenGiven ? options.screenWidth : ox::SdlBackend::kDefaultWidth,
-                           options.screenGiven ? options.screenHeight : ox::SdlBackend::kDefaultHeight);
+    const ox::WindowRenderer renderer = options.renderer == "gpu"        ? ox::WindowRenderer::Gpu
+                                        : options.renderer == "software" ? ox::WindowRenderer::Software
+                                                                         : ox::WindowRenderer::Automatic;
+    ox::SdlBackend backend(
+        "Oxbow Blocks", options.screenGiven ? options.screenWidth : ox::SdlBackend::kDefaultWidth,
+        options.screenGiven ? options.screenHeight : ox::SdlBackend::kDefaultHeight, renderer);
     if (!backend.isOpen()) {
         std::cerr << "blocks: no window could be opened (" << backend.error()
                   << "); running headless self-play\n";

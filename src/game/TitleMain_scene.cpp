@@ -7,6 +7,7 @@
 #include "data/SaveKeys.h"
 #include "platform/AdmobHelper.h"
 #include "platform/GooglePlayManager.h"
+#include "platform/Rewards.h"
 #include "puzzle/BoardGeometry.h"
 
 // [SECTION] Creation
@@ -25,6 +26,14 @@ ox::Scene* TitleMain::createScene() {
 // TitleMain::create
 // ---------------------------------------------------------------------------
 TitleMain* TitleMain::create() {
+    // The host's jewel rewards go to whichever game layer is running when they come
+    setJewelRewardHandler([](JewelReward reward) {
+        if (reward == JewelReward::Video) {
+            videoPlusJewel();
+        } else {
+            reviewJewel();
+        }
+    });
     auto* layer = new TitleMain();
     if (!layer->init()) {
         layer->release();

@@ -1,15 +1,15 @@
 // The native methods of the host activity and bridge classes. Host answers may come on
 // any host thread: they copy their arguments and post the work to the main thread. The
-// two jewel awards come on the main thread and act at once.
+// two jewel awards come on the main thread and go at once to the game's registered handler.
 #include <jni.h>
 
 #include <string>
 
-#include "game/TitleMain.h"
 #include "ox/MainThread.h"
 #include "platform/Ads.h"
 #include "platform/Device.h"
 #include "platform/JniCall.h"
+#include "platform/Rewards.h"
 
 extern "C" {
 
@@ -29,11 +29,11 @@ JNIEXPORT void JNICALL Java_com_tolvane_oxbow_BlocksActivity_onInterstitialCallb
 }
 
 JNIEXPORT void JNICALL Java_com_tolvane_oxbow_BlocksActivity_ViewJewel(JNIEnv*, jclass) {
-    TitleMain::videoPlusJewel();
+    grantJewelReward(JewelReward::Video);
 }
 
 JNIEXPORT void JNICALL Java_com_tolvane_oxbow_BlocksActivity_reviewJewel(JNIEnv*, jclass) {
-    TitleMain::reviewJewel();
+    grantJewelReward(JewelReward::Review);
 }
 
 JNIEXPORT void JNICALL Java_com_tolvane_oxbow_BlocksActivity_returnLang(JNIEnv*, jclass) {}

@@ -47,6 +47,18 @@ bool readFromArchives(const std::string& name, Bytes& bytes, bool withLanguage) 
     return false;
 }
 
+// The host's language and country, asked for once, on the first localised lookup, instead
+// of on every one. Not at start-up: a run that never looks a variant up makes no such call.
+struct PlatformLocale {
+    std::string language;
+    std::string country;
+};
+
+const PlatformLocale& platformLocale() {
+    static const PlatformLocale locale{getPlatformLanguage(), getPlatformCountry()};
+    return locale;
+}
+
 }  // namespace
 
 void printAndroidLog(const char* fmt, ...) {}
@@ -78,8 +90,8 @@ bool isExistFileWithLanguage(const std::function<bool(const std::string&)>& exis
 
     const std::string stem = path.substr(0, dot);
     const std::string ext = path.substr(dot);  // With the dot
-    const std::string language = getPlatformLanguage();
-    const std::string country = getPlatformCountry();
+    const std::string& language = platformLocale().language;
+    const std::string& country = platformLocale().country;
     // Most specific first: language and country, the language alone, then English.
     for (const std::string& candidate :
          {stem + "_" + language + "_" + country + ext, stem + "_" + language + ext, stem + "_en" + ext}) {

@@ -1,5 +1,7 @@
 // Pictures: sprites and the texture cache, solid layers, labels and their fonts.
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 
@@ -49,17 +51,37 @@ TEST_F(SpriteTest, ANameFoundBeforeFollowsAChangeOfSearchPaths) {
     EXPECT_EQ(cache->addImage("wide.png"), base) << "the first file's texture is kept";
 }
 
-TEST_F(SpriteTest, UnloadablePicturesGiveEmptySpritesOrAFailedInit) {
+TEST_F(SpriteTest, UnloadablePicturesGiveEmptySpritesOrAFailedInitAndOneWarningEach) {
+    std::vector<std::string> warnings;
+    setWarningHandler([&warnings](const std::string& line) { warnings.push_back(line); });
     struct Probe : Sprite {};
-    for (const char* name : {"missing.png", "broken.png", ""}) {
-        SCOPED_TRACE(name);
-        Sprite* empty = Sprite::create(name);
-        ASSERT_NE(empty, nullptr);
-        EXPECT_EQ(empty->getTexture(), nullptr);
-        EXPECT_EQ(empty->getContentSize(), Size());
-        RefPtr<Probe> probe = oxtest::adoptNew<Probe>();
-        EXPECT_FALSE(probe->initWithFile(name));
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name : {"missing.png", "broken.png", ""}) {
+            SCOPED_TRACE(name);
+            Sprite* empty = Sprite::create(name);
+            ASSERT_NE(empty, nullptr);
+            EXPECT_EQ(empty->getTexture(), nullptr);
+            EXPECT_EQ(empty->getContentSize(), Size());
+            RefPtr<Probe> probe = oxtest::adoptNew<Probe>();
+            EXPECT_FALSE(probe->initWithFile(name));
+            empty->setTexture(name);
+        }
     }
+    // A picture whose header reads but whose pixels do not: it measures, and draws nothing
+    const std::string cut = scratch_.file("cut.png");
+    ASSERT_TRUE(oxtest::writePng(cut, 16, 16));
+    fs::resize_file(cut, 60);
+    Texture2D* texture = director()->getTextureCache()->addImage("cut.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->pixels().empty());
+    EXPECT_TRUE(texture->pixels().empty());
+    Sprite::create("Block/B1.png");
+    setWarningHandler(nullptr);
+
+    ASSERT_EQ(warnings.size(), 4u) << "one line per name, however often it is asked for";
+    EXPECT_NE(warnings[0].find("missing.png not found"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("broken.png cannot be read"), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[3].find("cut.png cannot be read"), std::string::npos) << warnings[3];
 }
 
 TEST_F(SpriteTest, PixelsAreLoadedWhenAsked) {

@@ -11,6 +11,7 @@
 #include "ox/FileUtils.h"
 #include "ox/MainThread.h"
 #include "platform/Device.h"
+#include "util/FileStorage.h"
 #include "util_test_dir.h"
 
 namespace {
@@ -93,6 +94,23 @@ TEST_F(DeviceTest, CountryAndLanguageAreTheConfiguredOnes) {
     configureHost("ko", "KR");
     EXPECT_EQ(getPlatformLanguage(), "ko");
     EXPECT_EQ(getPlatformCountry(), "KR");
+}
+
+// The file storage asks the host for the locale once, not on every localised lookup.
+TEST_F(DeviceTest, LocalisedLookupsAskTheHostForTheLocaleOnce) {
+    const auto lookUp = [] {
+        std::string found;
+        return darir_orer::isExistFileWithLanguage([](const std::string&) { return false; }, "img/title.png",
+                                                   found);
+    };
+    EXPECT_FALSE(lookUp());
+    for (const HostCall& call : takeCalls()) {
+        EXPECT_TRUE(call.method == "getPlatformLanguage" || call.method == "getPlatformCountry")
+            << call.method;
+    }
+    EXPECT_FALSE(lookUp());
+    EXPECT_FALSE(lookUp());
+    EXPECT_TRUE(takeCalls().empty());
 }
 
 TEST_F(DeviceTest, UniqueKeyIsAskedOnceThenRead) {

@@ -2,6 +2,7 @@
 // local store kept across services lifetimes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -272,6 +273,31 @@ TEST_F(StandinTest, LinksAtTheStoreAreNeverFollowed) {
         const auto store = nlohmann::json::parse(dir.readText("playgames.json"), nullptr, false);
         EXPECT_EQ(store["achievements"]["ach_linked"]["unlocked"], true);
     }
+}
+
+// A store that cannot be written is said once on stderr and reported to the desktop hooks
+// until a write succeeds again.
+TEST_F(StandinTest, AFailedSaveIsSaidOnceAndReported) {
+    gpg::standin::setStoreFolder("/proc/self");  // Nothing can be created there
+    testing::internal::CaptureStderr();
+    {
+        auto services = create();
+        signIn(*services);
+        services->Achievements().Unlock("ach_lost");
+        services->Leaderboards().SubmitScore("lb_lost", 5);
+        gpg::standin::waitIdle();
+        EXPECT_TRUE(gpg::standin::lastSaveFailed());
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("playgames.json"), std::string::npos) << said;
+
+    gpg::standin::setStoreFolder(dir.path());
+    auto services = create();
+    signIn(*services);
+    services->Achievements().Unlock("ach_kept");
+    gpg::standin::waitIdle();
+    EXPECT_FALSE(gpg::standin::lastSaveFailed());
 }
 
 }  // namespace

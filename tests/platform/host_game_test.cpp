@@ -1,5 +1,6 @@
 // The host and the community SDK reaching the running game: the community button, the
-// screenshot for the article editor, the forwarded recording, and the host's jewel awards.
+// screenshot for the article editor, the forwarded recording, the host's jewel awards and
+// the engine's warnings in the system log.
 // The real game layer runs on the headless backend with the shipped assets.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "host_vm.h"
 #include "ox/ox.h"
 #include "platform/CafeSdk.h"
+#include "platform/SystemLog.h"
 #include "util_test_dir.h"
 
 namespace {
@@ -147,4 +149,17 @@ TEST_F(GameHostTest, HostAwardsReachTheGameLayer) {
     EXPECT_EQ(layer->jewels, jewels) << "nothing runs before the frame loop asks";
     hosttest::staticVoid(hosttest::kActivity, "runQueued", "()V", {});
     EXPECT_EQ(layer->jewels, jewels + 10);
+}
+
+// The engine's warnings reach the game's system log, as the library's load set them up.
+TEST_F(GameHostTest, AMissingPictureIsSaidOnceInTheSystemLog) {
+    std::vector<std::string> lines;
+    setSystemLogObserver([&lines](int priority, const std::string& tag, const std::string& line) {
+        if (priority == LOG_PRIORITY_WARN && tag == "engine") lines.push_back(line);
+    });
+    ox::Sprite::create("no/such/picture.png");
+    ox::Sprite::create("no/such/picture.png");
+    setSystemLogObserver(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no/such/picture.png not found"), std::string::npos) << lines[0];
 }

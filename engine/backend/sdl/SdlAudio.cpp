@@ -8,10 +8,38 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+
 namespace ox {
 namespace {
 
 constexpr int kChannels = 32;
+
+// The ALSA library writes its own lines to the terminal when it finds no sound card
+// (SDL loads it while looking for a device). Its error handler is set to one that says
+// nothing: the game's own line tells that it plays silently. Loaded here first, the
+// library SDL opens later is this same one and keeps the handler.
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+void sayNothing(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void quietAlsa() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (!set) return false;
+        set(sayNothing);
+        return true;  // The library stays loaded for the process's life
+    }();
+    (void)done;
+#endif
+}
 
 int mixerVolume(float volume) {
     return int(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
@@ -20,6 +48,7 @@ int mixerVolume(float volume) {
 }  // namespace
 
 SdlAudio::SdlAudio() {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "audio: no audio device (%s); playing silently\n", SDL_GetError());
         return;

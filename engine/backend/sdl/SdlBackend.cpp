@@ -138,6 +138,10 @@ void SdlBackend::toggleFullscreen() {
     softDiff_.forget();
 }
 
+void SdlBackend::hide() {
+    if (window_) SDL_HideWindow(window_);
+}
+
 Vec2 SdlBackend::toDesign(int windowX, int windowY) const {
     // Mouse positions are in window units; the drawable may have more pixels than that,
     // and the frame lies in its letterbox.

@@ -148,6 +148,8 @@ void SdlDrawer::drawQuads(const DrawList& list, const Color4F& clear, const SDL_
                            Uint8(std::lround(std::clamp(clear.b, 0.f, 1.f) * 255.f)),
                            Uint8(std::lround(std::clamp(clear.a, 0.f, 1.f) * 255.f)));
     SDL_RenderFillRect(renderer_, &area);
+    // Solid quads have no texture: they blend by the renderer's draw mode.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     const auto& commands = list.commands();
     for (size_t i = 0; i < commands.size(); ++i) {
         if (quadDrawn_[i]) SDL_RenderGeometry(renderer_, quadTextures_[i], quads_[i].v, 4, kQuadIndices, 6);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ox/Node.h"
 
@@ -22,7 +23,7 @@ class Texture2D : public Ref {
     // Unique among every texture made in this process (an address may be reused, this not).
     [[nodiscard]] uint64_t getSerial() const { return serial_; }
 
-    // RGBA pixels, row 0 at the top, loaded on first use; empty when unreadable.
+    // RGBA pixels, row 0 at the top, loaded on first use; empty when unreadable (one warning).
     [[nodiscard]] const std::vector<uint8_t>& pixels() const;
 
   private:
@@ -39,7 +40,8 @@ class Texture2D : public Ref {
 class TextureCache {
   public:
     // The texture of an image file, loaded once; null when the file is missing or not an
-    // image. A name asked for before is found without touching the file system.
+    // image, with one warning (ox/Log.h) per such name. A name asked for before is found
+    // without touching the file system.
     Texture2D* addImage(const std::string& path);
     void removeAllTextures();
 
@@ -47,6 +49,9 @@ class TextureCache {
     std::map<std::string, RefPtr<Texture2D>> textures_;   // By resolved file
     std::unordered_map<std::string, Texture2D*> byName_;  // By the name asked for
     unsigned long nameGeneration_ = 0;                    // FileUtils lookups byName_ holds
+    std::unordered_set<std::string> warned_;              // Names already reported missing or unreadable
+
+    void warnOnce(const std::string& path, const std::string& line);
 };
 
 // A node showing one texture. Content size = the texture's pixel size. Default anchor (0.5, 0.5).

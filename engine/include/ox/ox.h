@@ -9,6 +9,7 @@
 #include "ox/Director.h"
 #include "ox/Event.h"
 #include "ox/FileUtils.h"
+#include "ox/Log.h"
 #include "ox/MainThread.h"
 #include "ox/Menu.h"
 #include "ox/Node.h"

@@ -2,6 +2,7 @@
 // Every request is judged when it is made (signed in or not) and answered on the
 // services' own SDK thread.
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <utility>
 
@@ -20,7 +21,11 @@ struct GameServices::Impl {
         : started(std::move(onStarted)),
           finished(std::move(onFinished)),
           storePath(detail::storePathOf(folder)),
-          store(detail::loadStore(folder)) {}
+          store(detail::loadStore(folder)) {
+        // Written after every change, so the folder must be there.
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    }
 
     // Changes the store and hands a copy to the writer. SDK thread only.
     template <class Change>
@@ -28,6 +33,13 @@ struct GameServices::Impl {
         std::lock_guard lock(storeMutex);
         change(store);
         if (!storePath.empty()) writer.post(storePath, [copy = store] { return detail::storeText(copy); });
+    }
+
+    // Keeps the outcome of the latest write of any store for the desktop hooks.
+    static void recordSave(bool saved) {
+        auto& state = standinState();
+        std::lock_guard lock(state.mutex);
+        state.lastSaveFailed = !saved;
     }
 
     // Records the transition in the process-wide count of signed-in services.
@@ -58,7 +70,8 @@ struct GameServices::Impl {
     // Coalesces the writes of a burst of changes; whatever is pending is on disk before
     // the SDK thread counts as idle, so waitIdle() sees the store written.
     ox::durable::Writer writer{"the Play Games store"};
-    detail::Worker worker{[this] { writer.flush(); }};  // Last: its thread may use everything above
+    detail::Worker worker{
+        [this] { recordSave(writer.flush()); }};  // Last: its thread may use everything above
 };
 
 namespace {

@@ -34,6 +34,12 @@ void waitIdle() {
     state.settled.wait(lock, [&] { return state.pendingWork == 0; });
 }
 
+bool lastSaveFailed() {
+    auto& state = detail::standinState();
+    std::lock_guard lock(state.mutex);
+    return state.lastSaveFailed;
+}
+
 bool isSignedIn() {
     auto& state = detail::standinState();
     std::lock_guard lock(state.mutex);

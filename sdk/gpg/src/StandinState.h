@@ -16,8 +16,9 @@ struct StandinState {
     std::string storeFolder;
     bool signInSucceeds = false;
     standin::Journal journal;
-    int pendingWork = 0;         // Tasks queued or running on any SDK thread
-    int authorisedServices = 0;  // Live GameServices with a signed-in player
+    int pendingWork = 0;          // Tasks queued or running on any SDK thread
+    int authorisedServices = 0;   // Live GameServices with a signed-in player
+    bool lastSaveFailed = false;  // The latest write of the store failed
     JavaVM* vm = nullptr;
 };
 

@@ -10,6 +10,8 @@
 
 namespace ox::render {
 
+// Pictures wider or taller than 4096 pixels, or whose file is too small to hold the rows
+// its header claims, are refused from the header alone, before any pixel memory is taken.
 bool measurePng(const std::string& path, int& width, int& height);  // Header only
 bool decodePng(const std::string& path, Image& out);                // RGBA, row 0 at the top
 bool encodePng(const std::string& path, const Image& image, bool withAlpha);

@@ -28,7 +28,8 @@ Journal takeJournal();  // What happened since the last call
 // Blocks until no SDK thread work is queued or running. NOTE: never call it from an SDK
 // callback; it would wait for itself.
 void waitIdle();
-bool isSignedIn();  // A live GameServices has an authorised player
-JavaVM* javaVm();   // The VM handed over by AndroidInitialization::JNI_OnLoad, or null
+bool isSignedIn();      // A live GameServices has an authorised player
+bool lastSaveFailed();  // The latest write of the store failed (it said so once on stderr)
+JavaVM* javaVm();       // The VM handed over by AndroidInitialization::JNI_OnLoad, or null
 
 }  // namespace gpg::standin

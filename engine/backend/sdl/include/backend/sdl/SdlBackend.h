@@ -52,6 +52,7 @@ class SdlBackend : public Backend {
     [[nodiscard]] unsigned long framesShown() const { return framesShown_; }
     [[nodiscard]] Letterbox letterbox() const;  // Where the surface lies in the window's pixels
     void toggleFullscreen();
+    void hide();  // Takes the window off the screen (it still draws off-screen renders)
     // Draws a list through the GPU path into width x height pixels off-screen and reads
     // them back (the software path is renderOffscreen); false when the renderer cannot.
     bool renderOnGpu(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
