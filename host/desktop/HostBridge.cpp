@@ -104,6 +104,12 @@ bool HostBridge::callVoid(jclass cls, const char* name, const char* signature, .
     return checkException(name);
 }
 
+JavaVM* HostBridge::javaVm() const {
+    JavaVM* vm = nullptr;
+    if (env_ && env_->GetJavaVM(&vm) != JNI_OK) vm = nullptr;
+    return vm;
+}
+
 int HostBridge::pendingAnswers() {
     if (!hasJava()) return 0;
     jmethodID method = staticMethod(activity_, "pendingAnswers", "()I");

@@ -23,6 +23,7 @@ class HostBridge {
     // Loads the game library: BlocksActivity.start with Java, JNI_OnLoad(null) without.
     bool startLibrary();
     [[nodiscard]] bool hasJava() const { return env_ != nullptr; }
+    [[nodiscard]] JavaVM* javaVm() const;  // The VM, or null without Java
 
     // [SECTION] Control of the host stand-ins (each does nothing without Java)
     [[nodiscard]] int pendingAnswers();  // Host answers started and not yet delivered

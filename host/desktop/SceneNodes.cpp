@@ -1,27 +1,19 @@
 #include "SceneNodes.h"
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "TextNumbers.h"
+
 namespace launcher {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// The shortest decimal that reads back as the same float (as everywhere in the dump).
-double number(float value) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    double out = 0.0;
-    std::from_chars(text, written.ptr, out);
-    return out;
-}
 
 // The node's content rectangle in the layer's coordinates (the layer sits at the origin,
 // so these are design points on the screen).
@@ -98,7 +90,8 @@ class NodeTable {
 
   private:
     static Json rectJson(const ox::Rect& r) {
-        return {number(r.origin.x), number(r.origin.y), number(r.size.width), number(r.size.height)};
+        return {shortestDecimal(r.origin.x), shortestDecimal(r.origin.y), shortestDecimal(r.size.width),
+                shortestDecimal(r.size.height)};
     }
 
     void put(const std::string& name, const ox::Node& node, const ox::Rect& rect) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "HostAnswers.h"
 #include "TextNumbers.h"
 
 namespace launcher {
@@ -141,12 +142,22 @@ const std::map<std::string, CommandForm>& commandTable() {
          {Kind::Key, 1, 1, "key CODE",
           [](LineReader& r, ScriptCommand& c) { c.whole[0] = r.whole(0, "CODE", -kLargest, kLargest); }}},
         {"host",
-         {Kind::Host, 1, 1, "host ViewJewel|reviewJewel",
+         {Kind::Host, 1, SIZE_MAX, "host ViewJewel|reviewJewel | host answer ...",
           [](LineReader& r, ScriptCommand& c) {
               c.word = r.argument(0);
+              if (c.word == "answer") {
+                  c.kind = Kind::HostAnswer;
+                  for (size_t i = 1; r.has(i); ++i) c.words.push_back(r.argument(i));
+                  if (auto problem = checkHostAnswer(c.words)) r.fail(*problem);
+                  return;
+              }
               if (c.word != "ViewJewel" && c.word != "reviewJewel")
-                  r.fail("unknown host call " + inQuotes(c.word) + " (ViewJewel or reviewJewel)");
+                  r.fail("unknown host call " + inQuotes(c.word) + " (ViewJewel, reviewJewel or answer)");
+              else if (r.argumentCount() != 1)
+                  r.fail("usage: host ViewJewel|reviewJewel");
           }}},
+        {"background", {Kind::Background, 0, 0, "background", [](LineReader&, ScriptCommand&) {}}},
+        {"foreground", {Kind::Foreground, 0, 0, "foreground", [](LineReader&, ScriptCommand&) {}}},
         {"ads",
          {Kind::Ads, 2, 2, "ads video|front on|off",
           [](LineReader& r, ScriptCommand& c) {

@@ -28,6 +28,9 @@ struct ScriptCommand {
         Back,
         Key,
         Host,
+        HostAnswer,
+        Background,
+        Foreground,
         Ads,
         Cafe,
         SetBoard,
@@ -51,6 +54,7 @@ struct ScriptCommand {
     bool on = false;               // ads on|off
     std::array<std::string, 10> rows;        // set-board
     std::array<TraySlotShape, 3> traySlots;  // set-tray
+    std::vector<std::string> words;          // host answer: the words after `answer`
 };
 
 struct ScriptError {

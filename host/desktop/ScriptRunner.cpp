@@ -1,7 +1,9 @@
 #include "ScriptRunner.h"
 
 #include "GameAccess.h"
+#include "HostAnswers.h"
 #include "TextNumbers.h"
+#include "ox/Application.h"
 #include "ox/Node.h"
 
 namespace launcher {
@@ -62,6 +64,17 @@ std::optional<std::string> ScriptRunner::runCommand(const ScriptCommand& c) {
                 host.queueViewJewel();
             else
                 host.queueReviewJewel();
+            break;
+        case Kind::HostAnswer:
+            giveHostAnswer(host.javaVm(), c.words);
+            break;
+        case Kind::Background:
+            // The app leaves the screen: the platform tells the application, which stops the
+            // frame loop; frames run meanwhile advance nothing.
+            if (ox::Application* app = ox::Application::getInstance()) app->applicationDidEnterBackground();
+            break;
+        case Kind::Foreground:
+            if (ox::Application* app = ox::Application::getInstance()) app->applicationWillEnterForeground();
             break;
         case Kind::Ads:
             if (c.word == "video")

@@ -1,6 +1,5 @@
 #include "StateDump.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "GameAccess.h"
 #include "SceneNodes.h"
+#include "TextNumbers.h"
 #include "data/SaveKeys.h"
 #include "gpg/standin.h"
 #include "ox/Director.h"
@@ -18,16 +18,6 @@ namespace launcher {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// A float as the shortest decimal that reads back as the same float (265.5, not
-// 265.50000000001), so dumps read well and repeat exactly.
-double number(float value) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    double out = 0.0;
-    std::from_chars(text, written.ptr, out);
-    return out;
-}
 
 std::string labelText(const ox::Label* label) {
     return label ? label->getString() : std::string();
@@ -58,7 +48,10 @@ Json boardRows(const TitleMain& game) {
 Json cellLook(const C_Block* cell) {
     if (!cell) return nullptr;
     const ox::Color3B c = cell->getColor();
-    return {number(cell->getScale()), number(cell->getRotation()), cell->getOpacity(), {c.r, c.g, c.b}};
+    return {shortestDecimal(cell->getScale()),
+            shortestDecimal(cell->getRotation()),
+            cell->getOpacity(),
+            {c.r, c.g, c.b}};
 }
 
 // The board square by square, row 9 first: where the landing preview shows ('o' in
@@ -124,8 +117,8 @@ Json trayPieces(const TitleMain& game) {
                           {"shapeIndex", piece->shapeIndex},
                           {"columns", piece->columns},
                           {"rows", piece->rows},
-                          {"centreX", number(piece->centreX)},
-                          {"centreY", number(piece->centreY)},
+                          {"centreX", shortestDecimal(piece->centreX)},
+                          {"centreY", shortestDecimal(piece->centreY)},
                           {"cells", cells}});
     }
     return pieces;
@@ -141,7 +134,7 @@ Json itemButtons(const TitleMain& game) {
         items.push_back({{"stock", item->stock},
                          {"enabled", item->enabled},
                          {"image", textureOf(item)},
-                         {"scale", number(item->getScale())}});
+                         {"scale", shortestDecimal(item->getScale())}});
     }
     return items;
 }
@@ -236,13 +229,13 @@ Json storedSettings() {
 }
 
 Json colour(const ox::Color4F& c) {
-    return {number(c.r), number(c.g), number(c.b), number(c.a)};
+    return {shortestDecimal(c.r), shortestDecimal(c.g), shortestDecimal(c.b), shortestDecimal(c.a)};
 }
 
 Json sounds(ox::RecordingAudio& audio) {
     Json out = Json::array();
     for (const auto& effect : audio.takeEffects())
-        out.push_back({effect.path, number(effect.gain), effect.loop});
+        out.push_back({effect.path, shortestDecimal(effect.gain), effect.loop});
     return out;
 }
 
@@ -271,13 +264,13 @@ Json playGames() {
 }
 
 Json layout(const TitleMain& game) {
-    return {{"visibleWidth", number(game.visibleSize.width)},
-            {"visibleHeight", number(game.visibleSize.height)},
-            {"boardOriginX", number(game.boardOriginX)},
-            {"boardOriginY", number(game.boardOriginY)},
-            {"trayY", number(game.trayY)},
-            {"slotSpacing", number(game.slotSpacing)},
-            {"itemBarY", number(game.itemBarY)}};
+    return {{"visibleWidth", shortestDecimal(game.visibleSize.width)},
+            {"visibleHeight", shortestDecimal(game.visibleSize.height)},
+            {"boardOriginX", shortestDecimal(game.boardOriginX)},
+            {"boardOriginY", shortestDecimal(game.boardOriginY)},
+            {"trayY", shortestDecimal(game.trayY)},
+            {"slotSpacing", shortestDecimal(game.slotSpacing)},
+            {"itemBarY", shortestDecimal(game.itemBarY)}};
 }
 
 }  // namespace

@@ -17,6 +17,14 @@ bool parseDecimal(std::string_view text, double& out) {
     return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
+double shortestDecimal(float value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double out = 0.0;
+    std::from_chars(text, written.ptr, out);
+    return out;
+}
+
 std::string shortened(std::string_view text) {
     constexpr size_t kLongest = 60;
     if (text.size() <= kLongest) return std::string(text);

@@ -1,5 +1,5 @@
-// Strict reading of numbers from text (the whole text must be the number), and text cut
-// short for messages.
+// Strict reading of numbers from text (the whole text must be the number), floats written
+// back as short decimals, and text cut short for messages.
 #pragma once
 
 #include <string>
@@ -11,6 +11,10 @@ namespace launcher {
 bool parseWhole(std::string_view text, int& out);
 // A finite decimal number ("3.4", "-2", "1e2"); false for anything else ("nan", "1,5").
 bool parseDecimal(std::string_view text, double& out);
+
+// A float as the shortest decimal that reads back as the same float (265.5, not
+// 265.50000000001), so dumps read well and repeat exactly.
+double shortestDecimal(float value);
 
 // The text as it is, or its first 60 characters and "... (N characters)" when longer, so
 // that a message about a huge line never floods the terminal.
