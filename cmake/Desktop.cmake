@@ -15,7 +15,7 @@ get_filename_component(OX_JVM_DIR ${JAVA_JVM_LIBRARY} DIRECTORY)
 file(GLOB_RECURSE LAUNCHER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/desktop/*.cpp)
 list(REMOVE_ITEM LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/host/desktop/main.cpp)
 add_library(launcher_objects OBJECT ${LAUNCHER_SOURCES})
-target_link_libraries(launcher_objects PUBLIC blocks_lib blocks_game oxsdl oxheadless oxrender ${JAVA_JVM_LIBRARY}
+target_link_libraries(launcher_objects PUBLIC blocks_lib blocks_game oxsdl oxheadless oxrender ZLIB::ZLIB ${JAVA_JVM_LIBRARY}
                                               CLI11::CLI11 nlohmann_json::nlohmann_json)
 file(RELATIVE_PATH OX_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/${OX_PACKAGE_NAME})
 file(RELATIVE_PATH OX_LIB_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/${OX_PACKAGE_NAME})

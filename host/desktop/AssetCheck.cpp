@@ -1,5 +1,8 @@
 #include "AssetCheck.h"
 
+#include <zlib.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -56,16 +59,38 @@ std::optional<std::string> checkShapeTable(const std::filesystem::path& path) {
     return std::nullopt;
 }
 
+uint32_t bigEndian32(const std::string& bytes, size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+// A picture the game can load: a header the reader accepts, then whole chunks with
+// matching checksums up to the end chunk. Cheaper than decoding every picture at every
+// launch, and it finds a file cut short or damaged anywhere.
+bool wholePng(const std::filesystem::path& path) {
+    int width = 0, height = 0;
+    if (!ox::render::measurePng(path.string(), width, height)) return false;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const uint32_t length = bigEndian32(bytes, at);
+        if (length > bytes.size() - at - 12) return false;
+        const auto* typeAndData = reinterpret_cast<const Bytef*>(bytes.data() + at + 4);
+        if (uint32_t(crc32(0, typeAndData, uInt(length + 4))) != bigEndian32(bytes, at + 8 + length))
+            return false;
+        if (bytes.compare(at + 4, 4, "IEND") == 0) return true;
+        at += 12 + size_t(length);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string> findUnusableAsset(const std::string& assetsDir) {
     const std::filesystem::path root(assetsDir);
     if (auto problem = checkShapeTable(root / "BlockTable.txt")) return problem;
-    for (const std::string& name : essentialPictures()) {
-        ox::Image image;
-        if (!ox::render::decodePng((root / name).string(), image))
-            return name + ": missing or not a readable picture";
-    }
+    for (const std::string& name : essentialPictures())
+        if (!wholePng(root / name)) return name + ": missing or not a readable picture";
     return std::nullopt;
 }
 

@@ -103,29 +103,36 @@ TEST_P(AssetsAtLaunch, AreCheckedAndADamagedOneIsNamed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AssetsAtLaunch,
-    testing::Values(DamagedAssets{"empty folder",
-                                  [](const fs::path& a) {
-                                      fs::remove_all(a);
-                                      fs::create_directories(a);
-                                  },
-                                  "BlockTable.txt: missing"},
-                    DamagedAssets{"shape table cut short",
-                                  [](const fs::path& a) { cutFile(a / "BlockTable.txt", 300); },
-                                  "BlockTable.txt: "},
-                    DamagedAssets{"an empty shape",
-                                  [](const fs::path& a) {
-                                      std::string table = scenario::readFile(a / "BlockTable.txt");
-                                      // The first shape's 25 digits all become 0.
-                                      for (size_t i = 0, digits = 0; i < table.size() && digits < 25; ++i)
-                                          if (table[i] == '0' || table[i] == '1') table[i] = '0', ++digits;
-                                      std::ofstream(a / "BlockTable.txt", std::ios::trunc) << table;
-                                  },
-                                  "BlockTable.txt: shape 0 has no cell"},
-                    DamagedAssets{"a block picture cut short",
-                                  [](const fs::path& a) { cutFile(a / "Block" / "B3.png", 100); },
-                                  "Block/B3.png"},
-                    DamagedAssets{"the background missing",
-                                  [](const fs::path& a) { fs::remove(a / "BG.png"); }, "BG.png"}));
+    testing::Values(
+        DamagedAssets{"empty folder",
+                      [](const fs::path& a) {
+                          fs::remove_all(a);
+                          fs::create_directories(a);
+                      },
+                      "BlockTable.txt: missing"},
+        DamagedAssets{"shape table cut short", [](const fs::path& a) { cutFile(a / "BlockTable.txt", 300); },
+                      "BlockTable.txt: "},
+        DamagedAssets{"an empty shape",
+                      [](const fs::path& a) {
+                          std::string table = scenario::readFile(a / "BlockTable.txt");
+                          // The first shape's 25 digits all become 0.
+                          for (size_t i = 0, digits = 0; i < table.size() && digits < 25; ++i)
+                              if (table[i] == '0' || table[i] == '1') table[i] = '0', ++digits;
+                          std::ofstream(a / "BlockTable.txt", std::ios::trunc) << table;
+                      },
+                      "BlockTable.txt: shape 0 has no cell"},
+        DamagedAssets{"a block picture cut short",
+                      [](const fs::path& a) { cutFile(a / "Block" / "B3.png", 100); }, "Block/B3.png"},
+        DamagedAssets{"a byte of an item picture changed",
+                      [](const fs::path& a) {
+                          std::string bytes = scenario::readFile(a / "item" / "it02on.png");
+                          bytes[bytes.size() / 2] ^= 0x20;
+                          std::ofstream(a / "item" / "it02on.png", std::ios::binary | std::ios::trunc)
+                              << bytes;
+                      },
+                      "item/it02on.png"},
+        DamagedAssets{"the background missing", [](const fs::path& a) { fs::remove(a / "BG.png"); },
+                      "BG.png"}));
 
 struct BadCommandLine {
     std::vector<std::string> args;
