@@ -44,3 +44,13 @@ set_target_properties(oxbow_blocks PROPERTIES
   INSTALL_RPATH "$ORIGIN/${OX_LIB_FROM_BIN};${OX_JVM_DIR}")
 
 include(cmake/Install.cmake)
+
+# [SECTION] The man page, from the launcher's --help.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/oxbow-blocks.6
+  COMMAND $<TARGET_FILE:blocks> --help > ${CMAKE_BINARY_DIR}/blocks-help.txt
+  COMMAND ${CMAKE_COMMAND} -DHELP=${CMAKE_BINARY_DIR}/blocks-help.txt -DOUT=${CMAKE_BINARY_DIR}/oxbow-blocks.6
+          -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/HelpToMan.cmake
+  DEPENDS blocks ${CMAKE_SOURCE_DIR}/cmake/HelpToMan.cmake
+  COMMENT "Writing the man page from --help")
+add_custom_target(man_page ALL DEPENDS ${CMAKE_BINARY_DIR}/oxbow-blocks.6)

@@ -1,0 +1,75 @@
+#!/bin/sh
+# The installed game, as a user or a packager gets it.
+#   install_test.sh relocated BUILD_DIR  install to a prefix, move the prefix, run the game there
+#   install_test.sh package BUILD_DIR    make the Debian package, unpack it into a scratch root, run it
+# Each run checks the installed file list, --version and one scripted run with the Java host.
+set -eu
+mode=$1
+build=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The files every install has, below the prefix.
+check_files() {
+    prefix=$1
+    for f in bin/oxbow-blocks lib/oxbow-blocks/libblocks.so lib/oxbow-blocks/libblocks-game.so \
+        lib/oxbow-blocks/liboxengine.so lib/oxbow-blocks/liboxrender.so lib/oxbow-blocks/liboxjni.so \
+        share/oxbow-blocks/oxbow-host.jar share/oxbow-blocks/assets/BlockTable.txt \
+        share/applications/com.tolvane.oxbow.desktop share/metainfo/com.tolvane.oxbow.metainfo.xml \
+        share/man/man6/oxbow-blocks.6 share/doc/oxbow-blocks/LICENSE; do
+        [ -f "$prefix/$f" ] || fail "$f is not installed"
+    done
+    for size in 16 24 32 48 64 128 256; do
+        [ -f "$prefix/share/icons/hicolor/${size}x$size/apps/com.tolvane.oxbow.png" ] || fail "no ${size}px icon"
+    done
+    [ ! -e "$prefix/share/oxbow-blocks/assets/desktop" ] || fail "the desktop icons are installed as game assets"
+    # No run path leads back into the build folder.
+    for elf in "$prefix/bin/oxbow-blocks" "$prefix"/lib/oxbow-blocks/*.so; do
+        runpath=$(readelf -d "$elf" | grep -E 'R(UN)?PATH' || true)
+        case $runpath in *"$build"*) fail "$elf keeps a run path into the build folder: $runpath" ;; esac
+    done
+}
+
+# --version, and a scripted run with the Java host: the game library, the host jar and
+# the assets are all found from the executable's own place.
+run_game() {
+    exe=$1
+    "$exe" --version | grep -qx "oxbow-blocks [0-9.]*" || fail "--version says: $("$exe" --version)"
+    # The assets it offers by default are its own, not the build's.
+    assets=$(cd "$(dirname "$exe")/.." && pwd)/share/oxbow-blocks/assets
+    "$exe" --help | grep -qF -- "--assets TEXT=$assets" || fail "the default assets are not $assets"
+    printf 'wait 3.4\nplace 1 3 3\nuntil-state 2\ndump\n' >"$scratch/play.txt"
+    out=$(cd / && "$exe" --headless --script "$scratch/play.txt" --data-dir "$scratch/data" --setting TUTORIAL=true) ||
+        fail "the scripted run failed"
+    echo "$out" | grep -q '"gameState":2' || fail "the scripted run did not reach the game: $out"
+}
+
+case $mode in
+relocated)
+    cmake --install "$build" --prefix "$scratch/first" >/dev/null
+    mv "$scratch/first" "$scratch/moved"
+    check_files "$scratch/moved"
+    run_game "$scratch/moved/bin/oxbow-blocks"
+    ;;
+package)
+    (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null) ||
+        fail "cpack failed"
+    deb=$(ls "$scratch"/out/oxbow-blocks_*.deb)
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for need in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libfreetype6 libpng16-16 openjdk-17-jre-headless; do
+        echo "$depends" | grep -q "$need" || fail "the package does not depend on $need: $depends"
+    done
+    dpkg-deb -x "$deb" "$scratch/root"
+    check_files "$scratch/root/usr"
+    run_game "$scratch/root/usr/bin/oxbow-blocks"
+    ;;
+*)
+    fail "unknown mode $mode"
+    ;;
+esac
+echo "ok: $mode"
