@@ -1,11 +1,13 @@
-// PNG files through libpng's simplified interface: every colour type is read as RGBA8.
+// PNG files through libpng: every colour type is read as RGBA8 (the simplified interface);
+// pictures are written row by row from their RGBA pixels.
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "ox/DurableFile.h"
@@ -81,15 +83,9 @@ bool decodePng(const std::string& path, Image& out) {
 
 namespace {
 
-// libpng's write callback: the encoded bytes go on the end of a vector.
-void appendEncoded(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-// Encodes row by row straight from the RGBA pixels: no copy of the picture without its
-// alpha and no buffer of the largest possible file (a 1080 x 1920 frame needed 13 MB more).
-bool encodeToMemory(const Image& image, bool withAlpha, std::vector<uint8_t>& out) {
+// Encodes row by row straight from the RGBA pixels into file: without alpha, the fourth
+// byte of each pixel is dropped as it is written, so no copy of the picture is made.
+bool encodeRows(const Image& image, bool withAlpha, FILE* file) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -101,12 +97,11 @@ bool encodeToMemory(const Image& image, bool withAlpha, std::vector<uint8_t>& ou
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, &out, appendEncoded, nullptr);
+    png_init_io(png, file);
     png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
                  withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    // Without alpha the fourth byte of every pixel is dropped as it is written.
     if (!withAlpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < image.height; ++y)
         png_write_row(png, &image.rgba[size_t(y) * size_t(image.width) * 4]);
@@ -122,12 +117,22 @@ bool encodePng(const std::string& path, const Image& image, bool withAlpha) {
         image.rgba.size() != size_t(image.width) * image.height * 4) {
         return false;
     }
-    // Encoded in memory, then put in place atomically: a link at path, or at any name
-    // beside it, is never written through, and a reader never sees half a picture.
-    std::vector<uint8_t> encoded;
-    return encodeToMemory(image, withAlpha, encoded) &&
-           durable::replaceFile(
-               path, std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()), false);
+    // Written to a temporary file renamed into place: a link at path, or at any name
+    // beside it, is never written through, and a reader never sees half a picture. The
+    // encoder streams into the file, so no second copy of the picture is held.
+    return durable::replaceFileWith(
+        path,
+        [&](int fd) {
+            const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);  // fclose closes this one; the writer keeps fd
+            FILE* file = own < 0 ? nullptr : ::fdopen(own, "wb");
+            if (!file) {
+                if (own >= 0) ::close(own);
+                return false;
+            }
+            const bool encoded = encodeRows(image, withAlpha, file);
+            return std::fclose(file) == 0 && encoded;
+        },
+        false);
 }
 
 }  // namespace ox::render
