@@ -1,9 +1,9 @@
 # Thin wrapper over the CMake presets. `make play` builds and plays; `make test` builds
-# and runs every test, then builds the clang and portable presets (CI runs it). All
-# first install the Debian packages the build needs.
+# and runs every test, then builds the clang, portable and release-check presets (CI runs
+# it). All first install the Debian packages the build needs.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test play asan release clang portable package install fuzz clean
+.PHONY: deps build test play asan release release-check clang portable package install fuzz clean
 
 deps:
 	@./tools/install-deps.sh
@@ -14,7 +14,7 @@ build: deps
 
 test: build
 	ctest --preset dev
-	$(MAKE) clang portable
+	$(MAKE) clang portable release-check
 
 play: build
 	./build/blocks
@@ -27,6 +27,11 @@ asan: deps
 release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
+
+# The release build with warnings as errors: the optimiser finds warnings the dev build does not.
+release-check: deps
+	cmake --preset release-check
+	cmake --build --preset release-check -j $(JOBS)
 
 # Clang with its warnings as errors, and the unit tests built by it.
 clang: deps
@@ -57,4 +62,4 @@ fuzz: deps
 	./fuzz/run.sh
 
 clean:
-	rm -rf build build-asan build-fuzz build-release build-clang build-portable
+	rm -rf build build-asan build-fuzz build-release build-release-check build-clang build-portable
