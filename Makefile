@@ -1,9 +1,12 @@
 # Thin wrapper over the CMake presets. `make play` builds and plays; `make test` builds
 # and runs every test, then builds the clang, portable and release-check presets (CI runs
 # it). All first install the Debian packages the build needs.
+# `make web` builds the game for the browser into build-web/; `make web-serve` serves it.
 JOBS ?= $(shell nproc)
+WEB_PORT ?= 8080
+export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: deps build test play asan release release-check clang portable package install fuzz clean
+.PHONY: deps build test play asan release release-check clang portable package install fuzz soak clean web web-build web-serve web-if-tools
 
 deps:
 	@./tools/install-deps.sh
@@ -12,7 +15,9 @@ build: deps
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
 
-test: build
+# The browser tests need the browser build: it is made when emscripten is there (the
+# tests say they are skipped, and why, when it is not).
+test: build web-if-tools
 	ctest --preset dev
 	$(MAKE) clang portable release-check
 
@@ -53,6 +58,20 @@ PREFIX ?= /usr/local
 install: release
 	cmake --install build-release --prefix $(PREFIX)
 
+web: deps web-build
+
+web-build:
+	JOBS=$(JOBS) ./tools/build-web-deps.sh build-web/deps
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+web-if-tools:
+	@if command -v emcc >/dev/null; then $(MAKE) --no-print-directory web-build; \
+	else echo "web: emcc not found, the browser build and its tests are skipped"; fi
+
+web-serve: web
+	./tools/web-serve.py --port $(WEB_PORT) build-web
+
 # Every fuzz target for FUZZ_SECONDS (default 60) each, six at a time, under clang with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Longer: make fuzz FUZZ_SECONDS=600,
 # or a fixed count: make fuzz FUZZ_RUNS=10000000. Details in fuzz/run.sh.
@@ -61,5 +80,13 @@ fuzz: deps
 	cmake --build --preset fuzz -j $(JOBS)
 	./fuzz/run.sh
 
+# The strong self-play player under AddressSanitizer and UndefinedBehaviorSanitizer for
+# SOAK_SECONDS (default 300) with the Java host and as long again without it; fails on any
+# sanitizer report, crash or stalled game (tools/soak.sh). Longer: make soak SOAK_SECONDS=1800.
+soak: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS) --target blocks
+	./tools/soak.sh
+
 clean:
-	rm -rf build build-asan build-fuzz build-release build-release-check build-clang build-portable
+	rm -rf build build-asan build-fuzz build-release build-release-check build-clang build-portable build-web

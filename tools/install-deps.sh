@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the player need. As root it
-# runs apt-get; otherwise it prints the one apt-get line that is still missing.
+# Installs the Debian packages the build, the tests and the player need, the deb-src
+# entry the browser build's libraries come from, and the browser tests' npm packages
+# (web/package-lock.json). As root it runs apt-get; otherwise it prints the one apt-get
+# line that is still missing.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config git clang
   libgtest-dev libbenchmark-dev
@@ -11,17 +14,47 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick python3 python3-pil python3-fonttools fonts-nanum lame
   appstream desktop-file-utils dpkg-dev fakeroot file
+  emscripten chromium
 )
+# Node's own package manager comes with some node builds; Debian ships it apart.
+command -v npm >/dev/null || packages+=(npm)
+
+# The browser tests drive Debian's chromium with playwright-core (no browser download).
+npm_packages() {
+  [ -d web/node_modules/playwright-core ] && [ web/node_modules/.package-lock.json -nt web/package-lock.json ] && return 0
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+}
+
+# The browser build compiles libraries from Debian's source packages: apt needs a
+# deb-src entry for the archive the binary packages come from.
+have_sources() {
+  apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:'
+}
+add_sources() {
+  local list=/etc/apt/sources.list.d/oxbow-deb-src.sources
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$list"
+  else
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' >"$list"
+  fi
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-else
-  echo "Missing packages; run: sudo apt-get install -y ${missing[*]}" >&2
-  exit 1
+if [ ${#missing[@]} -ne 0 ] || ! have_sources; then
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    have_sources || add_sources
+    apt-get update -qq
+    [ ${#missing[@]} -eq 0 ] || apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    have_sources || echo "No deb-src entry for the browser build's libraries; run this script as root once" >&2
+    if [ ${#missing[@]} -ne 0 ]; then
+      echo "Missing packages; run: sudo apt-get install -y ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
 fi
+npm_packages

@@ -17,9 +17,12 @@ std::vector<T> takeAll(std::mutex& mutex, std::vector<T>& list) {
 
 }  // namespace
 
-void CallJournal::install() {
+void CallJournal::install(std::function<void(const std::string&)> open) {
     setHostCallObserver([this](const HostCall& call) { record(call); });
-    ox::Application::setURLOpener([this](const std::string& url) { recordUrl(url); });
+    ox::Application::setURLOpener([this, open = std::move(open)](const std::string& url) {
+        recordUrl(url);
+        if (open) open(url);
+    });
 }
 
 void CallJournal::record(const HostCall& call) {

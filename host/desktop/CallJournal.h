@@ -2,6 +2,7 @@
 // community SDK calls and opened links. Calls may come from any thread.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,8 +13,9 @@ namespace launcher {
 
 class CallJournal {
   public:
-    // Starts recording: observes every host call and records links instead of opening them.
-    void install();
+    // Starts recording: observes every host call and records links; a link is then handed
+    // to open when given, else it is only recorded.
+    void install(std::function<void(const std::string&)> open = {});
 
     std::vector<HostCall> takeHostCalls();  // Calls into the host classes since the last take
     std::vector<HostCall> takeCafeCalls();  // Calls into the community SDK's class since the last take

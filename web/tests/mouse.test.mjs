@@ -1,0 +1,87 @@
+// The game in headless chromium, played with the mouse: the title drop, the drawn board,
+// the Back key, and saves that survive reloading the page.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { after, before, test } from "node:test";
+
+import * as h from "./harness.mjs";
+
+let server;
+before(async () => {
+  server = await h.startServer();
+});
+after(() => server.stop());
+
+// The board's rectangle in page pixels, from the dump's layout (the board is square and
+// centred across the width).
+function boardRect(session, layout) {
+  const { width, height } = session.page.viewportSize();
+  const sx = width / layout.visibleWidth;
+  const sy = height / layout.visibleHeight;
+  const left = Math.round(layout.boardOriginX * sx);
+  const right = Math.round((layout.visibleWidth - layout.boardOriginX) * sx);
+  const bottom = Math.round((layout.visibleHeight - layout.boardOriginY) * sy);
+  return { x: left, y: bottom - (right - left), width: right - left, height: right - left };
+}
+
+test("mouse: the title drop starts play on the drawn board; Back pauses; saves survive reloads", async () => {
+  const s = await h.openBrowser();
+  try {
+    // A new player: the drop into the centre leads into the tutorial, stored at once.
+    let d = await h.loadGame(s, server.url);
+    assert.equal(d.tutorialDone, false);
+    assert.equal(d.settings.TUTORIAL, false);
+    const rect = boardRect(s, d.layout);
+    // The title's board, drawn as the game holds it.
+    const titleShot = h.decodePng(await s.page.screenshot({ path: path.join(h.shotsDir, "mouse-title.png") }));
+    assert.deepEqual(h.boardInPicture(titleShot, rect), h.filledSquares(d.board));
+    await h.place(s, d, 1, 3, 3);
+    d = await h.waitForDump(s.page, (x) => x.gameState === 16, "the tutorial's first step");
+    assert.equal(d.settings.TUTORIAL, true);
+    assert.equal(d.tutorialStep, 0);
+
+    // Once its blocks have grown in, the page shows the tutorial's board (a different one).
+    await new Promise((r) => setTimeout(r, 1500));
+    const shot = h.decodePng(await s.page.screenshot({ path: path.join(h.shotsDir, "mouse-tutorial.png") }));
+    d = await h.dump(s.page);
+    assert.notDeepEqual(h.filledSquares(d.board), h.boardInPicture(titleShot, rect));
+    assert.deepEqual(h.boardInPicture(shot, rect), h.filledSquares(d.board));
+    assert.equal(await s.page.evaluate(() => window.oxbowFlush()), true);
+
+    // After a reload the stored tutorial flag makes the same drop start a game.
+    d = await h.loadGame(s, server.url);
+    assert.equal(d.tutorialDone, true);
+    await h.place(s, d, 1, 3, 3);
+    d = await h.waitForDump(s.page, (x) => x.gameState === 2, "a game waiting for a move");
+    assert.equal(d.score, 0);
+
+    // Two moves: the second one's commit stores the first one's points as the high score.
+    for (let move = 0; move < 2; move++) {
+      const slot = [0, 1, 2].find((i) => h.firstFit(d, i));
+      const at = h.firstFit(d, slot);
+      const before = d.score;
+      await h.place(s, d, slot, at.column, at.row);
+      d = await h.waitForDump(s.page, (x) => x.gameState === 2 && x.score > before, `move ${move + 1} scored`);
+    }
+    assert.ok(d.highScore > 0);
+    assert.ok(d.settings.HighScore > 0, "the high score was stored");
+    const saved = d.settings.HighScore;
+
+    // Escape is the Back key: it pauses the game, and Back again closes the pause window.
+    await h.key(s, "Escape");
+    d = await h.waitForDump(s.page, (x) => x.visible.pauseWindow, "the pause window");
+    await h.key(s, "Backspace");
+    d = await h.waitForDump(s.page, (x) => !x.visible.pauseWindow, "the pause window to close");
+
+    assert.equal(await s.page.evaluate(() => window.oxbowFlush()), true);
+    d = await h.loadGame(s, server.url);
+    assert.equal(d.highScore, saved);
+    assert.equal(d.settings.HighScore, saved);
+    assert.deepEqual(s.outside, [], "nothing outside the page was asked for");
+  } catch (error) {
+    error.message += `\npage log:\n${s.logs.slice(-20).join("\n")}`;
+    throw error;
+  } finally {
+    await s.close();
+  }
+});
