@@ -1,6 +1,9 @@
 // The game in headless chromium, played with the mouse: the title drop, the drawn board,
 // the Back key, and saves that survive reloading the page.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
@@ -24,6 +27,27 @@ function boardRect(session, layout) {
   return { x: left, y: bottom - (right - left), width: right - left, height: right - left };
 }
 
+// The keys of a dump in their order, nested: what the scripted mode's `dump` promises.
+function keysOf(value) {
+  if (Array.isArray(value)) return value.length ? [keysOf(value[0])] : [];
+  if (value && typeof value === "object") return Object.entries(value).map(([k, v]) => [k, keysOf(v)]);
+  return typeof value;
+}
+
+// The launcher's scripted mode's first dump of the game scene.
+function scriptedDump() {
+  const blocks = process.env.OX_DESKTOP_BLOCKS || path.join(h.repo, "build/blocks");
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "oxbow-dump-"));
+  try {
+    fs.writeFileSync(path.join(dir, "dump.txt"), "wait 3.4\ndump\n");
+    const out = execFileSync(blocks, ["--headless", "--no-host", "--script", path.join(dir, "dump.txt"),
+      "--data-dir", path.join(dir, "data")]);
+    return JSON.parse(out.toString());
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 test("mouse: the title drop starts play on the drawn board; Back pauses; saves survive reloads", async () => {
   const s = await h.openBrowser();
   try {
@@ -31,6 +55,7 @@ test("mouse: the title drop starts play on the drawn board; Back pauses; saves s
     let d = await h.loadGame(s, server.url);
     assert.equal(d.tutorialDone, false);
     assert.equal(d.settings.TUTORIAL, false);
+    assert.deepEqual(keysOf(d), keysOf(scriptedDump()), "the page's dump has the scripted mode's fields");
     const rect = boardRect(s, d.layout);
     // The title's board, drawn as the game holds it.
     const titleShot = h.decodePng(await s.page.screenshot({ path: path.join(h.shotsDir, "mouse-title.png") }));
