@@ -90,40 +90,23 @@ class TitleMain : public ox::Layer,
     void onSDKRecordFinish(const std::string& uri) override;
     void onSDKRecordFinishWithPreview() override;
     void menuCallback(ox::Ref* sender);
-    void saveScreenshotForCafe();  // The main-thread half of the screenshot request
 
     // [SECTION] Scene controller (game/TitleMain_scene.cpp)
     TitleMain();
     void CreateGameScene();
-    void DataInit();
-    void touchEndedAt(ox::Vec2 location);      // Touch ended, by state
-    void backKey();                            // Back key, by state
-    bool outsideWindowArea(ox::Vec2 p) const;  // Pause and option window area
-    bool outsideStoreArea(ox::Vec2 p) const;
     int runningActionsOn(bool layer, bool itemButtons, bool board, bool pieces) const;
     float X(int column) const;  // Centre x of board column
     float Y(int row) const;     // Centre y of board row
     float Xm() const;           // (X(0) + X(9)) / 2
-    void liftFinger();          // First on every touch end: lock released, title hints restored
-    void tutorialFrameStep();   // Frame step of STATE_TUTORIAL_STEP once the board is still
 
     // [SECTION] Layout (game/TitleMain_layout.cpp)
-    void setObjectPostion();
-    void GameInit();
     void SetInitMidPos();
-    void bottomUIChange();
     static ox::Action* blinkForever();  // Fade in 0.5 s, fade out 0.5 s, repeated forever
     // The visible height on screens at least as wide as the design's aspect.
     static constexpr float DESIGN_HEIGHT = 1439.f;
-    [[nodiscard]] ox::Vec2 fullScreenPicturePosition() const;  // Where BG.png and the tutorial pictures go
 
     // [SECTION] Board (puzzle/TitleMain_board.cpp)
-    void InitBlock(int x, int y);
-    void removeAllBlock();
-    bool isEmptyBlock();
     ox::Vec2 squareCentre(int x, int y) const;
-    [[nodiscard]] rules::Taken takenByKind() const;     // Squares whose kind is not empty
-    [[nodiscard]] rules::Taken takenByVacancy() const;  // Squares not vacant (still clearing counts as taken)
     static C_Block* newCell(const char* path);  // spriteURL, or a bare cell when the picture is missing
     static std::string blockImage(int colour);  // "Block/B%d.png" with colour + 1
 
@@ -131,88 +114,40 @@ class TitleMain : public ox::Layer,
     void GetBlockData();
     void initRate();
     void changeLevel();
-    void RandInit();
     int Rand(int a, int b);
     void CreateNewBlock();
-    void turnWorkShape();                                // One quarter turn clockwise
-    void buildNormalPiece(int p, int shape, int turns);  // Slot p's cells from a turned shape
-    void placeDealtPieces(int zOrder);                   // placePieceInSlot for every slot
-    void placePieceInSlot(int p, int zOrder);            // Extents, centre, then into the tray slot
-    static int kindOfShape(int shape);
+    void turnWorkShape();                                        // One quarter turn clockwise
+    void buildNormalPiece(int p, int shape, int turns);          // Slot p's cells from a turned shape
+    void placePieceInSlot(int p, int zOrder);                    // Extents, centre, then into the tray slot
     static int sizeClass(int u, const std::vector<int>& rates);  // Size class 1..6 of a draw u
-    void titleDeal();
-    void tutorialDeal();
-    void normalDeal();
-    void replaceAllPieceCells();  // Every piece cell becomes a new "Block/B1.png" cell
-    void buildPieceCells(int p, const char* emptyImage, int kind, int colour,
-                         float pitchX);                     // From workShape
-    void setPieceCell(int p, int x, int y, C_Block* cell);  // The old cell leaves the layer
-    std::vector<C_Block*> shapeCells(int p) const;          // Cells of slot p with kind other than 9
-    std::vector<C_Block*> occupiedCells(int p) const;       // The same while the piece is available
+    void setPieceCell(int p, int x, int y, C_Block* cell);       // The old cell leaves the layer
+    std::vector<C_Block*> shapeCells(int p) const;               // Cells of slot p with kind other than 9
+    std::vector<C_Block*> occupiedCells(int p) const;            // The same while the piece is available
 
     // [SECTION] Dragging and placing (puzzle/TitleMain_drag.cpp)
-    int slotAt(ox::Vec2 p) const;  // Tray slot under a point, or -1
-    void trayPickUp();             // STATE_PLAY
-    void titlePickUp();            // STATE_TITLE
-    void dropPiece();              // Touch ended in STATE_DRAG or STATE_TITLE
-    void BlockMoving();
-    bool CheckBlock();
     void FullBlock();
-    void BackBlock();
-    void actionUserBlock(int slot);
 
     // [SECTION] Line clearing and scoring (puzzle/TitleMain_clear.cpp)
-    bool RemoveBlockCheck();
-    [[nodiscard]] rules::ClearBoard clearBoard() const;  // Kinds, scheduled flags and wave orders
-    // The clearing's flags and orders onto the cells, its squares onto clearList, its points scored
-    void applyClearPlan(const rules::ClearBoard& board, const rules::ClearPlan& plan);
-    void DeleteBlock();
-    void deleteSound(ox::Node* node, int n);
     void UpdateScore();
     void SetScore();
-    void reverseScore();
-    void scaleDown();
-    bool scoringAllowed() const;
-    void awardPoint();  // One point with its best-score and record follow-up
 
     // [SECTION] Game over (puzzle/TitleMain_gameover.cpp)
     bool GameOverCheck();
-    void gameOverStep();     // Called only when GameOverCheck() returned false
-    void moveTestStep();     // GameOverCheck, then gameOverStep when no move exists
-    void settledMoveTest();  // STATE_CHECK and STATE_SETTLE: play on, or the game-over step
-    void gameOverNotYetItem();
-    void returnState();
-    void executeGameOver();
-    void GameOverWindowOutPut();
 
     // [SECTION] Items (puzzle/TitleMain_items.cpp)
-    void CreateItem(int i);
     void updateItem();
     void UpdateUiCnt();
-    void MoveItem();
-    void MoveItemOut();
-    void actionitem(int i);
-    void returNBombState();
-    int itemAt(ox::Vec2 p) const;  // Enabled item button under a point (widened box), or -1
-    bool itemPress();              // Touch began in STATE_PLAY or STATE_NO_MOVE; true on a hit
-    void itemRelease();            // Touch ended in STATE_ITEM, or STATE_NO_MOVE with an item
     static std::string itemImage(const char* pattern, int index);  // pattern with index + 1
-    void createItemButton(int i);  // Button and count label of kind i (saved-progress load)
-    [[nodiscard]] ox::Rect itemTouchArea(int i) const;  // Button i's box, 20 wider each side, 100 lower
-    static ox::Action* doublePulse();                   // Scale to 1.5 in 0.1 s and back in 0.1 s, twice
 
     // [SECTION] Item effects (puzzle/TitleMain_itemEffects.cpp)
     void rotateArray();
     void changeOneBlock();
     void deleteRandSix();
-    void runDelayedPieceEffect(void (TitleMain::*effect)());  // scaleDown and 0.5 s, then effect
-    void rebuildPiece(int p, const int (&shape)[5][5], int kind, float growTime);  // New cells, in the slot
     static void quarterTurn(const int (&from)[5][5], int (&to)[5][5], bool clockwise);
 
     // [SECTION] Pickups and jewels (puzzle/TitleMain_pickups.cpp)
     void createBoardItem();
     void attachItem(int index);
-    void getItem(ox::Node* node, int kind, ox::Vec2 position);
     void plusItem(ox::Node* node, int index);
     void plusJewel();
     void plusJewelEvent();
@@ -220,27 +155,14 @@ class TitleMain : public ox::Layer,
 
     // [SECTION] Saved progress (data/TitleMain_save.cpp)
     void SaveInfo();
-    void InitInfo();
-    void highScoreCheck();
-    static std::string itemCountKey(int i);  // The stock key of item kind i ("" for no kind)
 
     // [SECTION] Text table (data/TitleMain_text.cpp)
-    void initStr();
-    std::string text(int entry) const;                   // Entry of the text table, or "" when absent
-    static bool isLanguageTag(const std::string& code);  // 1 to 8 letters, digits, '-' or '_'
+    std::string text(int entry) const;  // Entry of the text table, or "" when absent
     static std::vector<std::string> loadTextTable(std::string code);  // With the English fallback
     static std::vector<std::string> parseTextTable(const std::string& code,
                                                    const std::vector<signed char>& bytes);
 
     // [SECTION] Title screen (game/screens/TitleMain_title.cpp)
-    void InputUiWindow();
-    void inActionUI();
-    void outActionUI();
-    void titleOutActionUI();
-    void startAction();
-    void createTitleBlock();
-    void basicChildRemove();
-    void returnToTitle(bool scoreDisplayReturns);  // Board branch and interface branch together
     // Builders shared by the screens: one image button alone in a menu at position, and a
     // hidden window node (white veil of opacity 150 first) added to the layer at z.
     ox::Menu* buttonMenu(const std::string& normal, const std::string& pressed, void (TitleMain::*handler)(),
@@ -251,72 +173,24 @@ class TitleMain : public ox::Layer,
     static ox::Sprite* addSprite(ox::Node* parent, const std::string& path, ox::Vec2 position, int z);
     static ox::Label* addLabel(ox::Node* parent, ox::Label* label, ox::Color3B colour, ox::Vec2 anchor,
                                ox::Vec2 position, int z);
-    void menuRanking();
-    void menuAchievements();
     void menuStore();
-    void menuOption();
 
     // [SECTION] Pause and options (game/screens/TitleMain_pause.cpp)
-    void PauseInit();
-    void optionInit();
-    void gamePause();
-    void menuResume();
-    void menuGoTitlePause();
-    void menuGoTitle();
     void soundChange();
-    bool pausableState(int state) const;
 
     // [SECTION] Game-over screen (game/screens/TitleMain_gameOverScreen.cpp)
-    void GameOverInit();
-    void menugoTitleGameOver();
-    void menuRetry();
     void menuStoreGameOver();
 
     // [SECTION] Store (game/screens/TitleMain_store.cpp)
-    void storeInit();
     void _storeEventCheck(ox::Vec2 point);
     void _storeEventCheckEnded(ox::Vec2 point);
-    void buyItem(int index);
-    void storeClose();
-    void pressButton(ox::Node* node);          // Scale 0.9, tint (150, 150, 150)
-    void runReleaseAnimation(ox::Node* node);  // Scale 1.2 and tint white in 0.2 s, then 1.0 in 0.1 s
-    static constexpr int ITEM_PRICES[3] = {20, 30, 50};               // Jewels, by item kind
-    static constexpr ox::Color3B UNAFFORDABLE_COLOUR{100, 100, 100};  // Store rows the balance cannot pay
-    // A row's tint and its name's colour: a greyed row shows its name in white, as the
-    // dark text would be unreadable on the grey.
-    void setStoreRowAffordable(int k, bool affordable);
+    static constexpr int ITEM_PRICES[3] = {20, 30, 50};                 // Jewels, by item kind
+    static constexpr ox::Color3B UNAFFORDABLE_COLOUR{100, 100, 100};    // Store rows the balance cannot pay
     static constexpr ox::Color3B FLOATING_PRICE_COLOUR{255, 255, 255};  // The "-20" rising from the balance
 
-    // [SECTION] Tutorial (game/screens/TitleMain_tutorial.cpp)
-    void menuTuto();
-    void initTutoBlock();
-    void _tutorialEventCheck(ox::Vec2 point);
-    void _tutorialEventCheckEnded(ox::Vec2 point);
-    void _tutorialGuidePlay();
-    void _tutorialGuideStop();
-    void actionTutorial();
-    void stopActionTutorial();
-    bool isTutorial() const;
-    bool isTutorialAction() const;
-    ox::Vec2 tutorialGuidePosition(int step) const;
-    void placeTutorialGuide(int step);        // Position and turn of the pointer for a step
-    static int tutorialItemOfStep(int step);  // Item armed by steps 1, 3, 4; -1 for the drag steps
-    [[nodiscard]] ox::Sprite* tutorialDropGuide() const;  // Target marking of the drag step, or null
-    void replayTutorialHints();                           // Pointer, picture and shade again
-
     // [SECTION] Review request and rewards (game/screens/TitleMain_review.cpp)
-    void reviewInit();
-    void _reviewEventCheck(ox::Vec2 point);
-    void _reviewEventCheckEnded(ox::Vec2 point);
     void showvideo();
-    void actionVJewel();
-    static void videoPlusJewel();
-    static void reviewJewel();
-    void getDayFunc();
-    void reviewGame();
     void menuLinkUrl();
-    static TitleMain* runningLayer();    // The running scene's child with tag 0 when it is the game layer
-    void flyRewardJewel(ox::Vec2 from);  // Jewel flies to the counter in 0.8 s, then plusJewelEvent
 
     // [SECTION] Shared data members, in declaration order
     ox::Size visibleSize;
@@ -329,19 +203,11 @@ class TitleMain : public ox::Layer,
     // Layout values (setObjectPostion).
     float boardOriginX = 0.f;
     float boardOriginY = 0.f;
-    float itemBaseX = 0.f;
     float itemBarY = 0.f;
-    float itemPitch = 0.f;
     float trayY = 0.f;
-    float trayBandStep = 0.f;
     float slotSpacing = 0.f;
-    float menuRowX = 0.f;
-    float menuRowY = 0.f;
-    float menuStep = 0.f;
-    float scoreBarY = 0.f;
     std::vector<std::string> textTable;  // Entry 0 the language code, 1..21 the file's lines
     std::vector<int> blockRates;
-    std::map<int, std::vector<int>> levelTable;
     bool soundOff = false;
     bool bestPulsed = false;
     ox::Node* pauseWindow = nullptr;
@@ -371,7 +237,6 @@ class TitleMain : public ox::Layer,
     int score = 0;
     int highScore = 0;
     int selectedPiece = 0;
-    ox::Vec2 touchPoint;
     int jewels = 0;
     int touchLock = 0;
     int gameState = STATE_TITLE;
@@ -388,13 +253,11 @@ class TitleMain : public ox::Layer,
     int shapeTable[32][5][5] = {};
     int workShape[5][5] = {};
     int dealCount = 0;
-    int randSeed = 0;
     int randState = 0;
     // Clearing.
     bool bombClear = false;
     // Items.
     ox::Label* itemCountLabels[3] = {nullptr, nullptr, nullptr};
-    bool firstItemStart = true;  // The next CreateItem round is the first game start of the run
     // Pickups.
     int collectedJewels = 0;
     // Title.
@@ -417,13 +280,197 @@ class TitleMain : public ox::Layer,
     ox::Menu* optionSoundOnMenu = nullptr;
     ox::Menu* optionSoundOffMenu = nullptr;
     // Store.
-    ox::Sprite* storeTitleBar = nullptr;
     ox::Label* storeJewelLabel = nullptr;
     ox::Sprite* storeRows[3] = {nullptr, nullptr, nullptr};
     ox::Label* storeCountLabels[3] = {nullptr, nullptr, nullptr};
-    ox::Label* storeNameLabels[3] = {nullptr, nullptr, nullptr};
     ox::Sprite* storeCloseRow = nullptr;
     ox::Node* pressedButton = nullptr;  // Shared with the review window
+
+  private:
+    // What only the class's own files use, by the same concerns as above.
+
+    // Community listeners (game/screens/TitleMain_community.cpp)
+    void saveScreenshotForCafe();  // The main-thread half of the screenshot request
+
+    // Scene controller (game/TitleMain_scene.cpp)
+    void DataInit();
+    void touchEndedAt(ox::Vec2 location);      // Touch ended, by state
+    void backKey();                            // Back key, by state
+    bool outsideWindowArea(ox::Vec2 p) const;  // Pause and option window area
+    bool outsideStoreArea(ox::Vec2 p) const;
+    void liftFinger();         // First on every touch end: lock released, title hints restored
+    void tutorialFrameStep();  // Frame step of STATE_TUTORIAL_STEP once the board is still
+
+    // Layout (game/TitleMain_layout.cpp)
+    void setObjectPostion();
+    void GameInit();
+    void bottomUIChange();
+    [[nodiscard]] ox::Vec2 fullScreenPicturePosition() const;  // Where BG.png and the tutorial pictures go
+
+    // Board (puzzle/TitleMain_board.cpp)
+    void InitBlock(int x, int y);
+    void removeAllBlock();
+    bool isEmptyBlock();
+    [[nodiscard]] rules::Taken takenByKind() const;     // Squares whose kind is not empty
+    [[nodiscard]] rules::Taken takenByVacancy() const;  // Squares not vacant (still clearing counts as taken)
+
+    // Deal (puzzle/TitleMain_deal.cpp)
+    void RandInit();
+    void placeDealtPieces(int zOrder);  // placePieceInSlot for every slot
+    static int kindOfShape(int shape);
+    void titleDeal();
+    void tutorialDeal();
+    void normalDeal();
+    void replaceAllPieceCells();  // Every piece cell becomes a new "Block/B1.png" cell
+    void buildPieceCells(int p, const char* emptyImage, int kind, int colour,
+                         float pitchX);  // From workShape
+
+    // Dragging and placing (puzzle/TitleMain_drag.cpp)
+    int slotAt(ox::Vec2 p) const;  // Tray slot under a point, or -1
+    void trayPickUp();             // STATE_PLAY
+    void titlePickUp();            // STATE_TITLE
+    void dropPiece();              // Touch ended in STATE_DRAG or STATE_TITLE
+    void BlockMoving();
+    bool CheckBlock();
+    void BackBlock();
+    void actionUserBlock(int slot);
+
+    // Line clearing and scoring (puzzle/TitleMain_clear.cpp)
+    bool RemoveBlockCheck();
+    [[nodiscard]] rules::ClearBoard clearBoard() const;  // Kinds, scheduled flags and wave orders
+    // The clearing's flags and orders onto the cells, its squares onto clearList, its points scored
+    void applyClearPlan(const rules::ClearBoard& board, const rules::ClearPlan& plan);
+    void DeleteBlock();
+    void deleteSound(ox::Node* node, int n);
+    void reverseScore();
+    void scaleDown();
+    bool scoringAllowed() const;
+    void awardPoint();  // One point with its best-score and record follow-up
+
+    // Game over (puzzle/TitleMain_gameover.cpp)
+    void gameOverStep();     // Called only when GameOverCheck() returned false
+    void moveTestStep();     // GameOverCheck, then gameOverStep when no move exists
+    void settledMoveTest();  // STATE_CHECK and STATE_SETTLE: play on, or the game-over step
+    void gameOverNotYetItem();
+    void returnState();
+    void executeGameOver();
+    void GameOverWindowOutPut();
+
+    // Items (puzzle/TitleMain_items.cpp)
+    void CreateItem(int i);
+    void MoveItem();
+    void MoveItemOut();
+    void actionitem(int i);
+    void returNBombState();
+    int itemAt(ox::Vec2 p) const;  // Enabled item button under a point (widened box), or -1
+    bool itemPress();              // Touch began in STATE_PLAY or STATE_NO_MOVE; true on a hit
+    void itemRelease();            // Touch ended in STATE_ITEM, or STATE_NO_MOVE with an item
+    void createItemButton(int i);  // Button and count label of kind i (saved-progress load)
+    [[nodiscard]] ox::Rect itemTouchArea(int i) const;  // Button i's box, 20 wider each side, 100 lower
+    static ox::Action* doublePulse();                   // Scale to 1.5 in 0.1 s and back in 0.1 s, twice
+
+    // Item effects (puzzle/TitleMain_itemEffects.cpp)
+    void runDelayedPieceEffect(void (TitleMain::*effect)());  // scaleDown and 0.5 s, then effect
+    void rebuildPiece(int p, const int (&shape)[5][5], int kind, float growTime);  // New cells, in the slot
+
+    // Pickups and jewels (puzzle/TitleMain_pickups.cpp)
+    void getItem(ox::Node* node, int kind, ox::Vec2 position);
+
+    // Saved progress (data/TitleMain_save.cpp)
+    void InitInfo();
+    void highScoreCheck();
+    static std::string itemCountKey(int i);  // The stock key of item kind i ("" for no kind)
+
+    // Text table (data/TitleMain_text.cpp)
+    void initStr();
+    static bool isLanguageTag(const std::string& code);  // 1 to 8 letters, digits, '-' or '_'
+
+    // Title screen (game/screens/TitleMain_title.cpp)
+    void InputUiWindow();
+    void inActionUI();
+    void outActionUI();
+    void titleOutActionUI();
+    void startAction();
+    void createTitleBlock();
+    void basicChildRemove();
+    void returnToTitle(bool scoreDisplayReturns);  // Board branch and interface branch together
+    void menuRanking();
+    void menuAchievements();
+    void menuOption();
+
+    // Pause and options (game/screens/TitleMain_pause.cpp)
+    void PauseInit();
+    void optionInit();
+    void gamePause();
+    void menuResume();
+    void menuGoTitlePause();
+    void menuGoTitle();
+    bool pausableState(int state) const;
+
+    // Game-over screen (game/screens/TitleMain_gameOverScreen.cpp)
+    void GameOverInit();
+    void menugoTitleGameOver();
+    void menuRetry();
+
+    // Store (game/screens/TitleMain_store.cpp)
+    void storeInit();
+    void buyItem(int index);
+    void storeClose();
+    void pressButton(ox::Node* node);          // Scale 0.9, tint (150, 150, 150)
+    void runReleaseAnimation(ox::Node* node);  // Scale 1.2 and tint white in 0.2 s, then 1.0 in 0.1 s
+    // A row's tint and its name's colour: a greyed row shows its name in white, as the
+    // dark text would be unreadable on the grey.
+    void setStoreRowAffordable(int k, bool affordable);
+
+    // Tutorial (game/screens/TitleMain_tutorial.cpp)
+    void menuTuto();
+    void initTutoBlock();
+    void _tutorialEventCheck(ox::Vec2 point);
+    void _tutorialEventCheckEnded(ox::Vec2 point);
+    void _tutorialGuidePlay();
+    void _tutorialGuideStop();
+    void actionTutorial();
+    void stopActionTutorial();
+    bool isTutorial() const;
+    bool isTutorialAction() const;
+    ox::Vec2 tutorialGuidePosition(int step) const;
+    void placeTutorialGuide(int step);        // Position and turn of the pointer for a step
+    static int tutorialItemOfStep(int step);  // Item armed by steps 1, 3, 4; -1 for the drag steps
+    [[nodiscard]] ox::Sprite* tutorialDropGuide() const;  // Target marking of the drag step, or null
+    void replayTutorialHints();                           // Pointer, picture and shade again
+
+    // Review request and rewards (game/screens/TitleMain_review.cpp)
+    void reviewInit();
+    void _reviewEventCheck(ox::Vec2 point);
+    void _reviewEventCheckEnded(ox::Vec2 point);
+    void actionVJewel();
+    static void videoPlusJewel();
+    static void reviewJewel();
+    void getDayFunc();
+    void reviewGame();
+    static TitleMain* runningLayer();    // The running scene's child with tag 0 when it is the game layer
+    void flyRewardJewel(ox::Vec2 from);  // Jewel flies to the counter in 0.8 s, then plusJewelEvent
+
+    // Shared data members, in declaration order
+    // Layout values (setObjectPostion).
+    float itemBaseX = 0.f;
+    float itemPitch = 0.f;
+    float trayBandStep = 0.f;
+    float menuRowX = 0.f;
+    float menuRowY = 0.f;
+    float menuStep = 0.f;
+    float scoreBarY = 0.f;
+    std::map<int, std::vector<int>> levelTable;
+    ox::Vec2 touchPoint;
+
+    // Members of one concern
+    // Deal.
+    int randSeed = 0;
+    // Items.
+    bool firstItemStart = true;  // The next CreateItem round is the first game start of the run
+    // Store.
+    ox::Sprite* storeTitleBar = nullptr;
+    ox::Label* storeNameLabels[3] = {nullptr, nullptr, nullptr};
     // Tutorial.
     bool tutorialGuideOn = false;
     // Review.

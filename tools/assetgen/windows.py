@@ -11,6 +11,7 @@ NAMEBAR = (490, 62)
 SCORE_BAR = (490, 62)
 LINK_BAR = (480, 76)
 BUTTON = (160, 160)
+BUTTON_TILE = (200, 198)
 STORE_ROW = (490, 86)
 STORE_CLOSE = (240, 76)
 REVIEW_NAMEBAR = (540, 70)
@@ -103,6 +104,20 @@ BUTTONS = {
 
 
 def window_button(name, pressed):
+    """A window button on its tile. The pause, options and game-over windows place their
+    four buttons on the same 2 x 2 grid of board squares (columns 3 and 6, rows 2 and 5:
+    210 x 207 points apart), so the tiles, a little smaller than that, together make the
+    windows' backing over the board, with narrow gaps between them."""
+    w, h = BUTTON_TILE
+    c = d.Canvas(w, h)
+    tile = d.rrect(c, (3, 3, w - 3, h - 3), 30)
+    c.shadow(tile, 0, 3, 6, style.SHADOW, 0.18)
+    c.paint(tile, (255, 255, 255, 225))
+    c.place(_button_face(name, pressed), (w - BUTTON[0]) / 2, (h - BUTTON[1]) / 2, *BUTTON)
+    return c.image()
+
+
+def _button_face(name, pressed):
     icon, colour = BUTTONS[name]
     w, h = BUTTON
     c = d.Canvas(w, h)
