@@ -75,5 +75,13 @@ fuzz: deps
 	cmake --build --preset fuzz -j $(JOBS)
 	./fuzz/run.sh
 
+# The strong self-play player under AddressSanitizer and UndefinedBehaviorSanitizer for
+# SOAK_SECONDS (default 300) with the Java host and as long again without it; fails on any
+# sanitizer report, crash or stalled game (tools/soak.sh). Longer: make soak SOAK_SECONDS=1800.
+soak: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS) --target blocks
+	./tools/soak.sh
+
 clean:
 	rm -rf build build-asan build-fuzz build-release build-clang build-portable build-web

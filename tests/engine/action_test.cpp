@@ -59,7 +59,8 @@ struct TimingCase {
     const char* name;
     std::function<Action*(ActionTest&)> make;
     std::vector<Fired> expected;
-    int doneFrame;  // The frame whose update() first sees no running action; 0 = never
+    int doneFrame;          // The frame whose update() first sees no running action; 0 = never
+    float dt = 1.f / 60.f;  // Frame time
 };
 void PrintTo(const TimingCase& c, std::ostream* os) {
     *os << c.name;
@@ -75,7 +76,7 @@ TEST_P(ActionTiming, FiresAndEndsInTheExpectedFrames) {
     node->runAction(c.make(*this));
     EXPECT_EQ(node->getNumberOfRunningActions(), 1) << "counts from registration on";
 
-    frames(40);
+    frames(40, c.dt);
     EXPECT_EQ(fired, c.expected);
     ASSERT_EQ(node->counts.size(), 40u);
     for (int f = 1; f <= 40; ++f) {
@@ -127,6 +128,14 @@ const TimingCase kTimingCases[] = {
                },
                {{"i", 36}, {"i", 37}, {"i", 38}, {"i", 39}, {"i", 40}},
                0},
+    TimingCase{"at_a_frame_time_of_0_02_s_the_finish_tolerance_ends_a_step_in_its_frame",
+               // Five float frames of 0.02 s fall short of 0.1 by a few billionths.
+               [](ActionTest& t) {
+                   return Sequence::create({DelayTime::create(0.1f), t.mark("a")});
+               },
+               {{"a", 5}},
+               5,
+               0.02f},
     TimingCase{"zero_duration_interval_and_instant_complete_in_the_first_frame",
                [](ActionTest& t) {
                    return Sequence::create({MoveBy::create(0.f, {5.f, 0.f}), t.mark("z")});

@@ -74,9 +74,11 @@ TEST_F(EventTest, ClaimedTouchesGoOnlyToTheirClaimers) {
         const char* name;
         bool topSwallows;
         Log expected;
+        bool disableTopAfterBegan = false;
     };
     const Case cases[] = {
         {"swallowing claim stops the offer", true, {"top:began#1", "top:moved#1", "top:ended#1"}},
+        {"a claimer disabled before the end still hears the end", true, {"top:began#1", "top:ended#1"}, true},
         {"claims without swallowing share the touch",
          false,
          {"top:began#1", "middle:began#1", "bottom:began#1", "top:moved#1", "bottom:moved#1", "top:ended#1",
@@ -88,8 +90,9 @@ TEST_F(EventTest, ClaimedTouchesGoOnlyToTheirClaimers) {
         Scene* scene = runScene();
         listen(child(scene), "bottom", true);
         listen(child(scene), "middle", false);
-        listen(child(scene), "top", true, c.topSwallows);
+        auto* top = listen(child(scene), "top", true, c.topSwallows);
         director()->touchBegan(1, {0.f, 0.f});
+        if (c.disableTopAfterBegan) top->setEnabled(false);
         director()->touchMoved(1, {1.f, 0.f});
         director()->touchEnded(1, {1.f, 0.f});
         director()->touchMoved(1, {2.f, 0.f});  // Over: nothing more

@@ -135,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"hole_across_bar_upright", {{4, 4}, {5, 4}}, {{0, 0}, {0, 1}}, false},
         FitCase{"fits_only_partly_off_the_board", {{9, 0}, {9, 1}, {9, 2}}, {{0, 0}, {1, 0}}, false},
         FitCase{"corner_piece_in_the_far_corner", {{8, 9}, {9, 9}, {9, 8}}, {{0, 1}, {1, 1}, {1, 0}}, true},
+        // The matrix's origin reaches the last column and the last row too.
+        FitCase{"only_fit_in_the_last_column", {{9, 4}}, {{0, 0}}, true},
+        FitCase{"only_fit_in_the_last_row", {{4, 9}}, {{0, 0}}, true},
         FitCase{"full_board", {}, {{0, 0}}, false}),
     [](const ::testing::TestParamInfo<FitCase>& p) { return std::string(p.param.name); });
 

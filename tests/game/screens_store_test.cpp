@@ -41,6 +41,19 @@ TEST_F(ItemStore, FortyNineJewelsPayForTheFirstTwoRowsOnly) {
     EXPECT_EQ(layer.items[2]->stock, 3);
 }
 
+// A balance of exactly a row's price pays for it: the next touch in the store, anywhere,
+// refreshes the rows, and the row is no longer grey.
+TEST_F(ItemStore, ARowAtExactlyItsPriceIsPayableOnceATouchRefreshesTheRows) {
+    TitleMain& layer = openStore(49);
+    ASSERT_TRUE(grey(layer.storeRows[2]));
+    layer.jewels = TitleMain::ITEM_PRICES[2];
+    touch(layer, {0.f, 0.f}, {0.f, 0.f});
+    EXPECT_FALSE(grey(layer.storeRows[2]));
+    layer.jewels = TitleMain::ITEM_PRICES[2] - 1;
+    touch(layer, {0.f, 0.f}, {0.f, 0.f});
+    EXPECT_TRUE(grey(layer.storeRows[2]));
+}
+
 TEST_F(ItemStore, BuyingTheBombLeaves19AndGreysEveryRow) {
     TitleMain& layer = openStore(49);
     touch(layer, on(layer.storeRows[1]), on(layer.storeRows[1]));

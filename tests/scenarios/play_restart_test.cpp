@@ -90,6 +90,13 @@ const Restart kRestarts[] = {
      "#expect items[0].stock == 3\n"
      "#expect items[1].stock == 3\n"
      "#expect items[2].stock == 3\n"},
+    {"RatingIsReadBack", "",
+     // Rated in an earlier run: the game knows it, so it never asks again nor pays again.
+     "#args --time 1767225600 --tz UTC --setting TUTORIAL=true --setting REVIEW=true\n"
+     "wait 3.4\n"
+     "dump\n"
+     "#expect reviewed == true\n"
+     "#expect settings.REVIEW == true\n"},
     {"NegativeStoredValuesLoadAsZero", "",
      "#args --time 1767225600 --tz UTC --setting TUTORIAL=true --setting START=true --setting Jewel=-5 "
      "--setting HighScore=-1 --setting Item1Cnt=-3 --setting Item2Cnt=4 --setting Item3Cnt=-1 "
