@@ -1,11 +1,12 @@
 // PNG files through libpng's simplified interface: every colour type is read as RGBA8.
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "ox/DurableFile.h"
 #include "render/Rasterizer.h"
@@ -100,15 +101,24 @@ bool encodePng(const std::string& path, const Image& image, bool withAlpha) {
         }
         data = rgb.data();
     }
-    // Encoded in memory, then put in place atomically: a link at path, or at any name
-    // beside it, is never written through, and a reader never sees half a picture.
-    std::vector<uint8_t> encoded(PNG_IMAGE_PNG_SIZE_MAX(png));
-    png_alloc_size_t size = encoded.size();
-    const bool ok = png_image_write_to_memory(&png, encoded.data(), &size, 0, data, 0, nullptr) != 0;
+    // Written to a temporary file renamed into place: a link at path, or at any name
+    // beside it, is never written through, and a reader never sees half a picture. The
+    // encoder streams into the file, so no second copy of the picture is held.
+    const bool ok = durable::replaceFileWith(
+        path,
+        [&](int fd) {
+            const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);  // fclose closes this one; the writer keeps fd
+            FILE* file = own < 0 ? nullptr : ::fdopen(own, "wb");
+            if (!file) {
+                if (own >= 0) ::close(own);
+                return false;
+            }
+            const bool encoded = png_image_write_to_stdio(&png, file, 0, data, 0, nullptr) != 0;
+            return std::fclose(file) == 0 && encoded;
+        },
+        false);
     png_image_free(&png);
-    return ok &&
-           durable::replaceFile(
-               path, std::string_view(reinterpret_cast<const char*>(encoded.data()), size_t(size)), false);
+    return ok;
 }
 
 }  // namespace ox::render
