@@ -48,6 +48,22 @@ function scriptedDump() {
   }
 }
 
+// Takes screenshots until one shows the board the dump describes (blocks grow in and
+// move for a while); fails with the last pair after timeoutMs. Returns that picture.
+async function expectBoardShown(s, rect, file, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const shot = h.decodePng(await s.page.screenshot({ path: path.join(h.shotsDir, file) }));
+    const d = await h.dump(s.page);
+    const shown = h.boardInPicture(shot, rect);
+    if (JSON.stringify(shown) === JSON.stringify(h.filledSquares(d.board)) || Date.now() > end) {
+      assert.deepEqual(shown, h.filledSquares(d.board), `the screenshot ${file} shows another board`);
+      return shot;
+    }
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
 test("mouse: the title drop starts play on the drawn board; Back pauses; saves survive reloads", async () => {
   const s = await h.openBrowser();
   try {
@@ -58,19 +74,15 @@ test("mouse: the title drop starts play on the drawn board; Back pauses; saves s
     assert.deepEqual(keysOf(d), keysOf(scriptedDump()), "the page's dump has the scripted mode's fields");
     const rect = boardRect(s, d.layout);
     // The title's board, drawn as the game holds it.
-    const titleShot = h.decodePng(await s.page.screenshot({ path: path.join(h.shotsDir, "mouse-title.png") }));
-    assert.deepEqual(h.boardInPicture(titleShot, rect), h.filledSquares(d.board));
+    const titleShot = await expectBoardShown(s, rect, "mouse-title.png");
     await h.place(s, d, 1, 3, 3);
     d = await h.waitForDump(s.page, (x) => x.gameState === 16, "the tutorial's first step");
     assert.equal(d.settings.TUTORIAL, true);
     assert.equal(d.tutorialStep, 0);
 
     // Once its blocks have grown in, the page shows the tutorial's board (a different one).
-    await new Promise((r) => setTimeout(r, 1500));
-    const shot = h.decodePng(await s.page.screenshot({ path: path.join(h.shotsDir, "mouse-tutorial.png") }));
-    d = await h.dump(s.page);
     assert.notDeepEqual(h.filledSquares(d.board), h.boardInPicture(titleShot, rect));
-    assert.deepEqual(h.boardInPicture(shot, rect), h.filledSquares(d.board));
+    await expectBoardShown(s, rect, "mouse-tutorial.png");
     assert.equal(await s.page.evaluate(() => window.oxbowFlush()), true);
 
     // After a reload the stored tutorial flag makes the same drop start a game.
