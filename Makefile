@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 WEB_PORT ?= 8080
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: deps build test play asan release clang portable package install fuzz clean web web-build web-serve web-if-tools
+.PHONY: deps build test play asan release clang portable package install fuzz soak clean web web-build web-serve web-if-tools
 
 deps:
 	@./tools/install-deps.sh
