@@ -1,12 +1,12 @@
 # Thin wrapper over the CMake presets. `make play` builds and plays; `make test` builds
-# and runs every test, then builds the clang and portable presets (CI runs it). All
-# first install the Debian packages the build needs.
+# and runs every test, then builds the clang, portable and release-check presets (CI runs
+# it). All first install the Debian packages the build needs.
 # `make web` builds the game for the browser into build-web/; `make web-serve` serves it.
 JOBS ?= $(shell nproc)
 WEB_PORT ?= 8080
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: deps build test play asan release clang portable package install fuzz soak clean web web-build web-serve web-if-tools
+.PHONY: deps build test play asan release release-check clang portable package install fuzz soak clean web web-build web-serve web-if-tools
 
 deps:
 	@./tools/install-deps.sh
@@ -19,7 +19,7 @@ build: deps
 # tests say they are skipped, and why, when it is not).
 test: build web-if-tools
 	ctest --preset dev
-	$(MAKE) clang portable
+	$(MAKE) clang portable release-check
 
 play: build
 	./build/blocks
@@ -32,6 +32,11 @@ asan: deps
 release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
+
+# The release build with warnings as errors: the optimiser finds warnings the dev build does not.
+release-check: deps
+	cmake --preset release-check
+	cmake --build --preset release-check -j $(JOBS)
 
 # Clang with its warnings as errors, and the unit tests built by it.
 clang: deps
@@ -84,4 +89,4 @@ soak: deps
 	./tools/soak.sh
 
 clean:
-	rm -rf build build-asan build-fuzz build-release build-clang build-portable build-web
+	rm -rf build build-asan build-fuzz build-release build-release-check build-clang build-portable build-web

@@ -21,6 +21,10 @@ command -v npm >/dev/null || packages+=(npm)
 
 # The browser tests drive Debian's chromium with playwright-core (no browser download).
 npm_packages() {
+  if ! command -v npm >/dev/null; then
+    echo "npm is missing: the browser tests will be skipped" >&2
+    return 0
+  fi
   [ -d web/node_modules/playwright-core ] && [ web/node_modules/.package-lock.json -nt web/package-lock.json ] && return 0
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
 }

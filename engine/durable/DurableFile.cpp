@@ -108,6 +108,12 @@ bool load(const std::string& path, const std::function<bool(const std::string& t
 }
 
 bool replaceFile(const std::string& path, std::string_view bytes, bool sync, std::string* error) {
+    return replaceFileWith(
+        path, [bytes](int fd) { return writeAll(fd, bytes); }, sync, error);
+}
+
+bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, bool sync,
+                     std::string* error) {
     const auto fail = [error](const char* step) {
         if (error) *error = std::string(step) + ": " + std::strerror(errno);
         return false;
@@ -120,7 +126,8 @@ bool replaceFile(const std::string& path, std::string_view bytes, bool sync, std
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return fail("creating a temporary file");
-    const bool written = writeAll(fd, bytes);
+    errno = 0;
+    const bool written = write(fd);
     const int writeErrno = errno;
     const bool synced = written && (!sync || ::fsync(fd) == 0);
     const int syncErrno = errno;

@@ -1,11 +1,14 @@
-// PNG files through libpng's simplified interface: every colour type is read as RGBA8.
+// PNG files through libpng: every colour type is read as RGBA8 (the simplified interface);
+// pictures are written row by row from their RGBA pixels.
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
+#include <vector>
 
 #include "ox/DurableFile.h"
 #include "render/Rasterizer.h"
@@ -78,37 +81,58 @@ bool decodePng(const std::string& path, Image& out) {
     return true;
 }
 
+namespace {
+
+// Encodes row by row straight from the RGBA pixels into file: without alpha, the fourth
+// byte of each pixel is dropped as it is written, so no copy of the picture is made.
+bool encodeRows(const Image& image, bool withAlpha, FILE* file) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    if (!withAlpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(png, &image.rgba[size_t(y) * size_t(image.width) * 4]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
 bool encodePng(const std::string& path, const Image& image, bool withAlpha) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != size_t(image.width) * image.height * 4) {
         return false;
     }
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(image.width);
-    png.height = png_uint_32(image.height);
-    png.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-
-    // Without alpha the colour channels are written as they stand.
-    std::vector<uint8_t> rgb;
-    const uint8_t* data = image.rgba.data();
-    if (!withAlpha) {
-        rgb.resize(size_t(image.width) * image.height * 3);
-        for (size_t i = 0, n = size_t(image.width) * image.height; i < n; ++i) {
-            std::memcpy(&rgb[i * 3], &image.rgba[i * 4], 3);
-        }
-        data = rgb.data();
-    }
-    // Encoded in memory, then put in place atomically: a link at path, or at any name
-    // beside it, is never written through, and a reader never sees half a picture.
-    std::vector<uint8_t> encoded(PNG_IMAGE_PNG_SIZE_MAX(png));
-    png_alloc_size_t size = encoded.size();
-    const bool ok = png_image_write_to_memory(&png, encoded.data(), &size, 0, data, 0, nullptr) != 0;
-    png_image_free(&png);
-    return ok &&
-           durable::replaceFile(
-               path, std::string_view(reinterpret_cast<const char*>(encoded.data()), size_t(size)), false);
+    // Written to a temporary file renamed into place: a link at path, or at any name
+    // beside it, is never written through, and a reader never sees half a picture. The
+    // encoder streams into the file, so no second copy of the picture is held.
+    return durable::replaceFileWith(
+        path,
+        [&](int fd) {
+            const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);  // fclose closes this one; the writer keeps fd
+            FILE* file = own < 0 ? nullptr : ::fdopen(own, "wb");
+            if (!file) {
+                if (own >= 0) ::close(own);
+                return false;
+            }
+            const bool encoded = encodeRows(image, withAlpha, file);
+            return std::fclose(file) == 0 && encoded;
+        },
+        false);
 }
 
 }  // namespace ox::render

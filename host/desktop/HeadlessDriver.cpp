@@ -61,6 +61,15 @@ void HeadlessDriver::keyReleased(int code) {
     deliver();
 }
 
+void HeadlessDriver::enterBackground() {
+    backend_.pushBackground();
+    deliver();
+}
+void HeadlessDriver::enterForeground() {
+    backend_.pushForeground();
+    deliver();
+}
+
 void HeadlessDriver::tap(ox::Vec2 p) {
     down(p);
     frame();

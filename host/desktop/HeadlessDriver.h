@@ -28,6 +28,8 @@ class HeadlessDriver {
     void up(ox::Vec2 p, int id = 0);
     void cancel(int id = 0);
     void keyReleased(int code);
+    void enterBackground();  // The app leaves the screen
+    void enterForeground();  // and comes back
 
     // [SECTION] Gestures
     void tap(ox::Vec2 p);                              // Down, one frame, up

@@ -130,7 +130,9 @@ class NodeTable {
                 veil = true;
             }
             const int seen = ++repeats[parent + "." + part];
-            const std::string name = parent + "." + part + (seen > 1 ? "#" + std::to_string(seen) : "");
+            // Appended rather than "#" + text, which GCC 12 warns about falsely (-Wrestrict) when optimising.
+            std::string name = parent + "." + part;
+            if (seen > 1) name.append("#").append(std::to_string(seen));
             const ox::Rect rect = screenRect(*child);
             put(name, *child, rect);
             if (childShown && !veil) parts = parts ? hull(*parts, rect) : rect;

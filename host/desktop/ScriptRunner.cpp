@@ -3,7 +3,6 @@
 #include "GameAccess.h"
 #include "HostAnswers.h"
 #include "TextNumbers.h"
-#include "ox/Application.h"
 #include "ox/Node.h"
 
 namespace launcher {
@@ -69,12 +68,12 @@ std::optional<std::string> ScriptRunner::runCommand(const ScriptCommand& c) {
             giveHostAnswer(host.javaVm(), c.words);
             break;
         case Kind::Background:
-            // The app leaves the screen: the platform tells the application, which stops the
-            // frame loop; frames run meanwhile advance nothing.
-            if (ox::Application* app = ox::Application::getInstance()) app->applicationDidEnterBackground();
+            // The app leaves the screen, as a window's minimising tells it: the application
+            // stops the frame loop; frames run meanwhile advance nothing.
+            driver_.enterBackground();
             break;
         case Kind::Foreground:
-            if (ox::Application* app = ox::Application::getInstance()) app->applicationWillEnterForeground();
+            driver_.enterForeground();
             break;
         case Kind::Ads:
             if (c.word == "video")

@@ -15,8 +15,16 @@ using ox::DrawList;
 using ox::PixelRect;
 
 std::string show(const PixelRect& r) {
-    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + ", " +
-           std::to_string(r.h) + ")";
+    // Appended rather than "(" + text, which GCC 12 warns about falsely (-Wrestrict) when optimising.
+    return std::string("(")
+        .append(std::to_string(r.x))
+        .append(", ")
+        .append(std::to_string(r.y))
+        .append(", ")
+        .append(std::to_string(r.w))
+        .append(", ")
+        .append(std::to_string(r.h))
+        .append(")");
 }
 
 // A solid square of side 10 at (x, y) in output pixels (the transform is the identity).

@@ -1,11 +1,11 @@
 // The layout at the screen sizes players hold, from phones of 16:9 to 20:9 and tablets:
 // one scripted run per size visits the title, the options and the store from the title,
-// play, the pause window, the game-over window and the tutorial, dumps each and saves a
-// picture of it (build/layout-shots/SIZE/). On every dump: a shown node is wholly on the
-// screen or wholly off it, never cut by an edge (a full-screen picture covers the screen
-// whole); the board, the tray, the item row, the score bar and the menu buttons lie
-// inside the screen and apart; each shown window lies inside the screen, its pictures
-// apart and each text inside the picture it sits on, with a margin.
+// play, the pause window, the game-over window, the review request and the tutorial,
+// dumps each and saves a picture of it (build/layout-shots/SIZE/). On every dump: a shown
+// node is wholly on the screen or wholly off it, never cut by an edge (a full-screen
+// picture covers the screen whole); the board, the tray, the item row, the score bar and
+// the menu buttons lie inside the screen and apart; each shown window lies inside the
+// screen, its pictures apart and each text inside the picture it sits on, with a margin.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -199,6 +199,18 @@ class LayoutAtSize : public ::testing::TestWithParam<Screen> {
     fs::path shots_;
 };
 
+// Five more quick game overs from play, each retried but the last: the sixth of a run
+// shows the review request.
+std::string reviewAtSixthGameOver(const std::string& retry) {
+    const std::string gameOver =
+        "set-score 40\nset-board 1111.1111. 111.1111.1 11.1111.11 1.1111.111 .1111.1111 1111.1111. "
+        "111.1111.1 "
+        "11.1111.11 1.1111.111 .1111.1111\nset-tray 0 0 9 0 9 1\nplace 0 0 0\n";
+    std::string script;
+    for (int k = 0; k < 4; ++k) script += gameOver + "tap " + retry + "\nuntil-state 2\n";
+    return script + gameOver + "until-state 14\nwait 1\ndump\n";
+}
+
 TEST_P(LayoutAtSize, ScreensAndWindowsFitAndKeepApart) {
     // A first run finds where the buttons are at this size.
     const std::vector<Json> probe = run("probe", "wait 3.4\ndump\nplace 1 3 3\nuntil-state 2\nwait 1\ndump\n",
@@ -221,11 +233,12 @@ TEST_P(LayoutAtSize, ScreensAndWindowsFitAndKeepApart) {
         "set-board 111111111. 11111111.1 1111111.11 111111.111 11111.1111 1111.11111 111.111111 "
         "11.1111111 1.11111111 ..11111111\n"
         "set-tray 0 0 9 0 -1 0\nset-score 1234\nplace 0 1 0\nwait 1.5\ndump\n" +
-        shot("gameover") +                                   // game over
-        "tap " + retry + "\nuntil-state 2\nwait 1\ndump\n";  // retried
+        shot("gameover") +  // game over
+        "tap " + retry + "\nuntil-state 2\nwait 1\ndump\n" + reviewAtSixthGameOver(retry) +
+        shot("review");  // retried
     const std::vector<Json> dumps = run("screens", script, {"--setting", "TUTORIAL=true"});
-    ASSERT_EQ(dumps.size(), 7u);
-    const char* names[] = {"title", "options", "store", "play", "pause", "game over", "retried"};
+    ASSERT_EQ(dumps.size(), 8u);
+    const char* names[] = {"title", "options", "store", "play", "pause", "game over", "retried", "review"};
     for (size_t i = 0; i < dumps.size(); ++i) expectNoneCut(dumps[i], size_ + " " + names[i]);
 
     const std::vector<std::string> titleNodes = {"board",        "tray1",          "titleLogo",
@@ -251,6 +264,7 @@ TEST_P(LayoutAtSize, ScreensAndWindowsFitAndKeepApart) {
     }
     expectWindow(dumps[4], "pauseWindow", size_ + " pause");
     expectWindow(dumps[5], "gameOverWindow", size_ + " game over");
+    expectWindow(dumps[7], "reviewWindow", size_ + " review");
 }
 
 TEST_P(LayoutAtSize, TheTutorialKeepsItsHintsOnTheScreen) {

@@ -1,6 +1,9 @@
 // The game in headless chromium, played with the mouse: the title drop, the drawn board,
 // the Back key, and saves that survive reloading the page.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
@@ -24,6 +27,43 @@ function boardRect(session, layout) {
   return { x: left, y: bottom - (right - left), width: right - left, height: right - left };
 }
 
+// The keys of a dump in their order, nested: what the scripted mode's `dump` promises.
+function keysOf(value) {
+  if (Array.isArray(value)) return value.length ? [keysOf(value[0])] : [];
+  if (value && typeof value === "object") return Object.entries(value).map(([k, v]) => [k, keysOf(v)]);
+  return typeof value;
+}
+
+// The launcher's scripted mode's first dump of the game scene.
+function scriptedDump() {
+  const blocks = process.env.OX_DESKTOP_BLOCKS || path.join(h.repo, "build/blocks");
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "oxbow-dump-"));
+  try {
+    fs.writeFileSync(path.join(dir, "dump.txt"), "wait 3.4\ndump\n");
+    const out = execFileSync(blocks, ["--headless", "--no-host", "--script", path.join(dir, "dump.txt"),
+      "--data-dir", path.join(dir, "data")]);
+    return JSON.parse(out.toString());
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Takes screenshots until one shows the board the dump describes (blocks grow in and
+// move for a while); fails with the last pair after timeoutMs. Returns that picture.
+async function expectBoardShown(s, rect, file, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const shot = h.decodePng(await s.page.screenshot({ path: path.join(h.shotsDir, file) }));
+    const d = await h.dump(s.page);
+    const shown = h.boardInPicture(shot, rect);
+    if (JSON.stringify(shown) === JSON.stringify(h.filledSquares(d.board)) || Date.now() > end) {
+      assert.deepEqual(shown, h.filledSquares(d.board), `the screenshot ${file} shows another board`);
+      return shot;
+    }
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
 test("mouse: the title drop starts play on the drawn board; Back pauses; saves survive reloads", async () => {
   const s = await h.openBrowser();
   try {
@@ -31,21 +71,18 @@ test("mouse: the title drop starts play on the drawn board; Back pauses; saves s
     let d = await h.loadGame(s, server.url);
     assert.equal(d.tutorialDone, false);
     assert.equal(d.settings.TUTORIAL, false);
+    assert.deepEqual(keysOf(d), keysOf(scriptedDump()), "the page's dump has the scripted mode's fields");
     const rect = boardRect(s, d.layout);
     // The title's board, drawn as the game holds it.
-    const titleShot = h.decodePng(await s.page.screenshot({ path: path.join(h.shotsDir, "mouse-title.png") }));
-    assert.deepEqual(h.boardInPicture(titleShot, rect), h.filledSquares(d.board));
+    const titleShot = await expectBoardShown(s, rect, "mouse-title.png");
     await h.place(s, d, 1, 3, 3);
     d = await h.waitForDump(s.page, (x) => x.gameState === 16, "the tutorial's first step");
     assert.equal(d.settings.TUTORIAL, true);
     assert.equal(d.tutorialStep, 0);
 
     // Once its blocks have grown in, the page shows the tutorial's board (a different one).
-    await new Promise((r) => setTimeout(r, 1500));
-    const shot = h.decodePng(await s.page.screenshot({ path: path.join(h.shotsDir, "mouse-tutorial.png") }));
-    d = await h.dump(s.page);
     assert.notDeepEqual(h.filledSquares(d.board), h.boardInPicture(titleShot, rect));
-    assert.deepEqual(h.boardInPicture(shot, rect), h.filledSquares(d.board));
+    await expectBoardShown(s, rect, "mouse-tutorial.png");
     assert.equal(await s.page.evaluate(() => window.oxbowFlush()), true);
 
     // After a reload the stored tutorial flag makes the same drop start a game.

@@ -31,6 +31,10 @@ bool load(const std::string& path, const std::function<bool(const std::string& t
 // (when given) says why.
 bool replaceFile(const std::string& path, std::string_view bytes, bool sync = true,
                  std::string* error = nullptr);
+// The same, with the content written by write into the temporary file's descriptor
+// (which it must not close); false from write fails the replacement.
+bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, bool sync = true,
+                     std::string* error = nullptr);
 
 // Writes one file in the background. post() hands over a way to make the content and
 // returns at once; posts that arrive while a write is under way are coalesced, so a

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The window's CPU use while nothing or little moves, counting every thread of the game's
+# process: on the title screen (only the guide under the title piece fades in and out)
+# and at rest on a play board (pieces offered, nothing moving), each for SECONDS under
+# Xvfb, at 450 x 800 and at 1080 x 1920. Prints one line per case with the share of one
+# core.
+#   usage: bench/window_cpu.sh [PATH/TO/blocks] [SECONDS] [-- LAUNCHER OPTIONS...]
+#   e.g.   bench/window_cpu.sh build/blocks 10 -- --renderer gpu
+# SHOTS=FOLDER keeps a picture of each scene as it was measured.
+# Needs Xvfb and xdotool.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+blocks=${1:-$here/../build/blocks}
+seconds=${2:-10}
+shift $(($# < 2 ? $# : 2))
+[ "${1:-}" = "--" ] && shift
+extra=("$@")
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+cleanup() {
+    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1920x2048x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+export SDL_AUDIODRIVER=dummy
+ticks=$(getconf CLK_TCK)
+
+# User and system time of every thread of the process so far, in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# Design point (x, y up) to window pixels at width x height (the 809 x 1439 design, fixed height).
+to_pixels() {  # X Y WIDTH HEIGHT
+    awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" 'BEGIN { s = h / 1439; printf "%d %d\n", x * s, (1439 - y) * s }'
+}
+
+measure() {  # WIDTH HEIGHT SCENE
+    local width=$1 height=$2 scene=$3
+    rm -rf "$work/data"
+    "$blocks" --screen "${width}x${height}" --data-dir "$work/data" --setting TUTORIAL=true "${extra[@]}" \
+        >"$work/game.log" 2>&1 &
+    game_pid=$!
+    local wid
+    wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1)
+    sleep 5  # Past the splash, onto the title
+    if [ "$scene" = play ]; then
+        # Drop the title piece onto the centre of the board: a game starts, pieces are offered.
+        local visible_w
+        visible_w=$(awk -v w="$width" -v h="$height" 'BEGIN { print 1439 * w / h }')
+        read -r px py < <(to_pixels 404.5 265.5 "$width" "$height")
+        read -r dx dy < <(to_pixels "$(awk -v v="$visible_w" 'BEGIN { print v / 2 - 341 + 31 + 280 }')" \
+            $((409 + 31 + 69 * 4 - 170)) "$width" "$height")
+        xdotool mousemove --window "$wid" "$px" "$py" && sleep 0.2 && xdotool mousedown 1
+        for i in $(seq 1 10); do
+            xdotool mousemove --window "$wid" $((px + (dx - px) * i / 10)) $((py + (dy - py) * i / 10))
+            sleep 0.05
+        done
+        xdotool mouseup 1
+        sleep 4  # The clear and the new deal settle
+        xdotool mousemove --window "$wid" 5 5
+        sleep 1
+    fi
+    # SHOTS=FOLDER keeps a picture of each measured scene (ImageMagick's import).
+    if [ -n "${SHOTS:-}" ]; then mkdir -p "$SHOTS" && import -window "$wid" "$SHOTS/$scene-${width}x$height.png"; fi
+    local before after
+    before=$(cpu_ticks "$game_pid")
+    sleep "$seconds"
+    after=$(cpu_ticks "$game_pid")
+    kill "$game_pid"
+    wait "$game_pid" 2>/dev/null || true
+    game_pid=
+    awk -v d=$((after - before)) -v t="$ticks" -v s="$seconds" -v n="$scene" -v w="$width" -v h="$height" \
+        'BEGIN { printf "%-6s %4dx%-4d  %5.1f%% of one core over %d s\n", n, w, h, 100 * d / t / s, s }'
+}
+
+echo "window CPU, every thread of the process (${extra[*]:-default renderer})"
+measure 450 800 title
+measure 450 800 play
+measure 1080 1920 play
+measure 1080 1920 title
