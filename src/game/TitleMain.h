@@ -200,12 +200,19 @@ class TitleMain : public ox::Layer,
     bool pickupSoundPlayed = false;
     int retryCount = 0;
     int reviewCounter = 5;
-    // Layout values (setObjectPostion).
+    // Layout values (setObjectPostion), all of them set together and read everywhere.
     float boardOriginX = 0.f;
     float boardOriginY = 0.f;
+    float itemBaseX = 0.f;
     float itemBarY = 0.f;
+    float itemPitch = 0.f;
     float trayY = 0.f;
+    float trayBandStep = 0.f;
     float slotSpacing = 0.f;
+    float menuRowX = 0.f;
+    float menuRowY = 0.f;
+    float menuStep = 0.f;
+    float scoreBarY = 0.f;
     std::vector<std::string> textTable;  // Entry 0 the language code, 1..21 the file's lines
     std::vector<int> blockRates;
     bool soundOff = false;
@@ -237,6 +244,7 @@ class TitleMain : public ox::Layer,
     int score = 0;
     int highScore = 0;
     int selectedPiece = 0;
+    ox::Vec2 touchPoint;  // Where the current touch is
     int jewels = 0;
     int touchLock = 0;
     int gameState = STATE_TITLE;
@@ -452,16 +460,7 @@ class TitleMain : public ox::Layer,
     void flyRewardJewel(ox::Vec2 from);  // Jewel flies to the counter in 0.8 s, then plusJewelEvent
 
     // Shared data members, in declaration order
-    // Layout values (setObjectPostion).
-    float itemBaseX = 0.f;
-    float itemPitch = 0.f;
-    float trayBandStep = 0.f;
-    float menuRowX = 0.f;
-    float menuRowY = 0.f;
-    float menuStep = 0.f;
-    float scoreBarY = 0.f;
     std::map<int, std::vector<int>> levelTable;
-    ox::Vec2 touchPoint;
 
     // Members of one concern
     // Deal.

@@ -30,19 +30,24 @@ std::vector<RecordingAudio::Effect> RecordingAudio::takeEffects() {
 HeadlessBackend::HeadlessBackend(Size framePixels) : frame_(framePixels) {}
 
 void HeadlessBackend::pushTouch(TouchPhase phase, int id, Vec2 designPoint) {
-    events_.push_back({Event::Kind::Touch, phase, id, designPoint});
+    events_.emplace_back([phase, id, designPoint](InputSink& sink) {
+        if (phase == TouchPhase::Began) sink.touchBegan(id, designPoint);
+        if (phase == TouchPhase::Moved) sink.touchMoved(id, designPoint);
+        if (phase == TouchPhase::Ended) sink.touchEnded(id, designPoint);
+        if (phase == TouchPhase::Cancelled) sink.touchCancelled(id);
+    });
 }
 
 void HeadlessBackend::pushKey(int code) {
-    events_.push_back({Event::Kind::Key, TouchPhase::Began, code, {}});
+    events_.emplace_back([code](InputSink& sink) { sink.keyReleased(code); });
 }
 
 void HeadlessBackend::pushBackground() {
-    events_.push_back({Event::Kind::Background, TouchPhase::Began, 0, {}});
+    events_.emplace_back([](InputSink& sink) { sink.enterBackground(); });
 }
 
 void HeadlessBackend::pushForeground() {
-    events_.push_back({Event::Kind::Foreground, TouchPhase::Began, 0, {}});
+    events_.emplace_back([](InputSink& sink) { sink.enterForeground(); });
 }
 
 void HeadlessBackend::pumpEvents(InputSink& sink) {
@@ -50,35 +55,7 @@ void HeadlessBackend::pumpEvents(InputSink& sink) {
     // window's events raised during a frame do.
     std::deque<Event> batch;
     batch.swap(events_);
-    for (const Event& e : batch) {
-        switch (e.kind) {
-            case Event::Kind::Touch:
-                switch (e.phase) {
-                    case TouchPhase::Began:
-                        sink.touchBegan(e.id, e.point);
-                        break;
-                    case TouchPhase::Moved:
-                        sink.touchMoved(e.id, e.point);
-                        break;
-                    case TouchPhase::Ended:
-                        sink.touchEnded(e.id, e.point);
-                        break;
-                    case TouchPhase::Cancelled:
-                        sink.touchCancelled(e.id);
-                        break;
-                }
-                break;
-            case Event::Kind::Key:
-                sink.keyReleased(e.id);
-                break;
-            case Event::Kind::Background:
-                sink.enterBackground();
-                break;
-            case Event::Kind::Foreground:
-                sink.enterForeground();
-                break;
-        }
-    }
+    for (const Event& event : batch) event(sink);
 }
 
 bool HeadlessBackend::measureImage(const std::string& fullPath, int& width, int& height) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,13 +79,8 @@ class HeadlessBackend : public Backend {
     std::vector<std::string> takeURLs();  // The links opened since the last call
 
   private:
-    struct Event {
-        enum class Kind { Touch, Key, Background, Foreground };
-        Kind kind = Kind::Touch;
-        TouchPhase phase = TouchPhase::Began;
-        int id = 0;  // Touch id, or key code
-        Vec2 point;
-    };
+    // A pushed event: what it tells the sink when the input step delivers it.
+    using Event = std::function<void(InputSink&)>;
 
     Size frame_;
     RecordingAudio audio_;
