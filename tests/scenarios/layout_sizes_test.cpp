@@ -292,6 +292,16 @@ TEST_P(LayoutAtSize, TheTutorialKeepsItsHintsOnTheScreen) {
         for (const char* piece : {"tray0", "tray1", "tray2"})
             if (dumps[step]["nodes"].contains(piece)) pointerAndWhatItPointsAt.push_back(piece);
         expectInsideAndApart(dumps[step], pointerAndWhatItPointsAt, where);
+        // In an item step the pointer stands just left of the button to tap, level with it.
+        const int item = step == 1 ? 0 : step == 3 ? 1 : step == 4 ? 2 : -1;
+        if (item >= 0) {
+            const Box pointer = boxOf(dumps[step]["nodes"]["tutorialGuide"]);
+            const Box button = boxOf(dumps[step]["nodes"]["item" + std::to_string(item)]);
+            EXPECT_LE(pointer.x1, button.x0) << where;
+            EXPECT_GE(pointer.x1, button.x0 - 20.f) << where << ": the pointer is far from item " << item;
+            EXPECT_TRUE(pointer.y0 < button.y1 && button.y0 < pointer.y1)
+                << where << ": not level with the item";
+        }
     }
 }
 

@@ -365,6 +365,15 @@ class Fields(unittest.TestCase):
         self.assertLessEqual(left + x1, cx1 - 2)
         self.assertLessEqual(top + y1, cy1)
 
+    def test_floating_price_reads_on_the_store_title_bar(self):
+        # The "-20" starts at (w - 50, h / 2) of the bar, white, 24 points: large text,
+        # for which 3:1 is the threshold; the old dark colour read at about 2.3:1.
+        with Image.open(assettest.asset("menu_UI/menu_namebar.png")) as img:
+            img = img.convert("RGB")
+            w, h = img.size
+            under = img.crop((w - 50 - 20, h // 2 - 12, w - 50 + 20, h // 2 + 12)).getdata()
+        self.assertGreaterEqual(min(contrast((255, 255, 255), p) for p in under), 3.0)
+
     def test_greyed_store_rows_keep_their_texts_readable(self):
         grey = (100, 100, 100)
         for k in (1, 2, 3):
