@@ -14,7 +14,7 @@ using rules::Shape;
 using rules::Square;
 using rules::Taken;
 
-constexpr int kBranching = 6;  // Placements kept at each step of a sequence
+constexpr size_t kBranching = 8;  // Placements kept at each step of a sequence
 
 bool open(const Taken& taken, int x, int y) {
     return rules::isOpen(taken, x, y);
@@ -117,11 +117,11 @@ int roominess(const Taken& taken) {
             if (neighbours == 0) ++lonely;
         }
     }
-    int value = 10 * openSquares - 4 * edges - 25 * lonely;
+    int value = 10 * openSquares - 5 * edges - 60 * lonely;
     // Space for the largest pieces: the 3 x 3 square and the lines of five.
-    if (!roomFor(taken, 3, 3)) value -= 120;
-    if (!roomFor(taken, 5, 1)) value -= 60;
-    if (!roomFor(taken, 1, 5)) value -= 60;
+    if (!roomFor(taken, 3, 3)) value -= 300;
+    if (!roomFor(taken, 5, 1)) value -= 150;
+    if (!roomFor(taken, 1, 5)) value -= 150;
     return value;
 }
 

@@ -200,6 +200,29 @@ TEST(RenderText, NothingToDrawMeasuresZero) {
     EXPECT_EQ(ox::render::measureText(kFont, 0.f, "Score"), ox::Size());
 }
 
+// Bytes that are no UTF-8 character, cut sequences at the end included, each read as one
+// U+FFFD and never past the text's end.
+TEST(RenderText, MalformedUtf8ReadsAsReplacementCharacters) {
+    const ox::Size one = ox::render::measureText(kFont, 20.f, "\xEF\xBF\xBD");  // U+FFFD itself
+    ASSERT_GT(one.width, 0.f);
+    const struct {
+        const char* label;
+        std::string text;
+        int replacements;
+    } cases[] = {
+        {"stray continuation byte", "\x80", 1},     {"invalid lead bytes", "\xFF\xFE", 2},
+        {"sequence cut at the end", "\xE2\x82", 2}, {"overlong form", "\xC0\xAF", 2},
+        {"surrogate", "\xED\xA0\x80", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string expected;
+        for (int i = 0; i < c.replacements; ++i) expected += "\xEF\xBF\xBD";
+        EXPECT_EQ(ox::render::measureText(kFont, 20.f, c.text),
+                  ox::render::measureText(kFont, 20.f, expected));
+    }
+}
+
 // [SECTION] Scenes
 
 // A scene of real nodes on the headless backend; the design area is drawn at 1:1 unless

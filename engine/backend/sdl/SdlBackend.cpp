@@ -251,6 +251,15 @@ void SdlBackend::present(const DrawList& list, const Color4F& clear, const Size&
     ++framesShown_;
 }
 
+bool SdlBackend::presentWhole(const DrawList& list, const Color4F& clear, const Size& designSize) {
+    if (!gpu_ || !renderer_ || !drawer_) return false;
+    const Size out = outputSize();
+    drawer_->drawWhole(list, clear, designSize, letterbox(), int(out.width), int(out.height));
+    drawer_->invalidate();
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
 bool SdlBackend::presentSoftware(const DrawList& list, const Color4F& clear, const Size& designSize) {
     SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
     if (!surface || !(designSize.width > 0.f) || !(designSize.height > 0.f)) return false;

@@ -68,6 +68,9 @@ class SdlBackend : public Backend {
     [[nodiscard]] Size measureText(const std::string& fontFile, float fontSize,
                                    const std::string& text) override;
     void present(const DrawList& list, const Color4F& clear, const Size& designSize) override;
+    // Draws the list whole on the GPU path and presents it, as if everything changed
+    // (for benchmarks of the drawing itself); false when the window does not draw on the GPU.
+    bool presentWhole(const DrawList& list, const Color4F& clear, const Size& designSize);
     bool renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
                          int height, Image& out) override;
     AudioDevice& audio() override { return audio_; }
