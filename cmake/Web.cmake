@@ -106,7 +106,8 @@ ox_warnings(blocks_lib)
 set(OX_WEB_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
 add_executable(blocks_web ${CMAKE_SOURCE_DIR}/host/web/main.cpp ${CMAKE_SOURCE_DIR}/host/desktop/StateDump.cpp
   ${CMAKE_SOURCE_DIR}/host/desktop/CallJournal.cpp ${CMAKE_SOURCE_DIR}/host/desktop/GameAccess.cpp
-  ${CMAKE_SOURCE_DIR}/host/desktop/TextNumbers.cpp ${CMAKE_SOURCE_DIR}/host/desktop/SceneNodes.cpp)
+  ${CMAKE_SOURCE_DIR}/host/desktop/TextNumbers.cpp ${CMAKE_SOURCE_DIR}/host/desktop/SceneNodes.cpp
+  ${CMAKE_SOURCE_DIR}/host/desktop/AppLaunch.cpp)
 target_include_directories(blocks_web PRIVATE ${CMAKE_SOURCE_DIR}/host/desktop)
 target_link_libraries(blocks_web PRIVATE blocks_lib oxweb -lidbfs.js)
 set_target_properties(blocks_web PROPERTIES OUTPUT_NAME index SUFFIX .html

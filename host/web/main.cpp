@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
+#include "AppLaunch.h"
 #include "CallJournal.h"
 #include "GameAccess.h"
 #include "StateDump.h"
 #include "backend/web/WebBackend.h"
 #include "gpg/standin.h"
-#include "ox/Application.h"
 #include "ox/Director.h"
 #include "ox/FileUtils.h"
 #include "ox/MainThread.h"
@@ -88,16 +88,7 @@ bool start() {
     // then opened for real.
     game->journal.install([](const std::string& url) { game->backend.openURL(url); });
     JNI_OnLoad(nullptr, nullptr);
-    ox::Application* app = ox::Application::getInstance();
-    if (!app) {
-        std::cerr << "blocks: the game library created no application object\n";
-        return false;
-    }
-    app->initGLContextAttrs();
-    if (!app->applicationDidFinishLaunching()) {
-        std::cerr << "blocks: the game's launch failed\n";
-        return false;
-    }
+    if (!launcher::launchApplication()) return false;
     game->lastFrame = emscripten_get_now();
     emscripten_set_main_loop(frame, 0, 0);
     return true;

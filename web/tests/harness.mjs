@@ -251,10 +251,9 @@ export function decodePng(buffer) {
 }
 
 // Which board squares a picture shows filled, read from the colour of each square's
-// outer ring (an empty square is grey; a block is strongly coloured, also under the
-// tutorial's shade; a block's centre carries a white icon, so it is left out). Ten
-// strings, row 9 first, '#' filled and '.' empty, as the dump's board reads with every
-// block character turned into '#'.
+// outer ring: an empty square is grey, a block strongly coloured (its centre carries a
+// white icon, so it is left out). Ten strings, row 9 first, '#' filled and '.' empty.
+// For a board in plain view (the tutorial's shade and hints would change the colours).
 export function boardInPicture(picture, rect) {
   const rows = [];
   const pitch = rect.width / 10;
@@ -267,8 +266,7 @@ export function boardInPicture(picture, rect) {
       let count = 0;
       for (let y = Math.ceil(y0 + pitch * 0.15); y < y0 + pitch * 0.85; y++) {
         for (let x = Math.ceil(x0 + pitch * 0.15); x < x0 + pitch * 0.85; x++) {
-          const inner = Math.abs(x - (x0 + pitch / 2)) < pitch * 0.25 && Math.abs(y - (y0 + pitch / 2)) < pitch * 0.25;
-          if (inner) continue;
+          if (Math.abs(x - (x0 + pitch / 2)) < pitch * 0.25 && Math.abs(y - (y0 + pitch / 2)) < pitch * 0.25) continue;
           const i = (y * picture.width + x) * 4;
           const [r, g, b] = [picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]];
           const max = Math.max(r, g, b);
@@ -283,6 +281,14 @@ export function boardInPicture(picture, rect) {
   return rows;
 }
 
+// The dump's board as boardInPicture reads it: '#' a coloured block, '.' empty, '?' a
+// pickup ('a'..'d': a grey block under its icon, which the colour test cannot tell from
+// an empty square).
 export function filledSquares(board) {
-  return board.map((line) => line.replace(/[^.]/g, "#"));
+  return board.map((line) => line.replace(/[a-d]/g, "?").replace(/[^.?]/g, "#"));
+}
+
+// The picture's squares with the dump's '?' squares taken as the dump has them.
+export function shownAs(shown, expected) {
+  return shown.map((line, r) => [...line].map((c, i) => (expected[r][i] === "?" ? "?" : c)).join(""));
 }
