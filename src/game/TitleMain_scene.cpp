@@ -9,6 +9,7 @@
 #include "platform/GooglePlayManager.h"
 #include "platform/Rewards.h"
 #include "puzzle/BoardGeometry.h"
+#include "util/Autorelease.h"
 
 // [SECTION] Creation
 
@@ -35,12 +36,7 @@ TitleMain* TitleMain::create() {
         }
     });
     auto* layer = new TitleMain();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return autoreleasedIf(layer, layer->init());
 }
 
 // ---------------------------------------------------------------------------
