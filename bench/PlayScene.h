@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchDirector.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "ox/Director.h"
 #include "ox/Node.h"
@@ -39,12 +40,8 @@ class PlayScene {
     PlayScene() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "play_scene_XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
-        ox::Director::reset();
+        setUpDirector(backend_);
         ox::Director* director = ox::Director::getInstance();
-        director->setBackend(&backend_);
-        ox::GLView* view = ox::GLView::create("bench");
-        view->setDesignResolutionSize(kDesignW, kDesignH, ox::ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
         ox::Scene* scene = ox::Scene::create();
         director->runWithScene(scene);
 

@@ -8,27 +8,20 @@ here=$(cd "$(dirname "$0")" && pwd)
 bench=${1:-$here/../build/gpu_draw_bench}
 repetitions=${2:-5}
 command -v Xvfb >/dev/null || { echo "needs Xvfb" >&2; exit 2; }
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1920x2048x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=":$(tr -d '[:space:]' <"$work/display")" SDL_RENDER_VSYNC=0 SDL_AUDIODRIVER=dummy \
+. "$here/../tests/desktop/xvfb_lib.sh"
+xvfb_start 1920x2048
+SDL_RENDER_VSYNC=0 SDL_AUDIODRIVER=dummy \
     "$bench" --benchmark_min_time=2 --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
     --benchmark_format=json >"$work/out.json"
 /usr/bin/python3 - "$work/out.json" <<'PY'
 import json, sys
-runs = {b["run_name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
+benchmarks = json.load(open(sys.argv[1]))["benchmarks"]
+# The median of the repetitions, or the one run when there was only one.
+runs = {b["run_name"]: b for b in benchmarks if b.get("aggregate_name", "median") == "median"}
 gpu = runs["BM_WindowDrawsThePlayScreen/real_time"]
 plain = runs["BM_PlainSdlLoopDrawsTheSameTextures/real_time"]
 print(f"renderer: {gpu.get('label', '?')}")
-print(f"window's GPU path: {gpu['real_time']:.2f} ms a frame (median of {gpu['repetitions']})")
+print(f"window's GPU path: {gpu['real_time']:.2f} ms a frame (median of {gpu.get('repetitions', 1)})")
 print(f"plain SDL loop:    {plain['real_time']:.2f} ms a frame")
 print(f"ratio: {gpu['real_time'] / plain['real_time']:.2f} (at most 1.3 asked)")
 PY

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessGame.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/TitleMain.h"
 #include "ox/ox.h"
@@ -29,17 +30,9 @@ class Game {
     Game() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "heavy_frame_XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
-        ox::Director::reset();
+        // The engine as the launcher's headless mode sets it up, the repository's assets.
+        oxtest::setUpHeadlessEngine(backend_, dir_);
         ox::Director* director = ox::Director::getInstance();
-        director->setBackend(&backend_);
-        ox::GLView* view = ox::GLView::create("bench");
-        view->setDesignResolutionSize(809.f, 1439.f, ox::ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
-        ox::FileUtils* files = ox::FileUtils::getInstance();
-        files->setSearchPaths({});
-        files->setAssetsRoot(OX_SOURCE_DIR "/assets");
-        files->setWritablePath(dir_ + "/writable/");
-        ox::Settings::getInstance()->open(dir_);
         ox::Scene* scene = ox::Scene::create();
         game_ = TitleMain::create();
         scene->addChild(game_);

@@ -267,13 +267,10 @@ bool SdlBackend::presentSoftware(const DrawList& list, const Color4F& clear, con
     if (box.width <= 0 || box.height <= 0) return false;
 
     // The frame is drawn at the letterbox's size; the region to redraw is found on it.
-    FrameHasher key;
-    for (float v : {clear.r, clear.g, clear.b, clear.a, designSize.width, designSize.height}) key.add(v);
-    for (int v : {box.x, box.y, box.width, box.height, surface->w, surface->h})
-        key.add(uint64_t(uint32_t(v)));
+    const uint64_t key = frameKey(clear, designSize, box, surface->w, surface->h);
     const Letterbox local{box.scale, 0, 0, box.width, box.height};
     const PixelRect dirty =
-        softDiff_.update(list, designToPixels(designSize, local), key.value(), box.width, box.height);
+        softDiff_.update(list, designToPixels(designSize, local), key, box.width, box.height);
     if (dirty.empty()) return false;
 
     const bool whole = dirty == PixelRect{0, 0, box.width, box.height};

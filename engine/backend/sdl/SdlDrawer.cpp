@@ -201,10 +201,8 @@ SdlDrawer::Outcome SdlDrawer::draw(const DrawList& list, const Color4F& clear, c
         return Outcome::Unchanged;
     ++frame_;
     const Affine toPixels = designToPixels(designSize, box);
-    FrameHasher key;
-    for (float v : {clear.r, clear.g, clear.b, clear.a, designSize.width, designSize.height}) key.add(v);
-    for (int v : {box.x, box.y, box.width, box.height, outW, outH}) key.add(uint64_t(uint32_t(v)));
-    const PixelRect changed = diff_.update(list, toPixels, key.value(), outW, outH);
+    const uint64_t key = frameKey(clear, designSize, box, outW, outH);
+    const PixelRect changed = diff_.update(list, toPixels, key, outW, outH);
     if (changed.empty()) return Outcome::Unchanged;
     const SDL_Rect dirty{changed.x, changed.y, changed.w, changed.h};
     const SDL_Rect whole{0, 0, outW, outH};
