@@ -324,19 +324,17 @@ void TitleMain::touchEndedAt(ox::Vec2 location) {
     }
     switch (gameState) {
         case STATE_OPTION:
+        case STATE_PAUSE:
+            // A touch ending outside the window closes it: the options go back to the title,
+            // the pause to the state it interrupted
             if (outsideWindowArea(location)) {
-                optionWindow->setVisible(false);
-                gameState = STATE_TITLE;
+                const bool paused = gameState == STATE_PAUSE;
+                (paused ? pauseWindow : optionWindow)->setVisible(false);
+                gameState = paused ? savedState : STATE_TITLE;
             }
             break;
         case STATE_REVIEW:
             _reviewEventCheckEnded(location);
-            break;
-        case STATE_PAUSE:
-            if (outsideWindowArea(location)) {
-                pauseWindow->setVisible(false);
-                gameState = savedState;
-            }
             break;
         case STATE_NO_MOVE:
             if (selectedPiece == 3) break;
