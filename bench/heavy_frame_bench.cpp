@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,6 +120,15 @@ void timeMove(Game& game, std::vector<double>& times, Move&& move) {
     move();
     Game::frame();
     times.push_back(microseconds(Clock::now() - start));
+    if (std::getenv("HEAVY_FRAME_TRACE")) {
+        std::fprintf(stderr, "0 %.1f\n", times.back());
+        for (int i = 0; i < kFramesAfter; ++i) {
+            start = Clock::now();
+            Game::frame();
+            std::fprintf(stderr, "%d %.1f\n", i + 1, microseconds(Clock::now() - start));
+        }
+        return;
+    }
     for (int i = 0; i < kFramesAfter; ++i) {
         start = Clock::now();
         Game::frame();
