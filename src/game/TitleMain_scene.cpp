@@ -206,18 +206,20 @@ void TitleMain::update(float dt) {
             settledMoveTest();
             break;
         case STATE_SETTLE:
+        case STATE_TUTORIAL_STEP:
+            // Once the layer and the board are still: the move test, or the tutorial's next step
             if (runningActionsOn(true, false, true, false) != 0) break;
-            settledMoveTest();
+            if (gameState == STATE_SETTLE) {
+                settledMoveTest();
+            } else {
+                tutorialFrameStep();
+            }
             break;
         case STATE_ITEM_SETTLE:
             if (runningActionsOn(true, true, true, true) != 0) break;
             pickupSoundPlayed = false;
             gameState = STATE_PLAY;
             moveTestStep();
-            break;
-        case STATE_TUTORIAL_STEP:
-            if (runningActionsOn(true, false, true, false) != 0) break;
-            tutorialFrameStep();
             break;
         default:
             break;
