@@ -8,10 +8,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,27 @@
 #include "backend/headless/HeadlessBackend.h"
 #include "game/TitleMain.h"
 #include "ox/ox.h"
+
+// Counts every C++ allocation of the process, so that a frame's own can be told.
+namespace {
+std::atomic<unsigned long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// GCC takes the replaced pair for a mismatch; they are a pair (malloc above, free here).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -135,12 +158,19 @@ void BM_EmptyFrame(benchmark::State& state) {
     game.setBoard([](int, int) { return false; }, [](int, int) { return false; });
     for (int i = 0; i < 60; ++i) Game::frame();
     std::vector<double> times;
+    times.reserve(size_t(1) << 26);
+    unsigned long allocations = 0;
     for (auto _ : state) {
+        const unsigned long before = g_allocations.load(std::memory_order_relaxed);
         const auto start = Clock::now();
         Game::frame();
-        times.push_back(microseconds(Clock::now() - start));
+        const auto spent = Clock::now() - start;
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        times.push_back(microseconds(spent));
     }
     report(state, times);
+    // Allocations by any thread during the frames (none expected: an idle frame allocates nothing).
+    state.counters["allocations_per_frame"] = double(allocations) / double(std::max<size_t>(times.size(), 1));
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
