@@ -1,106 +1,16 @@
-// Rasterizing a full play frame: a background, the 100 board squares, three tray pieces,
-// item buttons, labels and a half-transparent veil (about 200 draw commands), at the
-// default window size and at a phone's full HD.
+// Rasterizing a full play frame (bench/PlayScene.h) at the default window size and at a
+// phone's full HD.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <filesystem>
-
-#include "backend/headless/HeadlessBackend.h"
-#include "ox/Director.h"
-#include "ox/Node.h"
-#include "ox/Sprite.h"
-#include "render/Rasterizer.h"
+#include "PlayScene.h"
 
 namespace {
 
-constexpr float kDesignW = 809.f;
-constexpr float kDesignH = 1439.f;
-
-// A picture with a soft round corner, so the edges go through the blending path.
-std::string writeSquare(const std::string& dir, const std::string& name, int side, ox::Color4B color) {
-    ox::Image img;
-    img.width = img.height = side;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            const bool corner = (x < 3 || x >= side - 3) && (y < 3 || y >= side - 3);
-            img.rgba.insert(img.rgba.end(), {color.r, color.g, color.b, uint8_t(corner ? 90 : 255)});
-        }
-    }
-    const std::string path = dir + "/" + name;
-    ox::render::encodePng(path, img, true);
-    return path;
-}
-
-class Frame {
-  public:
-    Frame() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "render_bench_XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
-        ox::Director::reset();
-        ox::Director* director = ox::Director::getInstance();
-        director->setBackend(&backend_);
-        ox::GLView* view = ox::GLView::create("bench");
-        view->setDesignResolutionSize(kDesignW, kDesignH, ox::ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
-        ox::Scene* scene = ox::Scene::create();
-        director->runWithScene(scene);
-
-        ox::Sprite* background = ox::Sprite::create(writeSquare(dir_, "bg.png", 256, {40, 50, 70, 255}));
-        background->setPosition(kDesignW / 2, kDesignH / 2);
-        background->setScale(kDesignW / 256.f, kDesignH / 256.f);
-        scene->addChild(background);
-
-        const std::string cell = writeSquare(dir_, "cell.png", 62, {230, 120, 40, 255});
-        const float originX = kDesignW / 2 - 341.f;
-        for (int x = 0; x < 10; ++x) {
-            for (int y = 0; y < 10; ++y) {
-                ox::Sprite* s = ox::Sprite::create(cell);
-                s->setPosition(originX + 31 + 70 * x, 409 + 31 + 69 * y);
-                scene->addChild(s);
-            }
-        }
-        // Three pieces of up to 25 cells, and the item buttons.
-        for (int slot = 0; slot < 3; ++slot) {
-            for (int i = 0; i < 25; ++i) {
-                ox::Sprite* s = ox::Sprite::create(cell);
-                s->setPosition(150.f + 250.f * slot + 30.f * (i % 5), 180.f + 30.f * (i / 5));
-                s->setScale(0.45f);
-                scene->addChild(s);
-            }
-        }
-        const std::string button = writeSquare(dir_, "button.png", 120, {90, 200, 120, 255});
-        for (int i = 0; i < 20; ++i) {
-            ox::Sprite* s = ox::Sprite::create(button);
-            s->setPosition(80.f + 35.f * i, 1250.f);
-            s->setRotation(float(i) * 9.f);
-            scene->addChild(s);
-        }
-        for (int i = 0; i < 3; ++i) {
-            ox::Label* label = ox::Label::createWithTTF(
-                "Score 12345", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 48.f);
-            label->setPosition(kDesignW / 2, 1350.f - 60.f * i);
-            scene->addChild(label);
-        }
-        ox::LayerColor* veil = ox::LayerColor::create({255, 255, 255, 255}, kDesignW, kDesignH);
-        veil->setOpacity(150);
-        scene->addChild(veil);
-        director->buildDrawList(list_);
-    }
-    ~Frame() {
-        ox::Director::reset();
-        std::filesystem::remove_all(dir_);
-    }
-    [[nodiscard]] const ox::DrawList& list() const { return list_; }
-
-  private:
-    std::string dir_;
-    ox::HeadlessBackend backend_{ox::Size(450, 800)};
-    ox::DrawList list_;
-};
+using oxbench::kDesignH;
+using oxbench::kDesignW;
 
 void BM_RasterizeFrame(benchmark::State& state) {
-    Frame frame;
+    oxbench::PlayScene frame;
     const int width = int(state.range(0));
     const int height = int(state.range(1));
     const ox::Size visible(kDesignH * float(width) / float(height), kDesignH);

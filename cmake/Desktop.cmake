@@ -5,9 +5,8 @@ include(UseJava)
 file(GLOB_RECURSE HOST_JAVA_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/java/*.java)
 set(CMAKE_JAVA_COMPILE_FLAGS -Xlint:all -Werror)
 add_jar(host_java SOURCES ${HOST_JAVA_SOURCES} OUTPUT_NAME oxbow-host OUTPUT_DIR ${CMAKE_BINARY_DIR}/java)
+# HOST_JAR, the jar in the build folder, is the host stand-ins' class path there (the tests use it too).
 get_target_property(HOST_JAR host_java JAR_FILE)
-# The class path of the host stand-ins in the build folder (the tests use it too).
-set(HOST_CLASSES_DIR ${HOST_JAR})
 
 # [SECTION] The launcher: build/blocks in the build folder; the installed copy is the same
 # code linked again as oxbow-blocks with the installed layout's run paths.

@@ -84,6 +84,7 @@ TextCache::TextCache() {
 
 TextCache::~TextCache() {
     pictures_.clear();
+    metrics_.clear();
     fonts_.clear();
     if (library_) FT_Done_FreeType(library_);
 }
@@ -104,6 +105,20 @@ FT_Face TextCache::font(const std::string& fontFile, int points) {
         it = fonts_.emplace(std::move(key), face).first;
     }
     return it->second.get();
+}
+
+const TextCache::GlyphMetrics& TextCache::metrics(FT_Face face, unsigned int index) {
+    const auto key = std::make_pair(static_cast<const void*>(face), index);
+    auto it = metrics_.find(key);
+    if (it != metrics_.end()) return it->second;
+    GlyphMetrics m;
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) {
+        m.loaded = true;
+        m.bearingX = face->glyph->metrics.horiBearingX;
+        m.width = face->glyph->metrics.width;
+        m.advance = face->glyph->advance.x;
+    }
+    return metrics_.emplace(key, m).first->second;
 }
 
 Size TextCache::layout(FT_Face face, const std::string& text, Image* out) {
@@ -127,15 +142,15 @@ Size TextCache::layout(FT_Face face, const std::string& text, Image* out) {
             FT_Vector delta{};
             if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) == 0) pen += delta.x;
         }
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) continue;
-        const FT_Glyph_Metrics& m = face->glyph->metrics;
+        const GlyphMetrics& m = metrics(face, index);
+        if (!m.loaded) continue;
         const long origin = floorPixels(pen + 32);
         if (m.width > 0) {
-            minX = std::min(minX, origin + floorPixels(m.horiBearingX));
-            maxX = std::max(maxX, origin + ceilPixels(m.horiBearingX + m.width));
+            minX = std::min(minX, origin + floorPixels(m.bearingX));
+            maxX = std::max(maxX, origin + ceilPixels(m.bearingX + m.width));
         }
         glyphs.push_back({index, origin});
-        pen += face->glyph->advance.x;
+        pen += m.advance;
         maxX = std::max(maxX, ceilPixels(pen));
         if (maxX - minX > kMaxWidth) return {};
         previous = index;

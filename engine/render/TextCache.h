@@ -45,6 +45,15 @@ class TextCache {
     TextCache();
     ~TextCache();
     FT_Face font(const std::string& fontFile, int points);  // Opened once; null when unreadable
+    // What laying a glyph out needs, loaded once per face and glyph: measuring a text
+    // then costs no glyph loading (a score label is measured every time it changes).
+    struct GlyphMetrics {
+        bool loaded = false;  // False: the glyph could not be loaded and takes no room
+        long bearingX = 0;    // FreeType 26.6 units
+        long width = 0;
+        long advance = 0;
+    };
+    const GlyphMetrics& metrics(FT_Face face, unsigned int index);
     // Lays text out on one line, measuring it and, when out is given, drawing it there.
     Size layout(FT_Face face, const std::string& text, Image* out);
 
@@ -53,6 +62,7 @@ class TextCache {
     std::map<FontKey, std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>>
         fonts_;  // Null: unreadable
     std::map<TextKey, Picture> pictures_;
+    std::map<std::pair<const void*, unsigned int>, GlyphMetrics> metrics_;  // By face and glyph index
     uint64_t frame_ = 0;
 };
 

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <system_error>
 
+#include "AppLaunch.h"
 #include "AssetCheck.h"
 #include "gpg/standin.h"
-#include "ox/Application.h"
 #include "ox/Clock.h"
 #include "ox/Director.h"
 #include "ox/FileUtils.h"
@@ -69,18 +69,7 @@ bool startGame(const LauncherOptions& options, ox::Backend& backend, HostBridge&
 
     if (!options.noHost && !host.startJava(options.language, options.country, plan.scripted)) return false;
     if (!host.startLibrary()) return false;
-
-    ox::Application* app = ox::Application::getInstance();
-    if (!app) {
-        std::cerr << "blocks: the game library created no application object\n";
-        return false;
-    }
-    app->initGLContextAttrs();
-    if (!app->applicationDidFinishLaunching()) {
-        std::cerr << "blocks: the game's launch failed\n";
-        return false;
-    }
-    return true;
+    return launchApplication();
 }
 
 bool finishGame() {

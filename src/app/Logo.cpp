@@ -2,6 +2,7 @@
 #include "app/Logo.h"
 
 #include "game/TitleMain.h"
+#include "util/Autorelease.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ ox::Scene* Logo::createScene() {
 
 Logo* Logo::create() {
     auto* layer = new Logo();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return autoreleasedIf(layer, layer->init());
 }
 
 bool Logo::init() {

@@ -383,6 +383,8 @@ class TitleMain : public ox::Layer,
 
     // Pickups and jewels (puzzle/TitleMain_pickups.cpp)
     void getItem(ox::Node* node, int kind, ox::Vec2 position);
+    // A jewel flies from `from` (at z) to the counter in `seconds`, then `arrived` runs
+    void flyJewel(ox::Vec2 from, int z, float seconds, void (TitleMain::*arrived)());
 
     // Saved progress (data/TitleMain_save.cpp)
     void InitInfo();

@@ -9,6 +9,7 @@
 #include "platform/GooglePlayManager.h"
 #include "platform/Rewards.h"
 #include "puzzle/BoardGeometry.h"
+#include "util/Autorelease.h"
 
 // [SECTION] Creation
 
@@ -35,12 +36,7 @@ TitleMain* TitleMain::create() {
         }
     });
     auto* layer = new TitleMain();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return autoreleasedIf(layer, layer->init());
 }
 
 // ---------------------------------------------------------------------------
@@ -210,18 +206,20 @@ void TitleMain::update(float dt) {
             settledMoveTest();
             break;
         case STATE_SETTLE:
+        case STATE_TUTORIAL_STEP:
+            // Once the layer and the board are still: the move test, or the tutorial's next step
             if (runningActionsOn(true, false, true, false) != 0) break;
-            settledMoveTest();
+            if (gameState == STATE_SETTLE) {
+                settledMoveTest();
+            } else {
+                tutorialFrameStep();
+            }
             break;
         case STATE_ITEM_SETTLE:
             if (runningActionsOn(true, true, true, true) != 0) break;
             pickupSoundPlayed = false;
             gameState = STATE_PLAY;
             moveTestStep();
-            break;
-        case STATE_TUTORIAL_STEP:
-            if (runningActionsOn(true, false, true, false) != 0) break;
-            tutorialFrameStep();
             break;
         default:
             break;
@@ -328,19 +326,17 @@ void TitleMain::touchEndedAt(ox::Vec2 location) {
     }
     switch (gameState) {
         case STATE_OPTION:
+        case STATE_PAUSE:
+            // A touch ending outside the window closes it: the options go back to the title,
+            // the pause to the state it interrupted
             if (outsideWindowArea(location)) {
-                optionWindow->setVisible(false);
-                gameState = STATE_TITLE;
+                const bool paused = gameState == STATE_PAUSE;
+                (paused ? pauseWindow : optionWindow)->setVisible(false);
+                gameState = paused ? savedState : STATE_TITLE;
             }
             break;
         case STATE_REVIEW:
             _reviewEventCheckEnded(location);
-            break;
-        case STATE_PAUSE:
-            if (outsideWindowArea(location)) {
-                pauseWindow->setVisible(false);
-                gameState = savedState;
-            }
             break;
         case STATE_NO_MOVE:
             if (selectedPiece == 3) break;

@@ -4,15 +4,11 @@
 #include <cmath>
 
 #include "puzzle/BoardGeometry.h"
+#include "util/Autorelease.h"
 
 C_Block* C_Block::spriteURL(const char* path) {
     auto* cell = new C_Block();
-    if (!cell->initWithFile(path)) {
-        cell->release();
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return autoreleasedIf(cell, cell->initWithFile(path));
 }
 
 C_Block::C_Block() {

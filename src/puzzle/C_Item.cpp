@@ -1,14 +1,11 @@
 // C_Item: the item button sprite of the play screen.
 #include "puzzle/C_Item.h"
 
+#include "util/Autorelease.h"
+
 C_Item* C_Item::spriteURL(const char* path) {
     auto* item = new C_Item();
-    if (!item->initWithFile(path)) {
-        item->release();
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return autoreleasedIf(item, item->initWithFile(path));
 }
 
 C_Item::~C_Item() = default;

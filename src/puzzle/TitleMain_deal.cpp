@@ -197,29 +197,24 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
     piece.left = piece.bottom = 10000.f;
     piece.right = piece.top = -10000.f;
     piece.columns = piece.rows = 0;
-    // Extents over the local positions; columns and rows count how often they grow
-    for (int x = 0; x < 5; ++x) {
-        for (int y = 0; y < 5; ++y) {
-            const C_Block* cell = pieceCells[p][x][y];
-            if (rules::emptyByKind(cell->kind)) continue;
-            piece.left = std::min(piece.left, cell->getPositionX());
-            if (cell->getPositionX() > piece.right) {
-                piece.right = cell->getPositionX();
-                piece.columns += 1;
+    // Extents over the local positions, columns walked column by column and rows row by
+    // row; columns and rows count how often the far extent grows
+    const auto extent = [this, p](bool alongX, float& low, float& high, int& grown) {
+        for (int a = 0; a < 5; ++a) {
+            for (int b = 0; b < 5; ++b) {
+                const C_Block* cell = alongX ? pieceCells[p][a][b].get() : pieceCells[p][b][a].get();
+                if (rules::emptyByKind(cell->kind)) continue;
+                const float v = alongX ? cell->getPositionX() : cell->getPositionY();
+                low = std::min(low, v);
+                if (v > high) {
+                    high = v;
+                    grown += 1;
+                }
             }
         }
-    }
-    for (int y = 0; y < 5; ++y) {
-        for (int x = 0; x < 5; ++x) {
-            const C_Block* cell = pieceCells[p][x][y];
-            if (rules::emptyByKind(cell->kind)) continue;
-            piece.bottom = std::min(piece.bottom, cell->getPositionY());
-            if (cell->getPositionY() > piece.top) {
-                piece.top = cell->getPositionY();
-                piece.rows += 1;
-            }
-        }
-    }
+    };
+    extent(true, piece.left, piece.right, piece.columns);
+    extent(false, piece.bottom, piece.top, piece.rows);
     piece.centreX = (piece.left + piece.right) / 2.f;
     piece.centreY = (piece.bottom + piece.top) / 2.f;
 

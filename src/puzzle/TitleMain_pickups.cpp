@@ -100,16 +100,23 @@ void TitleMain::getItem(ox::Node* node, int kind, ox::Vec2 position) {
         ox::Settings::getInstance()->setIntegerForKey(savekeys::DELETE_JEWEL, collectedJewels);
 
         // The jewel flies to the jewel counter on the score bar.
-        ox::Sprite* icon = ox::Sprite::create(itemImage("item/it%02don.png", 3));
-        icon->setPosition(position);
-        addChild(icon, 5);
-        icon->runAction(ox::Sequence::create({
-            ox::Spawn::create({ox::MoveTo::create(0.2f, ox::Vec2(X(8), topScorePanel->getPositionY())),
-                               ox::FadeOut::create(0.2f)}),
-            ox::CallFunc::create([this] { plusJewel(); }),
-            ox::RemoveSelf::create(),
-        }));
+        flyJewel(position, 5, 0.2f, &TitleMain::plusJewel);
     }
+}
+
+// ============================================================================
+// TitleMain::flyJewel: a jewel from `from` to the jewel counter, fading as it goes
+// ============================================================================
+void TitleMain::flyJewel(ox::Vec2 from, int z, float seconds, void (TitleMain::*arrived)()) {
+    ox::Sprite* jewel = ox::Sprite::create(itemImage("item/it%02don.png", 3));
+    jewel->setPosition(from);
+    addChild(jewel, z);
+    jewel->runAction(ox::Sequence::create({
+        ox::Spawn::create({ox::MoveTo::create(seconds, ox::Vec2(X(8), topScorePanel->getPositionY())),
+                           ox::FadeOut::create(seconds)}),
+        ox::CallFunc::create([this, arrived] { (this->*arrived)(); }),
+        ox::RemoveSelf::create(),
+    }));
 }
 
 // ============================================================================

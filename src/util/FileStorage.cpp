@@ -111,20 +111,26 @@ bool readFromPathWithLanguage(const std::string& path, Bytes& bytes) {
     return readFromPath(found, bytes);
 }
 
-bool read(const std::string& name, Bytes& bytes) {
-    if (readFromArchives(name, bytes, true)) return true;
-    if (readFromPath(name, bytes)) return true;
+namespace {
+
+// The sources in order: the archives, the assets (through fromAssets), then the writable folder.
+bool readFromSources(const std::string& name, Bytes& bytes, bool archiveVariants,
+                     bool (*fromAssets)(const std::string&, Bytes&), const char* reader) {
+    if (readFromArchives(name, bytes, archiveVariants)) return true;
+    if (fromAssets(name, bytes)) return true;
     if (readFromWritablePath(name, bytes)) return true;
-    printAndroidLog("### read: %s found nowhere", name.c_str());
+    printAndroidLog("### %s: %s found nowhere", reader, name.c_str());
     return false;
 }
 
+}  // namespace
+
+bool read(const std::string& name, Bytes& bytes) {
+    return readFromSources(name, bytes, true, readFromPath, "read");
+}
+
 bool readWithLanguage(const std::string& name, Bytes& bytes) {
-    if (readFromArchives(name, bytes, false)) return true;
-    if (readFromPathWithLanguage(name, bytes)) return true;
-    if (readFromWritablePath(name, bytes)) return true;
-    printAndroidLog("### readWithLanguage: %s found nowhere", name.c_str());
-    return false;
+    return readFromSources(name, bytes, false, readFromPathWithLanguage, "readWithLanguage");
 }
 
 void getFileDataFromZip(const ZipArchive& zip, const std::string& name, Bytes& bytes) {

@@ -26,20 +26,8 @@ for candidate in /usr/bin/python3 python3; do
 done
 [ -n "$python" ] || { echo "skipped: no python3 with PIL (python3-pil)"; exit 77; }
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "FAILED: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+. "$(dirname "$0")/xvfb_lib.sh"
+xvfb_start 1280x1024
 export SDL_AUDIODRIVER=dummy
 
 # Each scene script both ways, into gpu/ and software/.

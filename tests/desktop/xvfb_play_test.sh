@@ -20,16 +20,7 @@ done
 [ -n "$python" ] || { echo "skipped: no python3 with PIL (python3-pil)"; exit 77; }
 [ -x "$blocks" ] || { echo "no launcher at $blocks" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/xvfb_lib.sh"
 
 fail() {
     echo "FAILED: $*" >&2
@@ -141,12 +132,7 @@ PY
 probe() { "$python" "$work/probe.py" "$@"; }
 shot() { import -window "$wid" "$work/$1.png"; }
 
-# Xvfb picks a free display and writes its number to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "FAILED: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+xvfb_start 1280x1024
 
 # A fresh player who has done the tutorial, so the first drop starts a game.
 SDL_AUDIODRIVER=dummy "$blocks" "${assets[@]}" --data-dir "$work/data" --setting TUTORIAL=true >"$work/game.log" 2>&1 &

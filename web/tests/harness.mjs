@@ -1,4 +1,4 @@
-// What the browser tests share: a local server for build-web/, Debian's chromium driven
+// What the browser tests share: a local server for the site in build-web/site/, Debian's chromium driven
 // through the DevTools protocol, the page's state dump, design points turned into page
 // pixels, mouse and touch drags, and a small PNG reader for screenshots.
 import { spawn } from "node:child_process";
@@ -12,13 +12,14 @@ import { chromium } from "playwright-core";
 
 export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 export const buildDir = process.env.OX_WEB_BUILD || path.join(repo, "build-web");
+export const siteDir = path.join(buildDir, "site");
 export const shotsDir = path.join(buildDir, "test-shots");
 const chromiumPath = process.env.OX_CHROMIUM || "/usr/bin/chromium";
 
-// Serves buildDir on 127.0.0.1 (a free port); resolves to {url, stop}.
+// Serves the site on 127.0.0.1 (a free port); resolves to {url, stop}.
 export function startServer() {
   return new Promise((resolve, reject) => {
-    const server = spawn("python3", [path.join(repo, "tools/web-serve.py"), "--port", "0", "--quiet", buildDir], {
+    const server = spawn("python3", [path.join(repo, "tools/web-serve.py"), "--port", "0", "--quiet", siteDir], {
       stdio: ["ignore", "pipe", "inherit"],
     });
     let text = "";
@@ -251,10 +252,9 @@ export function decodePng(buffer) {
 }
 
 // Which board squares a picture shows filled, read from the colour of each square's
-// outer ring (an empty square is grey; a block is strongly coloured, also under the
-// tutorial's shade; a block's centre carries a white icon, so it is left out). Ten
-// strings, row 9 first, '#' filled and '.' empty, as the dump's board reads with every
-// block character turned into '#'.
+// outer ring: an empty square is grey, a block strongly coloured (its centre carries a
+// white icon, so it is left out). Ten strings, row 9 first, '#' filled and '.' empty.
+// For a board in plain view (the tutorial's shade and hints would change the colours).
 export function boardInPicture(picture, rect) {
   const rows = [];
   const pitch = rect.width / 10;
@@ -267,8 +267,7 @@ export function boardInPicture(picture, rect) {
       let count = 0;
       for (let y = Math.ceil(y0 + pitch * 0.15); y < y0 + pitch * 0.85; y++) {
         for (let x = Math.ceil(x0 + pitch * 0.15); x < x0 + pitch * 0.85; x++) {
-          const inner = Math.abs(x - (x0 + pitch / 2)) < pitch * 0.25 && Math.abs(y - (y0 + pitch / 2)) < pitch * 0.25;
-          if (inner) continue;
+          if (Math.abs(x - (x0 + pitch / 2)) < pitch * 0.25 && Math.abs(y - (y0 + pitch / 2)) < pitch * 0.25) continue;
           const i = (y * picture.width + x) * 4;
           const [r, g, b] = [picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]];
           const max = Math.max(r, g, b);
@@ -283,6 +282,14 @@ export function boardInPicture(picture, rect) {
   return rows;
 }
 
+// The dump's board as boardInPicture reads it: '#' a coloured block, '.' empty, '?' a
+// pickup ('a'..'d': a grey block under its icon, which the colour test cannot tell from
+// an empty square).
 export function filledSquares(board) {
-  return board.map((line) => line.replace(/[^.]/g, "#"));
+  return board.map((line) => line.replace(/[a-d]/g, "?").replace(/[^.?]/g, "#"));
+}
+
+// The picture's squares with the dump's '?' squares taken as the dump has them.
+export function shownAs(shown, expected) {
+  return shown.map((line, r) => [...line].map((c, i) => (expected[r][i] === "?" ? "?" : c)).join(""));
 }

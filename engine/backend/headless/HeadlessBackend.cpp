@@ -53,6 +53,8 @@ void HeadlessBackend::pushForeground() {
 void HeadlessBackend::pumpEvents(InputSink& sink) {
     // What a handler pushes while these are delivered waits for the next input step, as a
     // window's events raised during a frame do.
+    // A frame without events allocates nothing (a deque allocates as it is made).
+    if (events_.empty()) return;
     std::deque<Event> batch;
     batch.swap(events_);
     for (const Event& event : batch) event(sink);

@@ -65,6 +65,14 @@ void FrameHasher::add(const std::string& s) {
     add(uint64_t(std::hash<std::string>{}(s)));
 }
 
+uint64_t frameKey(const Color4F& clear, const Size& designSize, const Letterbox& box, int outputW,
+                  int outputH) {
+    FrameHasher key;
+    for (float v : {clear.r, clear.g, clear.b, clear.a, designSize.width, designSize.height}) key.add(v);
+    for (int v : {box.x, box.y, box.width, box.height, outputW, outputH}) key.add(uint64_t(uint32_t(v)));
+    return key.value();
+}
+
 uint64_t commandHash(const DrawCommand& cmd) {
     FrameHasher h;
     h.add(uint64_t(cmd.kind));

@@ -197,18 +197,10 @@ void SdlBackend::pumpEvents(InputSink& sink) {
                 }
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !background_) {
-                    // A touch held while the window goes away never ends on its own.
-                    if (touching_) {
-                        touching_ = false;
-                        sink.touchCancelled(0);
-                    }
-                    background_ = true;
-                    sink.enterBackground();
-                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && background_) {
-                    background_ = false;
-                    sink.enterForeground();
-                }
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    leaveScreen(sink);
+                else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    returnToScreen(sink);
                 // What the window showed may be gone: the next frame is drawn whole.
                 if (e.window.event != SDL_WINDOWEVENT_MOVED) {
                     if (drawer_) drawer_->invalidate();
@@ -219,6 +211,23 @@ void SdlBackend::pumpEvents(InputSink& sink) {
                 break;
         }
     }
+}
+
+void SdlBackend::leaveScreen(InputSink& sink) {
+    if (background_) return;
+    // A touch held while the window goes away never ends on its own.
+    if (touching_) {
+        touching_ = false;
+        sink.touchCancelled(0);
+    }
+    background_ = true;
+    sink.enterBackground();
+}
+
+void SdlBackend::returnToScreen(InputSink& sink) {
+    if (!background_) return;
+    background_ = false;
+    sink.enterForeground();
 }
 
 bool SdlBackend::measureImage(const std::string& fullPath, int& width, int& height) {
@@ -251,6 +260,15 @@ void SdlBackend::present(const DrawList& list, const Color4F& clear, const Size&
     ++framesShown_;
 }
 
+bool SdlBackend::presentWhole(const DrawList& list, const Color4F& clear, const Size& designSize) {
+    if (!gpu_ || !renderer_ || !drawer_) return false;
+    const Size out = outputSize();
+    drawer_->drawWhole(list, clear, designSize, letterbox(), int(out.width), int(out.height));
+    drawer_->invalidate();
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
 bool SdlBackend::presentSoftware(const DrawList& list, const Color4F& clear, const Size& designSize) {
     SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
     if (!surface || !(designSize.width > 0.f) || !(designSize.height > 0.f)) return false;
@@ -258,13 +276,10 @@ bool SdlBackend::presentSoftware(const DrawList& list, const Color4F& clear, con
     if (box.width <= 0 || box.height <= 0) return false;
 
     // The frame is drawn at the letterbox's size; the region to redraw is found on it.
-    FrameHasher key;
-    for (float v : {clear.r, clear.g, clear.b, clear.a, designSize.width, designSize.height}) key.add(v);
-    for (int v : {box.x, box.y, box.width, box.height, surface->w, surface->h})
-        key.add(uint64_t(uint32_t(v)));
+    const uint64_t key = frameKey(clear, designSize, box, surface->w, surface->h);
     const Letterbox local{box.scale, 0, 0, box.width, box.height};
     const PixelRect dirty =
-        softDiff_.update(list, designToPixels(designSize, local), key.value(), box.width, box.height);
+        softDiff_.update(list, designToPixels(designSize, local), key, box.width, box.height);
     if (dirty.empty()) return false;
 
     const bool whole = dirty == PixelRect{0, 0, box.width, box.height};

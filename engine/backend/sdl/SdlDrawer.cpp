@@ -140,21 +140,32 @@ void SdlDrawer::buildQuads(const DrawList& list, const Affine& toPixels) {
     }
 }
 
-void SdlDrawer::drawQuads(const DrawList& list, const Color4F& clear, const SDL_Rect& area) {
-    SDL_RenderSetClipRect(renderer_, &area);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+void SdlDrawer::drawQuads(const DrawList& list, const Color4F& clear, const SDL_Rect& area, bool whole) {
     SDL_SetRenderDrawColor(renderer_, Uint8(std::lround(std::clamp(clear.r, 0.f, 1.f) * 255.f)),
                            Uint8(std::lround(std::clamp(clear.g, 0.f, 1.f) * 255.f)),
                            Uint8(std::lround(std::clamp(clear.b, 0.f, 1.f) * 255.f)),
                            Uint8(std::lround(std::clamp(clear.a, 0.f, 1.f) * 255.f)));
-    SDL_RenderFillRect(renderer_, &area);
+    // A whole frame is cleared at once (far cheaper than a filled quad on a software GL);
+    // a part is clipped to and filled.
+    if (whole) {
+        SDL_RenderClear(renderer_);
+    } else {
+        SDL_RenderSetClipRect(renderer_, &area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, &area);
+    }
     // Solid quads have no texture: they blend by the renderer's draw mode.
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     const auto& commands = list.commands();
+    const std::vector<PixelRect>& bounds = diff_.bounds();
+    const PixelRect part{area.x, area.y, area.w, area.h};
     for (size_t i = 0; i < commands.size(); ++i) {
-        if (quadDrawn_[i]) SDL_RenderGeometry(renderer_, quadTextures_[i], quads_[i].v, 4, kQuadIndices, 6);
+        if (!quadDrawn_[i]) continue;
+        // Commands wholly outside the part are left out (the clip would drop them anyway).
+        if (!whole && i < bounds.size() && intersect(bounds[i], part).empty()) continue;
+        SDL_RenderGeometry(renderer_, quadTextures_[i], quads_[i].v, 4, kQuadIndices, 6);
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!whole) SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 bool SdlDrawer::ensureCanvas(int width, int height) {
@@ -177,7 +188,7 @@ void SdlDrawer::drawWhole(const DrawList& list, const Color4F& clear, const Size
     ++frame_;
     quadDrawn_.assign(list.commands().size(), false);
     buildQuads(list, designToPixels(designSize, box));
-    drawQuads(list, clear, {0, 0, outW, outH});
+    drawQuads(list, clear, {0, 0, outW, outH}, true);
     dropUnusedLabels();
 }
 
@@ -190,10 +201,8 @@ SdlDrawer::Outcome SdlDrawer::draw(const DrawList& list, const Color4F& clear, c
         return Outcome::Unchanged;
     ++frame_;
     const Affine toPixels = designToPixels(designSize, box);
-    FrameHasher key;
-    for (float v : {clear.r, clear.g, clear.b, clear.a, designSize.width, designSize.height}) key.add(v);
-    for (int v : {box.x, box.y, box.width, box.height, outW, outH}) key.add(uint64_t(uint32_t(v)));
-    const PixelRect changed = diff_.update(list, toPixels, key.value(), outW, outH);
+    const uint64_t key = frameKey(clear, designSize, box, outW, outH);
+    const PixelRect changed = diff_.update(list, toPixels, key, outW, outH);
     if (changed.empty()) return Outcome::Unchanged;
     const SDL_Rect dirty{changed.x, changed.y, changed.w, changed.h};
     const SDL_Rect whole{0, 0, outW, outH};
@@ -205,13 +214,13 @@ SdlDrawer::Outcome SdlDrawer::draw(const DrawList& list, const Color4F& clear, c
     const bool small = changed.area() * 3 < int64_t(outW) * outH;
     Outcome outcome = Outcome::Full;
     if (small && ensureCanvas(outW, outH) && SDL_SetRenderTarget(renderer_, canvas_) == 0) {
-        drawQuads(list, clear, canvasValid_ ? dirty : whole);
+        drawQuads(list, clear, canvasValid_ ? dirty : whole, !canvasValid_);
         canvasValid_ = true;
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
         outcome = Outcome::Partial;
     } else {
-        drawQuads(list, clear, whole);
+        drawQuads(list, clear, whole, true);
         canvasValid_ = false;
     }
     dropUnusedLabels();

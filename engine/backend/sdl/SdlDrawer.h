@@ -56,7 +56,8 @@ class SdlDrawer {
     SDL_Texture* pictureTexture(const DrawCommand& cmd);
     SDL_Texture* labelTexture(const DrawCommand& cmd, float pixelScale);
     void buildQuads(const DrawList& list, const Affine& toPixels);
-    void drawQuads(const DrawList& list, const Color4F& clear, const SDL_Rect& area);
+    // Clears area (whole: the entire target) and draws the quads that reach it.
+    void drawQuads(const DrawList& list, const Color4F& clear, const SDL_Rect& area, bool whole);
     bool ensureCanvas(int width, int height);
     void dropUnusedLabels();
 

@@ -27,18 +27,23 @@ void TitleMain::GameOverInit() {
     gameOverScoreLabel = addLabel(gameOverWindow, ox::Label::createWithTTF("0", "ZawgyiOne2008.ttf", 30),
                                   TEXT_COLOUR, right, ox::Vec2(X(7), Y(7) - 9.3f), 2);
 
-    gameOverWindow->addChild(buttonMenu("menu_UI/bt_ranking.png", "menu_UI/bt_ranking_t.png",
-                                        &TitleMain::menuRanking, ox::Vec2(X(3), Y(5))),
-                             1);
-    gameOverWindow->addChild(buttonMenu("menu_UI/bt_store.png", "menu_UI/bt_store_t.png",
-                                        &TitleMain::menuStoreGameOver, ox::Vec2(X(6), Y(5))),
-                             1);
-    gameOverWindow->addChild(buttonMenu("menu_UI/bt_home.png", "menu_UI/bt_home_t.png",
-                                        &TitleMain::menugoTitleGameOver, ox::Vec2(X(3), Y(2))),
-                             1);
-    gameOverWindow->addChild(buttonMenu("menu_UI/bt_retry.png", "menu_UI/bt_retry_t.png",
-                                        &TitleMain::menuRetry, ox::Vec2(X(6), Y(2))),
-                             1);
+    // The four buttons, two by two on the board's grid
+    struct Button {
+        const char* normal;
+        const char* pressed;
+        void (TitleMain::*handler)();
+        int column;
+        int row;
+    };
+    const Button buttons[] = {
+        {"menu_UI/bt_ranking.png", "menu_UI/bt_ranking_t.png", &TitleMain::menuRanking, 3, 5},
+        {"menu_UI/bt_store.png", "menu_UI/bt_store_t.png", &TitleMain::menuStoreGameOver, 6, 5},
+        {"menu_UI/bt_home.png", "menu_UI/bt_home_t.png", &TitleMain::menugoTitleGameOver, 3, 2},
+        {"menu_UI/bt_retry.png", "menu_UI/bt_retry_t.png", &TitleMain::menuRetry, 6, 2},
+    };
+    for (const Button& b : buttons)
+        gameOverWindow->addChild(buttonMenu(b.normal, b.pressed, b.handler, ox::Vec2(X(b.column), Y(b.row))),
+                                 1);
 }
 
 // ============================================================================

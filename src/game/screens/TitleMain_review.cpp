@@ -106,15 +106,7 @@ void TitleMain::actionVJewel() {
 }
 
 void TitleMain::flyRewardJewel(ox::Vec2 from) {
-    ox::Sprite* jewel = ox::Sprite::create(itemImage("item/it%02don.png", 3));
-    jewel->setPosition(from);
-    addChild(jewel, 10);
-    jewel->runAction(ox::Sequence::create({
-        ox::Spawn::create({ox::MoveTo::create(0.8f, ox::Vec2(X(8), topScorePanel->getPositionY())),
-                           ox::FadeOut::create(0.8f)}),
-        ox::CallFunc::create([this] { plusJewelEvent(); }),
-        ox::RemoveSelf::create(),
-    }));
+    flyJewel(from, 10, 0.8f, &TitleMain::plusJewelEvent);
 }
 
 // ============================================================================

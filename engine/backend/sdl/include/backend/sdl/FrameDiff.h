@@ -53,6 +53,11 @@ class FrameHasher {
     uint64_t h_ = 0xcbf29ce484222325ull;
 };
 
+// What decides a frame's pixels besides its commands: the clear colour, the design
+// area, where the frame lies and the output's size.
+[[nodiscard]] uint64_t frameKey(const Color4F& clear, const Size& designSize, const Letterbox& box,
+                                int outputW, int outputH);
+
 // Everything about a command that decides what it draws.
 [[nodiscard]] uint64_t commandHash(const DrawCommand& cmd);
 // The output pixels a command may touch when toPixels places its content (a pixel of

@@ -68,10 +68,19 @@ class SdlBackend : public Backend {
     [[nodiscard]] Size measureText(const std::string& fontFile, float fontSize,
                                    const std::string& text) override;
     void present(const DrawList& list, const Color4F& clear, const Size& designSize) override;
+    // Draws the list whole on the GPU path and presents it, as if everything changed
+    // (for benchmarks of the drawing itself); false when the window does not draw on the GPU.
+    bool presentWhole(const DrawList& list, const Color4F& clear, const Size& designSize);
     bool renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
                          int height, Image& out) override;
     AudioDevice& audio() override { return audio_; }
     void openURL(const std::string& url) override;
+
+  protected:
+    // The app leaves the screen (a held touch is cancelled, the sink hears of the
+    // background) and comes back; each acts once, however often it is called.
+    void leaveScreen(InputSink& sink);
+    void returnToScreen(InputSink& sink);
 
   private:
     Vec2 toDesign(int windowX, int windowY) const;  // A mouse position in design points
@@ -93,7 +102,7 @@ class SdlBackend : public Backend {
     bool videoReady_ = false;
     bool vsync_ = false;
     bool touching_ = false;    // The left button is down and its touch has begun
-    bool background_ = false;  // Minimised
+    bool background_ = false;  // Off the screen (minimised, or a hidden page)
     SdlAudio audio_;
 };
 

@@ -1,0 +1,213 @@
+// The heaviest frames of the real game on the headless runtime, each frame timed alone:
+// a drop that clears three rows and three columns full of pickups, and a bomb over a
+// board of pickups, from the frame of the drop (which sets the settings store) until the
+// wave has settled; against the anchor of an empty frame of the same runtime (the board
+// at rest). Reported as the 99th percentile and the worst frame, in microseconds.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "HeadlessGame.h"
+#include "backend/headless/HeadlessBackend.h"
+#include "game/TitleMain.h"
+#include "ox/ox.h"
+
+// Counts every C++ allocation of the process, so that a frame's own can be told.
+namespace {
+std::atomic<unsigned long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// GCC takes the replaced pair for a mismatch; they are a pair (malloc above, free here).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+constexpr int kFramesAfter = 90;  // The wave, the flying pickups and the new deal are over by then
+
+class Game {
+  public:
+    Game() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "heavy_frame_XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+        // The engine as the launcher's headless mode sets it up, the repository's assets.
+        oxtest::setUpHeadlessEngine(backend_, dir_);
+        ox::Director* director = ox::Director::getInstance();
+        ox::Scene* scene = ox::Scene::create();
+        game_ = TitleMain::create();
+        scene->addChild(game_);
+        director->runWithScene(scene);
+        for (int i = 0; i < 30; ++i) frame();  // Past the first frames of the title
+    }
+    ~Game() {
+        ox::Settings::getInstance()->flush();
+        ox::Director::reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    static void frame() { ox::Director::getInstance()->mainLoop(kDt); }
+
+    // Every square empty, then the given ones occupied, those on a pickup line carrying
+    // the four pickup kinds in turn.
+    void setBoard(bool (*occupied)(int, int), bool (*pickup)(int, int)) {
+        int next = 0;
+        for (int x = 0; x < 10; ++x) {
+            for (int y = 0; y < 10; ++y) {
+                C_Block* cell = game_->boardCells[x][y];
+                const bool filled = occupied(x, y);
+                cell->vacant = !filled;
+                cell->kind = !filled ? 9 : pickup(x, y) ? 10 + (next++ % 4) : 0;
+            }
+        }
+    }
+
+    // A three by three square dealt into slot 0, committed with its corner on (0, 0).
+    void dropSquare() {
+        for (auto& column : game_->shapeTable[31]) {
+            for (int& place : column) place = 0;
+        }
+        for (int x = 0; x < 3; ++x) {
+            for (int y = 0; y < 3; ++y) game_->shapeTable[31][x][y] = 1;
+        }
+        game_->buildNormalPiece(0, 31, 0);
+        game_->placePieceInSlot(0, 4);
+        game_->SetInitMidPos();
+        for (int mx = 0; mx < 5; ++mx) {
+            for (int my = 0; my < 5; ++my) {
+                C_Block* cell = game_->pieceCells[0][mx][my];
+                cell->gridX = mx;
+                cell->gridY = my;
+            }
+        }
+        game_->selectedPiece = 0;
+        game_->FullBlock();
+    }
+
+    TitleMain* game() { return game_; }
+
+  private:
+    std::string dir_;
+    ox::HeadlessBackend backend_{ox::Size(1080.f, 1920.f)};
+    TitleMain* game_ = nullptr;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double microseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+void report(benchmark::State& state, std::vector<double>& times) {
+    if (times.empty()) return;
+    std::sort(times.begin(), times.end());
+    state.counters["p99_us"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.counters["median_us"] = times[times.size() / 2];
+    state.counters["max_us"] = times.back();
+    state.counters["frames"] = double(times.size());
+}
+
+// Times the frame that does the move (the move itself included) and every frame after it.
+template <class Move>
+void timeMove(Game& game, std::vector<double>& times, Move&& move) {
+    auto start = Clock::now();
+    move();
+    Game::frame();
+    times.push_back(microseconds(Clock::now() - start));
+    if (std::getenv("HEAVY_FRAME_TRACE")) {
+        std::fprintf(stderr, "0 %.1f\n", times.back());
+        for (int i = 0; i < kFramesAfter; ++i) {
+            start = Clock::now();
+            Game::frame();
+            std::fprintf(stderr, "%d %.1f\n", i + 1, microseconds(Clock::now() - start));
+        }
+        return;
+    }
+    for (int i = 0; i < kFramesAfter; ++i) {
+        start = Clock::now();
+        Game::frame();
+        times.push_back(microseconds(Clock::now() - start));
+    }
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+    Game game;
+    game.game()->gameState = STATE_PLAY;
+    game.setBoard([](int, int) { return false; }, [](int, int) { return false; });
+    for (int i = 0; i < 60; ++i) Game::frame();
+    std::vector<double> times;
+    times.reserve(size_t(1) << 26);
+    unsigned long allocations = 0;
+    for (auto _ : state) {
+        const unsigned long before = g_allocations.load(std::memory_order_relaxed);
+        const auto start = Clock::now();
+        Game::frame();
+        const auto spent = Clock::now() - start;
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        times.push_back(microseconds(spent));
+    }
+    report(state, times);
+    // Allocations by any thread during the frames (none expected: an idle frame allocates nothing).
+    state.counters["allocations_per_frame"] = double(allocations) / double(std::max<size_t>(times.size(), 1));
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_DropClearingThreeRowsAndThreeColumnsOfPickups(benchmark::State& state) {
+    Game game;
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.game()->gameState = STATE_PLAY;
+        // Rows 0-2 and columns 0-2 full but for the square the piece fills; every other
+        // cell of those lines carries a pickup.
+        game.setBoard([](int x, int y) { return (x < 3 || y < 3) && !(x < 3 && y < 3); },
+                      [](int, int) { return true; });
+        state.ResumeTiming();
+        timeMove(game, times, [&game] { game.dropSquare(); });
+    }
+    report(state, times);
+}
+BENCHMARK(BM_DropClearingThreeRowsAndThreeColumnsOfPickups)->Unit(benchmark::kMillisecond);
+
+void BM_BombOverPickups(benchmark::State& state) {
+    Game game;
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.game()->gameState = STATE_PLAY;
+        // A full board of pickups but a chequer of plain blocks.
+        game.setBoard([](int, int) { return true; }, [](int x, int y) { return (x + y) % 2 == 0; });
+        state.ResumeTiming();
+        // The bomb as its button's release sets it off: the cross, then the item settles.
+        timeMove(game, times, [&game] {
+            game.game()->deleteRandSix();
+            game.game()->gameState = STATE_ITEM_SETTLE;
+        });
+    }
+    report(state, times);
+}
+BENCHMARK(BM_BombOverPickups)->Unit(benchmark::kMillisecond);
+
+}  // namespace
