@@ -1,7 +1,8 @@
 # Thin wrapper over the CMake presets. `make play` builds and plays; `make test` builds
 # and runs every test, then builds the clang, portable and release-check presets (CI runs
 # it). All first install the Debian packages the build needs.
-# `make web` builds the game for the browser into build-web/; `make web-serve` serves it.
+# `make web` builds the game for the browser into build-web/ (the site itself in
+# build-web/site/); `make web-serve` serves the site.
 JOBS ?= $(shell nproc)
 WEB_PORT ?= 8080
 export NODE_PATH ?= /usr/share/nodejs
@@ -70,7 +71,7 @@ web-if-tools:
 	else echo "web: emcc not found, the browser build and its tests are skipped"; fi
 
 web-serve: web
-	./tools/web-serve.py --port $(WEB_PORT) build-web
+	./tools/web-serve.py --port $(WEB_PORT) build-web/site
 
 # Every fuzz target for FUZZ_SECONDS (default 60) each, six at a time, under clang with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Longer: make fuzz FUZZ_SECONDS=600,

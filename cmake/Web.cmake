@@ -110,13 +110,16 @@ add_executable(blocks_web ${CMAKE_SOURCE_DIR}/host/web/main.cpp ${CMAKE_SOURCE_D
   ${CMAKE_SOURCE_DIR}/host/desktop/AppLaunch.cpp)
 target_include_directories(blocks_web PRIVATE ${CMAKE_SOURCE_DIR}/host/desktop)
 target_link_libraries(blocks_web PRIVATE blocks_lib oxweb -lidbfs.js)
+# The site (the page, its program and its assets, nothing else) in a folder of its own,
+# which is all that a server needs to serve.
 set_target_properties(blocks_web PROPERTIES OUTPUT_NAME index SUFFIX .html
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site
   LINK_DEPENDS "${OX_WEB_SHELL};${CMAKE_SOURCE_DIR}/web/page.js")
 target_link_options(blocks_web PRIVATE
   --shell-file ${OX_WEB_SHELL} --post-js ${CMAKE_SOURCE_DIR}/web/page.js
   --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
   -sMINIFY_HTML=0 -sPTHREAD_POOL_SIZE=4 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -Wno-pthreads-mem-growth
-  "-sEXPORTED_FUNCTIONS=_main,_oxbowDumpJson,_oxbowFlushSettings,_oxbowFrameStats,_oxbowPieceDrag,_free"
+  "-sEXPORTED_FUNCTIONS=_main,_oxbowDumpJson,_oxbowFlushSettings,_oxbowFrameStats,_oxbowPieceDrag,_oxbowPageHidden,_free"
   "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString"
   # SDL2's audio calls the functions listed there: the first key, click or touch on the
   # page resumes the audio the browser holds suspended until then. (A file, because

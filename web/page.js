@@ -2,6 +2,7 @@
 // only): saving /data to IndexedDB after every change, and the functions a test or a person can call from the console:
 //   oxbowDump()       the state as the scripted mode's `dump` prints it (JSON text)
 //   oxbowFlush()      writes every store now; a Promise of true once IndexedDB has it
+//   oxbowDataFile(name) the text of the player's file /data/NAME, or null when there is none
 //   oxbowFrameStats() {frames, meanFrameMs, maxFrameMs, firstFrameMs}
 //   oxbowPieceDrag(slot, column, row)  where a finger drags a tray piece to put it on
 //                     that square, as the scripted mode's `place`: {start, finger} in
@@ -75,15 +76,28 @@ if (!ENVIRONMENT_IS_PTHREAD) {
         return Module._oxbowPieceDrag(slot, column, row);
       }));
     };
+    window.oxbowDataFile = function (name) {
+      if (!/^[A-Za-z0-9_][A-Za-z0-9_.-]*$/.test(name)) throw new Error("not a file name: " + name);
+      try {
+        return FS.readFile(DATA + "/" + name, { encoding: "utf8" });
+      } catch (e) {
+        return null;
+      }
+    };
     window.oxbowFrameStats = function () {
       var stats = JSON.parse(callText(Module._oxbowFrameStats)) || {};
       stats.firstFrameMs = Module.oxFirstFrameMs === undefined ? null : Module.oxFirstFrameMs;
       return stats;
     };
 
-    // A hidden or closed tab may never run again: save now.
+    // A hidden page is an app in the background: the game stops its frame loop and
+    // writes its settings, and shown again it carries on. A hidden or closed tab may
+    // never run again: save now.
     document.addEventListener("visibilitychange", function () {
-      if (document.visibilityState === "hidden" && Module.oxStarted) window.oxbowFlush();
+      if (!Module.oxStarted) return;
+      var hidden = document.visibilityState === "hidden";
+      Module._oxbowPageHidden(hidden ? 1 : 0);
+      if (hidden) window.oxbowFlush();
     });
     window.addEventListener("pagehide", function () {
       if (Module.oxStarted) window.oxbowFlush();

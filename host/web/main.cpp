@@ -24,6 +24,8 @@
 #include "ox/Settings.h"
 
 extern "C" jint JNI_OnLoad(JavaVM* vm, void* reserved);
+extern "C" void Java_kalvio_GooglePlay_nativeOnActivityCreated(JNIEnv* env, jclass cls, jobject activity,
+                                                               jobject savedState);
 
 namespace {
 
@@ -68,7 +70,7 @@ void frame() {
 }
 
 // Configures the engine on the web backend and launches the game as a phone does.
-bool start() {
+bool start(bool signedIn) {
     game = new WebGame();
     if (!game->backend.isOpen()) {
         std::cerr << "blocks: the canvas could not be drawn on (" << game->backend.error() << ")\n";
@@ -81,12 +83,15 @@ bool start() {
     ox::Settings::getInstance()->open(kData);
     ox::MainThread::markCurrentThread();
     gpg::standin::setStoreFolder(kData);
-    gpg::standin::setSignInSucceeds(false);
+    gpg::standin::setSignInSucceeds(signedIn);
 
     // The journal records host and community calls and links for the dump; links are
     // then opened for real.
     game->journal.install([](const std::string& url) { game->backend.openURL(url); });
     JNI_OnLoad(nullptr, nullptr);
+    // The Play Games services come to life when a phone's activity is created; the page
+    // is that activity. The stand-in keeps everything in /data and reaches nothing else.
+    Java_kalvio_GooglePlay_nativeOnActivityCreated(nullptr, nullptr, nullptr, nullptr);
     if (!launcher::launchApplication()) return false;
     game->lastFrame = emscripten_get_now();
     emscripten_set_main_loop(frame, 0, 0);
@@ -97,9 +102,10 @@ bool start() {
 
 extern "C" {
 
-// Called by main() once /data is loaded from IndexedDB.
-EMSCRIPTEN_KEEPALIVE void oxbowStart() {
-    if (start())
+// Called by main() once /data is loaded from IndexedDB. signedIn: the Play Games
+// stand-in's sign-in succeeds (the page's address asks for it, as the launcher's option).
+EMSCRIPTEN_KEEPALIVE void oxbowStart(int signedIn) {
+    if (start(signedIn != 0))
         EM_ASM({ Module.oxStarted = true; });
     else
         EM_ASM({ Module.oxStartFailed = true; });
@@ -110,6 +116,12 @@ EMSCRIPTEN_KEEPALIVE char* oxbowDumpJson() {
     if (!game) return copyForPage("null");
     launcher::DumpSources sources{game->journal, game->backend.recorder()};
     return copyForPage(launcher::dumpState(sources).dump());
+}
+
+// The page was hidden (hidden != 0) or shown again: the game goes to the background or
+// comes back.
+EMSCRIPTEN_KEEPALIVE void oxbowPageHidden(int hidden) {
+    if (game) game->backend.setPageHidden(hidden != 0, *ox::Director::getInstance());
 }
 
 // Writes the settings store and waits for the Play Games stand-in's writes, so that the
@@ -158,7 +170,8 @@ int main() {
                         Module.oxLoadFailed = true;
                     }
                     Module.oxDataLoaded = true;
-                    Module.ccall("oxbowStart", null, [], []);
+                    var signedIn = new URLSearchParams(location.search).has("signed-in");
+                    Module.ccall("oxbowStart", null, ["number"], [signedIn ? 1 : 0]);
                 });
         },
         kData);

@@ -1,4 +1,4 @@
-// What the browser tests share: a local server for build-web/, Debian's chromium driven
+// What the browser tests share: a local server for the site in build-web/site/, Debian's chromium driven
 // through the DevTools protocol, the page's state dump, design points turned into page
 // pixels, mouse and touch drags, and a small PNG reader for screenshots.
 import { spawn } from "node:child_process";
@@ -12,13 +12,14 @@ import { chromium } from "playwright-core";
 
 export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 export const buildDir = process.env.OX_WEB_BUILD || path.join(repo, "build-web");
+export const siteDir = path.join(buildDir, "site");
 export const shotsDir = path.join(buildDir, "test-shots");
 const chromiumPath = process.env.OX_CHROMIUM || "/usr/bin/chromium";
 
-// Serves buildDir on 127.0.0.1 (a free port); resolves to {url, stop}.
+// Serves the site on 127.0.0.1 (a free port); resolves to {url, stop}.
 export function startServer() {
   return new Promise((resolve, reject) => {
-    const server = spawn("python3", [path.join(repo, "tools/web-serve.py"), "--port", "0", "--quiet", buildDir], {
+    const server = spawn("python3", [path.join(repo, "tools/web-serve.py"), "--port", "0", "--quiet", siteDir], {
       stdio: ["ignore", "pipe", "inherit"],
     });
     let text = "";

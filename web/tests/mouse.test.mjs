@@ -1,5 +1,7 @@
 // The game in headless chromium, played with the mouse: the title drop, the drawn board,
-// the Back key, and saves that survive reloading the page.
+// the Back key, a hidden page as the app in the background, and saves (the settings
+// store and the Play Games stand-in's) that survive reloading the page. And what the
+// server gives out.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -48,6 +50,33 @@ function scriptedDump() {
   }
 }
 
+// Makes the page hidden or shown as the browser would (the event, and the state it
+// reports), while it keeps getting frames: so a game that does not stop by itself shows.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+}
+
+// Counts the page's display frames for ms.
+function pageFrames(page, ms) {
+  return page.evaluate(
+    (wait) =>
+      new Promise((resolve) => {
+        let frames = 0;
+        const tick = () => {
+          frames++;
+          requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+        setTimeout(() => resolve(frames), wait);
+      }),
+    ms,
+  );
+}
+
 // Takes screenshots until one shows the board the dump describes (blocks grow in and
 // move for a while); fails with the last pair after timeoutMs. Returns that picture.
 async function expectBoardShown(s, rect, file, timeoutMs = 5000) {
@@ -65,11 +94,14 @@ async function expectBoardShown(s, rect, file, timeoutMs = 5000) {
   }
 }
 
-test("mouse: the title drop starts play on the drawn board; Back pauses; saves survive reloads", async () => {
+test("mouse: the title drop starts play on the drawn board; Back pauses; a hidden page stops the game; saves survive reloads", async () => {
   const s = await h.openBrowser();
+  // The Play Games stand-in signs the player in, so that it has something to store.
+  const url = `${server.url}?signed-in`;
   try {
     // A new player: the drop into the centre leads into the tutorial, stored at once.
-    let d = await h.loadGame(s, server.url);
+    let d = await h.loadGame(s, url);
+    assert.equal(d.playGames.signedIn, true);
     assert.equal(d.tutorialDone, false);
     assert.equal(d.settings.TUTORIAL, false);
     assert.deepEqual(keysOf(d), keysOf(scriptedDump()), "the page's dump has the scripted mode's fields");
@@ -85,7 +117,7 @@ test("mouse: the title drop starts play on the drawn board; Back pauses; saves s
     assert.equal(await s.page.evaluate(() => window.oxbowFlush()), true);
 
     // After a reload the stored tutorial flag makes the same drop start a game.
-    d = await h.loadGame(s, server.url);
+    d = await h.loadGame(s, url);
     assert.equal(d.tutorialDone, true);
     await h.place(s, d, 1, 3, 3);
     d = await h.waitForDump(s.page, (x) => x.gameState === 2, "a game waiting for a move");
@@ -106,21 +138,53 @@ test("mouse: the title drop starts play on the drawn board; Back pauses; saves s
     assert.ok(d.settings.HighScore > 0, "the high score was stored");
     const saved = d.settings.HighScore;
 
+    // A hidden page is the app in the background: the game's frames and clock stand
+    // still (though the page still gets frames here) until it is shown again.
+    await setHidden(s.page, true);
+    const hidden = await h.dump(s.page);
+    assert.ok((await pageFrames(s.page, 400)) > 3, "the page kept getting frames");
+    const still = await h.dump(s.page);
+    assert.deepEqual([still.frame, still.time], [hidden.frame, hidden.time], "the game stood still while hidden");
+    await setHidden(s.page, false);
+    d = await h.waitForDump(s.page, (x) => x.frame > still.frame && x.time > still.time, "the game to run again");
+
     // Escape is the Back key: it pauses the game, and Back again closes the pause window.
     await h.key(s, "Escape");
     d = await h.waitForDump(s.page, (x) => x.visible.pauseWindow, "the pause window");
     await h.key(s, "Backspace");
     d = await h.waitForDump(s.page, (x) => !x.visible.pauseWindow, "the pause window to close");
 
+    // The stand-in is given the game's high score as it stands (the store's copy lags a move).
+    const submitted = d.highScore;
     assert.equal(await s.page.evaluate(() => window.oxbowFlush()), true);
-    d = await h.loadGame(s, server.url);
+    d = await h.loadGame(s, url);
     assert.equal(d.highScore, saved);
     assert.equal(d.settings.HighScore, saved);
+    // The stand-in's store, loaded from the browser's storage with the rest of /data: the
+    // game start's achievement and the best score submitted before the reload.
+    const storeText = await s.page.evaluate(() => window.oxbowDataFile("playgames.json"));
+    assert.ok(storeText, "the Play Games store is there after the reload");
+    const store = JSON.parse(storeText);
+    assert.deepEqual(Object.values(store.leaderboards), [submitted], "the submitted best score");
+    assert.ok(Object.values(store.achievements).some((a) => a.unlocked), "an unlocked achievement");
     assert.deepEqual(s.outside, [], "nothing outside the page was asked for");
   } catch (error) {
     error.message += `\npage log:\n${s.logs.slice(-20).join("\n")}`;
     throw error;
   } finally {
     await s.close();
+  }
+});
+
+test("server: only the site, with the headers that isolate the page", async () => {
+  const page = await fetch(server.url);
+  assert.equal(page.status, 200);
+  assert.equal(page.headers.get("cross-origin-opener-policy"), "same-origin");
+  assert.equal(page.headers.get("cross-origin-embedder-policy"), "require-corp");
+  assert.equal((await fetch(`${server.url}index.wasm`)).headers.get("content-type"), "application/wasm");
+  // Nothing of the build folder around the site, and no listing of a folder.
+  for (const outside of ["../CMakeCache.txt", "%2e%2e/CMakeCache.txt", "deps/", "CMakeCache.txt", "test-shots/"]) {
+    const response = await fetch(`${server.url}${outside}`);
+    assert.equal(response.status, 404, outside);
   }
 });

@@ -1,5 +1,6 @@
-// The game in headless chromium on a touch screen: a link opens in a new tab, and a few
-// moves are played with touch events; the page neither scrolls nor zooms meanwhile.
+// The game in headless chromium on a touch screen: the first touch starts the sound, a
+// link opens in a new tab, and a few moves are played with touch events; the page
+// neither scrolls nor zooms meanwhile.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, test } from "node:test";
@@ -16,16 +17,24 @@ async function tap(s, layout, point) {
   await h.drag(s, layout, point, point, { touch: true, steps: 1 });
 }
 
-test("touch: a link opens in a new tab; moves played with a finger score", async () => {
+test("touch: the first tap starts the sound; a link opens in a new tab; moves played with a finger score", async () => {
   // A 360 x 640 phone: the design's shape, so the buttons are where the scenarios tap.
   const s = await h.openBrowser({ width: 360, height: 640, touch: true });
   try {
     let d = await h.loadGame(s, server.url);
 
+    // Sound waits for the first touch: the page's audio, held suspended as a browser for
+    // people holds it until then (headless chromium lets it play at once), runs again
+    // after the first tap.
+    const audioState = () => s.page.evaluate(() => Module.SDL2.audioContext.state);
+    await s.page.evaluate(() => Module.SDL2.audioContext.suspend());
+    assert.equal(await audioState(), "suspended");
+
     // The options window's company bar opens the more-games page in a new tab (which
     // the harness keeps from leaving the machine).
     await tap(s, d.layout, [524, 120]);
     d = await h.waitForDump(s.page, (x) => x.visible.optionWindow, "the options window");
+    assert.equal(await audioState(), "running", "the first touch started the sound");
     await tap(s, d.layout, [410, 424]);
     d = await h.waitForDump(s.page, (x) => x.urls.length > 0, "a link");
     assert.deepEqual(d.urls, ["https://www.tolvane.com/games"]);

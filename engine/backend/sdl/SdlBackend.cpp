@@ -197,18 +197,10 @@ void SdlBackend::pumpEvents(InputSink& sink) {
                 }
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !background_) {
-                    // A touch held while the window goes away never ends on its own.
-                    if (touching_) {
-                        touching_ = false;
-                        sink.touchCancelled(0);
-                    }
-                    background_ = true;
-                    sink.enterBackground();
-                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && background_) {
-                    background_ = false;
-                    sink.enterForeground();
-                }
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    leaveScreen(sink);
+                else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    returnToScreen(sink);
                 // What the window showed may be gone: the next frame is drawn whole.
                 if (e.window.event != SDL_WINDOWEVENT_MOVED) {
                     if (drawer_) drawer_->invalidate();
@@ -219,6 +211,23 @@ void SdlBackend::pumpEvents(InputSink& sink) {
                 break;
         }
     }
+}
+
+void SdlBackend::leaveScreen(InputSink& sink) {
+    if (background_) return;
+    // A touch held while the window goes away never ends on its own.
+    if (touching_) {
+        touching_ = false;
+        sink.touchCancelled(0);
+    }
+    background_ = true;
+    sink.enterBackground();
+}
+
+void SdlBackend::returnToScreen(InputSink& sink) {
+    if (!background_) return;
+    background_ = false;
+    sink.enterForeground();
 }
 
 bool SdlBackend::measureImage(const std::string& fullPath, int& width, int& height) {

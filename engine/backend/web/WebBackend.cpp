@@ -52,4 +52,11 @@ void WebBackend::openURL(const std::string& url) {
     EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
 }
 
+void WebBackend::setPageHidden(bool hidden, InputSink& sink) {
+    if (hidden)
+        leaveScreen(sink);
+    else
+        returnToScreen(sink);
+}
+
 }  // namespace ox

@@ -76,6 +76,12 @@ class SdlBackend : public Backend {
     AudioDevice& audio() override { return audio_; }
     void openURL(const std::string& url) override;
 
+  protected:
+    // The app leaves the screen (a held touch is cancelled, the sink hears of the
+    // background) and comes back; each acts once, however often it is called.
+    void leaveScreen(InputSink& sink);
+    void returnToScreen(InputSink& sink);
+
   private:
     Vec2 toDesign(int windowX, int windowY) const;  // A mouse position in design points
     [[nodiscard]] bool openWindow(const std::string& title, int width, int height, bool gpu);
@@ -96,7 +102,7 @@ class SdlBackend : public Backend {
     bool videoReady_ = false;
     bool vsync_ = false;
     bool touching_ = false;    // The left button is down and its touch has begun
-    bool background_ = false;  // Minimised
+    bool background_ = false;  // Off the screen (minimised, or a hidden page)
     SdlAudio audio_;
 };
 

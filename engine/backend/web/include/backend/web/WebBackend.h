@@ -50,6 +50,10 @@ class WebBackend : public SdlBackend {
     void openURL(const std::string& url) override;
 
     RecordingAudio& recorder() { return audio_.journal(); }
+    // The page was hidden (another tab, a minimised browser, a phone's home screen) or
+    // shown again: the app goes to the background or comes back, at once, as a phone's
+    // does. (A hidden page gets no frames, so this cannot wait for the next event pump.)
+    void setPageHidden(bool hidden, InputSink& sink);
 
   private:
     JournalingAudio audio_;
