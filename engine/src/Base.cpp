@@ -1,6 +1,9 @@
 // Reference counting, the autorelease pool, the retained object array and the affine transform.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "ox/Base.h"
@@ -23,6 +26,103 @@ std::vector<Ref*>& draining() {
 }
 bool drainRunning = false;
 }  // namespace
+
+// [SECTION] Memory of reference-counted objects
+
+namespace {
+
+// Sizes are rounded up to a multiple of kGrain; blocks up to kLargestKept bytes are kept.
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kLargestKept = 512;
+constexpr std::size_t kClasses = kLargestKept / kGrain;
+// At most this many free blocks of one size wait on a thread; more go back to the heap.
+constexpr std::uint32_t kKeptPerClass = 2048;
+
+// Sanitizer builds take every object from the heap, so that a use after free is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// One thread's free blocks. Trivially destructible, so that it stays usable while the
+// thread (or the process) ends; the reaper below hands the blocks back and closes it.
+struct FreeLists {
+    FreeBlock* head[kClasses];
+    std::uint32_t count[kClasses];
+    bool reaperArmed;
+    bool closed;
+};
+constinit thread_local FreeLists freeLists{};
+
+struct Reaper {
+    Reaper() = default;
+    Reaper(const Reaper&) = delete;
+    Reaper& operator=(const Reaper&) = delete;
+    ~Reaper() {
+        freeLists.closed = true;  // Objects freed from here on go straight to the heap
+        for (FreeBlock*& head : freeLists.head) {
+            while (FreeBlock* block = head) {
+                head = block->next;
+                ::operator delete(block);
+            }
+        }
+    }
+};
+
+void armReaper() {
+    thread_local Reaper reaper;
+    static_cast<void>(reaper);
+}
+
+// The size class of a block, or kClasses when blocks of that size are not kept.
+std::size_t sizeClass(std::size_t size) {
+    if (!kKeepBlocks || size == 0 || size > kLargestKept) return kClasses;
+    return (size - 1) / kGrain;
+}
+
+}  // namespace
+
+void* Ref::operator new(std::size_t size) {
+    const std::size_t c = sizeClass(size);
+    if (c == kClasses) return ::operator new(size);
+    if (FreeBlock* block = freeLists.head[c]) {
+        freeLists.head[c] = block->next;
+        --freeLists.count[c];
+        return block;
+    }
+    // Every block of a class has the class's full size, whatever size asked for it.
+    return ::operator new((c + 1) * kGrain);
+}
+
+void Ref::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    const std::size_t c = sizeClass(size);
+    if (c == kClasses || freeLists.closed || freeLists.count[c] >= kKeptPerClass) {
+        ::operator delete(p);
+        return;
+    }
+    if (!freeLists.reaperArmed) {
+        freeLists.reaperArmed = true;
+        armReaper();
+    }
+    auto* block = static_cast<FreeBlock*>(p);
+    block->next = freeLists.head[c];
+    freeLists.head[c] = block;
+    ++freeLists.count[c];
+}
+
+// [SECTION] Ref
 
 Ref::~Ref() = default;
 

@@ -15,6 +15,10 @@ class ObserverSlot {
         std::lock_guard<std::mutex> lock(mutex_);
         fn_.swap(next);
     }
+    [[nodiscard]] bool empty() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return fn_ == nullptr;
+    }
     // Calls the observer, if any, on the calling thread. It runs on a reference taken
     // under the lock, so it may notify or replace itself without deadlocking; taking the
     // reference copies no closure, so a notification with no observer costs only the lock.

@@ -35,23 +35,34 @@ char priorityLetter(int priority) {
 }
 #endif
 
+// Whether the platform's log takes lines. On the desktop that is standard error when
+// OX_SYSTEM_LOG is set; the environment is read once, since the game logs on hot paths
+// (every point of a clear).
+bool platformLogOpen() {
+#if defined(__ANDROID__)
+    return true;
+#else
+    static const bool toStandardError = std::getenv("OX_SYSTEM_LOG") != nullptr;
+    return toStandardError;
+#endif
+}
+
 // The one place a line leaves for the platform's log.
 void writePlatformLog(int priority, const char* tag, const std::string& line) {
 #if defined(__ANDROID__)
     // The phone's log numbers its priorities as SystemLogPriority does.
     __android_log_write(priority, tag, line.c_str());
 #else
-    // The environment is read once: the game logs on hot paths (every point of a clear).
-    static const bool toStandardError = std::getenv("OX_SYSTEM_LOG") != nullptr;
-    if (toStandardError) {
-        std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), tag, line.c_str());
-    }
+    std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), tag, line.c_str());
 #endif
 }
 
 }  // namespace
 
 void systemLog(int priority, const char* tag, const char* fmt, ...) {
+    // A line nobody reads is not formatted.
+    const bool platform = platformLogOpen();
+    if (!platform && logObserver().empty()) return;
     // Most lines fit the buffer on the stack and are formatted once; a longer one is
     // formatted again at its measured length.
     char buffer[256];
@@ -70,7 +81,7 @@ void systemLog(int priority, const char* tag, const char* fmt, ...) {
     }
     va_end(again);
 
-    writePlatformLog(priority, tag, line);
+    if (platform) writePlatformLog(priority, tag, line);
     logObserver().notify(priority, tag, line);
 }
 

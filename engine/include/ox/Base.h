@@ -1,6 +1,7 @@
 // Basic value types and reference counting of the ox engine layer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -94,6 +95,12 @@ class Ref {
     void release();      // Drop one owner; deletes at zero
     Ref* autorelease();  // Hand one reference to the pool
     [[nodiscard]] unsigned int getReferenceCount() const { return refs_; }
+
+    // Nodes and actions come and go by the thousand in a busy frame; their memory is kept
+    // on per-thread free lists by size and reused, rather than taken from the heap anew
+    // each time (see Base.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
   private:
     unsigned int refs_ = 1;
