@@ -1,8 +1,12 @@
 // Node tree: transforms and bounding boxes, draw order, opacity and colour, reference
 // counting and life cycle.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -189,6 +193,67 @@ TEST_F(NodeTest, ParentsHoldChildrenAndThePoolHoldsNewObjects) {
     EXPECT_EQ(node->getParent(), nullptr);
     array->removeAllObjects();
     EXPECT_TRUE(destroyed);
+}
+
+// A reference-counted object of a given size, filled with a byte that tells it apart.
+template <std::size_t N>
+class Payload : public Ref {
+  public:
+    explicit Payload(unsigned char mark) : mark_(mark) {
+        std::fill(std::begin(bytes_), std::end(bytes_), mark);
+    }
+    [[nodiscard]] bool intact() const {
+        return std::all_of(std::begin(bytes_), std::end(bytes_),
+                           [this](unsigned char b) { return b == mark_; });
+    }
+
+  private:
+    unsigned char mark_;
+    unsigned char bytes_[N];
+};
+
+// Objects of neighbouring sizes, of a size too large to keep, and objects that cross
+// threads share no memory while they live, however their blocks are reused.
+TEST(RefMemory, ReusedBlocksNeverOverlapLiveObjects) {
+    std::vector<Ref*> live;
+    std::vector<bool (*)(const Ref*)> checks;
+    const auto make = [&](auto* tag, unsigned char mark) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        live.push_back(new T(mark));
+        checks.push_back([](const Ref* r) { return static_cast<const T*>(r)->intact(); });
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 200; ++i) {
+            const auto mark = static_cast<unsigned char>(i);
+            make(static_cast<Payload<1>*>(nullptr), mark);
+            make(static_cast<Payload<5>*>(nullptr), mark);
+            make(static_cast<Payload<17>*>(nullptr), mark);
+            make(static_cast<Payload<200>*>(nullptr), mark);
+            make(static_cast<Payload<2000>*>(nullptr), mark);
+        }
+        for (size_t i = 0; i < live.size(); ++i) ASSERT_TRUE(checks[i](live[i])) << "object " << i;
+        // Every other one goes back, and the next round takes their blocks again.
+        for (size_t i = 0; i < live.size(); i += 2) live[i]->release();
+        std::vector<Ref*> kept;
+        std::vector<bool (*)(const Ref*)> keptChecks;
+        for (size_t i = 1; i < live.size(); i += 2) {
+            kept.push_back(live[i]);
+            keptChecks.push_back(checks[i]);
+        }
+        live.swap(kept);
+        checks.swap(keptChecks);
+    }
+    // A thread frees half of them, makes and frees its own, and ends with blocks kept.
+    const size_t half = live.size() / 2;
+    std::thread worker([&live, half] {
+        for (size_t i = 0; i < half; ++i) live[i]->release();
+        for (int i = 0; i < 100; ++i) (new Payload<40>(7))->release();
+    });
+    worker.join();
+    for (size_t i = half; i < live.size(); ++i) {
+        ASSERT_TRUE(checks[i](live[i])) << "object " << i;
+        live[i]->release();
+    }
 }
 
 TEST_F(NodeTest, EnteringAndLeavingTheRunningSceneReachesTheWholeSubtree) {
