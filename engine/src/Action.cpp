@@ -148,12 +148,21 @@ DelayTime* DelayTime::create(float duration) {
 
 // [SECTION] Sequence
 
-Sequence* Sequence::create(std::vector<Action*> steps) {
+Sequence* Sequence::create(std::initializer_list<Action*> steps) {
+    return create(steps.begin(), steps.end());
+}
+
+Sequence* Sequence::create(const std::vector<Action*>& steps) {
+    return create(steps.data(), steps.data() + steps.size());
+}
+
+Sequence* Sequence::create(Action* const* first, Action* const* last) {
     auto* sequence = new Sequence();
-    for (Action* step : steps) {
-        if (!step) continue;
-        sequence->adoptStep(step);
-        sequence->steps_.emplace_back(step);
+    sequence->steps_.reserve(size_t(last - first));
+    for (; first != last; ++first) {
+        if (!*first) continue;
+        sequence->adoptStep(*first);
+        sequence->steps_.emplace_back(*first);
     }
     return pooled(sequence);
 }
@@ -193,12 +202,21 @@ void Sequence::setTarget(Node* target) {
 
 // [SECTION] Spawn
 
-Spawn* Spawn::create(std::vector<Action*> parts) {
+Spawn* Spawn::create(std::initializer_list<Action*> parts) {
+    return create(parts.begin(), parts.end());
+}
+
+Spawn* Spawn::create(const std::vector<Action*>& parts) {
+    return create(parts.data(), parts.data() + parts.size());
+}
+
+Spawn* Spawn::create(Action* const* first, Action* const* last) {
     auto* spawn = new Spawn();
-    for (Action* part : parts) {
-        if (!part) continue;
-        spawn->adoptStep(part);
-        spawn->parts_.emplace_back(part);
+    spawn->parts_.reserve(size_t(last - first));
+    for (; first != last; ++first) {
+        if (!*first) continue;
+        spawn->adoptStep(*first);
+        spawn->parts_.emplace_back(*first);
     }
     return pooled(spawn);
 }

@@ -10,10 +10,18 @@ namespace ox {
 const Color3B Color3B::WHITE(255, 255, 255);
 
 namespace {
+// The objects waiting for the next drain. It keeps its capacity across drains, so that a
+// frame which creates many objects does not grow it again from nothing every frame.
 std::vector<Ref*>& pool() {
     static std::vector<Ref*> objects;
     return objects;
 }
+// The batch a drain is releasing; also kept, so that the pool and it trade buffers.
+std::vector<Ref*>& draining() {
+    static std::vector<Ref*> objects;
+    return objects;
+}
+bool drainRunning = false;
 }  // namespace
 
 Ref::~Ref() = default;
@@ -37,11 +45,16 @@ void AutoreleasePool::add(Ref* obj) {
 
 void AutoreleasePool::drain() {
     // Destructors may autorelease more objects; those are released in the same drain.
+    // A drain reached from such a destructor leaves them to the drain already running.
+    if (drainRunning) return;
+    drainRunning = true;
+    std::vector<Ref*>& batch = draining();
     while (!pool().empty()) {
-        std::vector<Ref*> batch;
         batch.swap(pool());
         for (Ref* obj : batch) obj->release();
+        batch.clear();
     }
+    drainRunning = false;
 }
 
 size_t AutoreleasePool::pending() {

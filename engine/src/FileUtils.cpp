@@ -114,8 +114,7 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
 }
 
 unsigned long FileUtils::lookupGeneration() const {
-    std::lock_guard lock(fileUtilsMutex());
-    return generation_;
+    return generation_.load(std::memory_order_acquire);
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

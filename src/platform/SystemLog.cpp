@@ -41,7 +41,9 @@ void writePlatformLog(int priority, const char* tag, const std::string& line) {
     // The phone's log numbers its priorities as SystemLogPriority does.
     __android_log_write(priority, tag, line.c_str());
 #else
-    if (std::getenv("OX_SYSTEM_LOG") != nullptr) {
+    // The environment is read once: the game logs on hot paths (every point of a clear).
+    static const bool toStandardError = std::getenv("OX_SYSTEM_LOG") != nullptr;
+    if (toStandardError) {
         std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), tag, line.c_str());
     }
 #endif
@@ -50,15 +52,23 @@ void writePlatformLog(int priority, const char* tag, const std::string& line) {
 }  // namespace
 
 void systemLog(int priority, const char* tag, const char* fmt, ...) {
+    // Most lines fit the buffer on the stack and are formatted once; a longer one is
+    // formatted again at its measured length.
+    char buffer[256];
     va_list args;
     va_start(args, fmt);
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, fmt, measure);
-    va_end(measure);
-    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(line.data(), line.size() + 1, fmt, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(buffer, sizeof buffer, fmt, args);
     va_end(args);
+    std::string line;
+    if (length > 0 && static_cast<size_t>(length) < sizeof buffer) {
+        line.assign(buffer, static_cast<size_t>(length));
+    } else if (length > 0) {
+        line.resize(static_cast<size_t>(length));
+        std::vsnprintf(line.data(), line.size() + 1, fmt, again);
+    }
+    va_end(again);
 
     writePlatformLog(priority, tag, line);
     logObserver().notify(priority, tag, line);

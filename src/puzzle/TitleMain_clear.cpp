@@ -136,16 +136,19 @@ void TitleMain::DeleteBlock() {
 
         // The cell spins away after its wave delay and is recycled
         const float delay = float(cell->clearOrder) * 0.1f;
-        std::vector<ox::Action*> vanish = {ox::ScaleTo::create(0.2f, 0.f), ox::RotateTo::create(0.2f, 720.f),
-                                           ox::FadeOut::create(0.2f)};
+        // A pickup also flies to its counter (a null part is left out of the spawn)
+        ox::Action* collect = nullptr;
         if (rules::isPickupKind(cell->kind)) {
             const int pickup = cell->kind;
             const ox::Vec2 position = cell->getPosition();
-            vanish.push_back(ox::CallFuncN::create(
-                [this, pickup, position](ox::Node* node) { getItem(node, pickup, position); }));
+            collect = ox::CallFuncN::create(
+                [this, pickup, position](ox::Node* node) { getItem(node, pickup, position); });
         }
-        cell->runAction(ox::Sequence::create({ox::DelayTime::create(delay), ox::Spawn::create(vanish),
-                                              ox::CallFunc::create([cell] { cell->RecycleBlock(); })}));
+        cell->runAction(ox::Sequence::create(
+            {ox::DelayTime::create(delay),
+             ox::Spawn::create({ox::ScaleTo::create(0.2f, 0.f), ox::RotateTo::create(0.2f, 720.f),
+                                ox::FadeOut::create(0.2f), collect}),
+             ox::CallFunc::create([cell] { cell->RecycleBlock(); })}));
 
         // Empty at once for every kind test
         cell->kind = rules::EMPTY_KIND;
@@ -154,15 +157,18 @@ void TitleMain::DeleteBlock() {
         ox::Node* sparkle = ox::Node::create();
         sparkle->setPosition(31.f, 31.f);
         cell->addChild(sparkle);
-        ox::Sprite* frames[4];
-        for (int i = 0; i < 4; ++i) {
-            frames[i] = ox::Sprite::create("effect/eff" + std::to_string(i + 1) + ".png");
-            frames[i]->setVisible(false);
-            sparkle->addChild(frames[i]);
+        for (const char* picture :
+             {"effect/eff1.png", "effect/eff2.png", "effect/eff3.png", "effect/eff4.png"}) {
+            ox::Sprite* frame = ox::Sprite::create(picture);
+            frame->setVisible(false);
+            sparkle->addChild(frame);
         }
-        const auto showFrame = [frames](int shown) {
-            return ox::CallFunc::create([frames, shown] {
-                for (int i = 0; i < 4; ++i) frames[i]->setVisible(i == shown);
+        // The four pictures are the sparkle's only children, in order; the closure holds
+        // the sparkle and the index alone, small enough to need no allocation of its own.
+        const auto showFrame = [sparkle](int shown) {
+            return ox::CallFunc::create([sparkle, shown] {
+                const std::vector<ox::Node*>& frames = sparkle->getChildren();
+                for (size_t i = 0; i < frames.size(); ++i) frames[i]->setVisible(int(i) == shown);
             });
         };
         sparkle->runAction(ox::Sequence::create({

@@ -180,7 +180,9 @@ class DelayTime : public ActionInterval {
 
 class Sequence : public Action {
   public:
-    static Sequence* create(std::vector<Action*> steps);  // Sequence::create({a, b, c})
+    // Sequence::create({a, b, c}); a null step is left out.
+    static Sequence* create(std::initializer_list<Action*> steps);
+    static Sequence* create(const std::vector<Action*>& steps);
     float advance(float dt) override;
     void reset() override;
     [[nodiscard]] float getDuration() const override;
@@ -188,13 +190,16 @@ class Sequence : public Action {
 
   protected:
     Sequence() = default;
+    static Sequence* create(Action* const* first, Action* const* last);
     std::vector<RefPtr<Action>> steps_;
     size_t current_ = 0;
 };
 
 class Spawn : public Action {
   public:
-    static Spawn* create(std::vector<Action*> parts);  // Spawn::create({a, b})
+    // Spawn::create({a, b}); a null part is left out.
+    static Spawn* create(std::initializer_list<Action*> parts);
+    static Spawn* create(const std::vector<Action*>& parts);
     float advance(float dt) override;
     void reset() override;
     [[nodiscard]] float getDuration() const override;
@@ -202,6 +207,7 @@ class Spawn : public Action {
 
   protected:
     Spawn() = default;
+    static Spawn* create(Action* const* first, Action* const* last);
     std::vector<RefPtr<Action>> parts_;
 };
 

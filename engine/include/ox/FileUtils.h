@@ -1,6 +1,7 @@
 // File access: assets, search paths, absolute paths and the writable folder.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ class FileUtils {
     [[nodiscard]] unsigned long lookupGeneration() const;
 
   private:
-    unsigned long generation_ = 0;
+    // Read without the lock on every picture lookup; changed only under it.
+    std::atomic<unsigned long> generation_{0};
     std::vector<std::string> searchPaths_;
     std::string assetsRoot_;
     std::string writable_;
