@@ -13,10 +13,10 @@ std::unique_ptr<gpg::GameServices> GooglePlayManager::game_services_;
 std::string GooglePlayManager::_playerId;
 std::mutex GooglePlayManager::servicesLock_;
 std::mutex GooglePlayManager::playerLock_;
+std::atomic<gpg::GameServices*> GooglePlayManager::currentServices_{nullptr};
 
 gpg::GameServices* GooglePlayManager::services() {
-    std::lock_guard lock(servicesLock_);
-    return game_services_.get();
+    return currentServices_.load(std::memory_order_acquire);
 }
 
 void GooglePlayManager::InitServices(const gpg::AndroidPlatformConfiguration& config,
@@ -66,6 +66,7 @@ void GooglePlayManager::InitServices(const gpg::AndroidPlatformConfiguration& co
     {
         std::lock_guard lock(servicesLock_);
         game_services_ = std::move(created);
+        currentServices_.store(game_services_.get(), std::memory_order_release);
     }
     LOGI("Initializing Services end");
 }
@@ -177,6 +178,7 @@ void GooglePlayManager::shutdown() {
     {
         std::lock_guard lock(servicesLock_);
         dropped = std::move(game_services_);
+        currentServices_.store(nullptr, std::memory_order_release);
     }
     // Destroying it finishes the SDK thread's work, whose handlers ask for the services:
     // so not under the lock.

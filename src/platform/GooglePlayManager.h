@@ -3,6 +3,7 @@
 // tag "Ruzaridero".
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,5 +50,8 @@ class GooglePlayManager {
     static std::unique_ptr<gpg::GameServices> game_services_;  // Null until the activity is created
     static std::string _playerId;                              // Signed-in player's id, or empty
     static std::mutex servicesLock_;                           // Guards game_services_ itself
-    static std::mutex playerLock_;                             // Guards _playerId
+    // The same pointer, read without the lock (every point scored asks for it); set
+    // under the lock whenever game_services_ changes.
+    static std::atomic<gpg::GameServices*> currentServices_;
+    static std::mutex playerLock_;  // Guards _playerId
 };
