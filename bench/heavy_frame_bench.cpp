@@ -2,7 +2,9 @@
 // a drop that clears three rows and three columns full of pickups, and a bomb over a
 // board of pickups, from the frame of the drop (which sets the settings store) until the
 // wave has settled; against the anchor of an empty frame of the same runtime (the board
-// at rest). Reported as the 99th percentile and the worst frame, in microseconds.
+// at rest). Reported as the 99th percentile and the worst frame, in microseconds: over
+// every frame of the move (p99_us, max_us) and over the move's own frame alone
+// (move_p99_us, move_max_us), the one frame that builds the whole wave.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -120,22 +122,36 @@ double microseconds(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
+double percentile99(std::vector<double>& sorted) {
+    return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+}
+
 void report(benchmark::State& state, std::vector<double>& times) {
     if (times.empty()) return;
     std::sort(times.begin(), times.end());
-    state.counters["p99_us"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.counters["p99_us"] = percentile99(times);
     state.counters["median_us"] = times[times.size() / 2];
     state.counters["max_us"] = times.back();
     state.counters["frames"] = double(times.size());
 }
 
+// The move's own frames, one per iteration: the heaviest frame of all, told apart from
+// the lighter frames that follow it.
+void reportMoves(benchmark::State& state, std::vector<double>& moves) {
+    if (moves.empty()) return;
+    std::sort(moves.begin(), moves.end());
+    state.counters["move_p99_us"] = percentile99(moves);
+    state.counters["move_max_us"] = moves.back();
+}
+
 // Times the frame that does the move (the move itself included) and every frame after it.
 template <class Move>
-void timeMove(Game& game, std::vector<double>& times, Move&& move) {
+void timeMove(Game& game, std::vector<double>& times, std::vector<double>& moves, Move&& move) {
     auto start = Clock::now();
     move();
     Game::frame();
     times.push_back(microseconds(Clock::now() - start));
+    moves.push_back(times.back());
     if (std::getenv("HEAVY_FRAME_TRACE")) {
         std::fprintf(stderr, "0 %.1f\n", times.back());
         for (int i = 0; i < kFramesAfter; ++i) {
@@ -177,6 +193,7 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 void BM_DropClearingThreeRowsAndThreeColumnsOfPickups(benchmark::State& state) {
     Game game;
     std::vector<double> times;
+    std::vector<double> moves;
     for (auto _ : state) {
         state.PauseTiming();
         game.game()->gameState = STATE_PLAY;
@@ -185,15 +202,17 @@ void BM_DropClearingThreeRowsAndThreeColumnsOfPickups(benchmark::State& state) {
         game.setBoard([](int x, int y) { return (x < 3 || y < 3) && !(x < 3 && y < 3); },
                       [](int, int) { return true; });
         state.ResumeTiming();
-        timeMove(game, times, [&game] { game.dropSquare(); });
+        timeMove(game, times, moves, [&game] { game.dropSquare(); });
     }
     report(state, times);
+    reportMoves(state, moves);
 }
 BENCHMARK(BM_DropClearingThreeRowsAndThreeColumnsOfPickups)->Unit(benchmark::kMillisecond);
 
 void BM_BombOverPickups(benchmark::State& state) {
     Game game;
     std::vector<double> times;
+    std::vector<double> moves;
     for (auto _ : state) {
         state.PauseTiming();
         game.game()->gameState = STATE_PLAY;
@@ -201,12 +220,13 @@ void BM_BombOverPickups(benchmark::State& state) {
         game.setBoard([](int, int) { return true; }, [](int x, int y) { return (x + y) % 2 == 0; });
         state.ResumeTiming();
         // The bomb as its button's release sets it off: the cross, then the item settles.
-        timeMove(game, times, [&game] {
+        timeMove(game, times, moves, [&game] {
             game.game()->deleteRandSix();
             game.game()->gameState = STATE_ITEM_SETTLE;
         });
     }
     report(state, times);
+    reportMoves(state, moves);
 }
 BENCHMARK(BM_BombOverPickups)->Unit(benchmark::kMillisecond);
 
