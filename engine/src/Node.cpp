@@ -86,6 +86,9 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
 
 void Node::insertChild(Node* child, int z) {
     child->zOrder_ = z;
+    // A node that gets children mostly gets a few: room for them at once, not one by one.
+    constexpr size_t kFirstChildren = 4;
+    if (children_.capacity() == 0) children_.reserve(kFirstChildren);
     // After every child of the same or a lower z: equal z keeps the order of arrival.
     auto at = std::upper_bound(children_.begin(), children_.end(), z,
                                [](int value, const Node* n) { return value < n->zOrder_; });
@@ -128,10 +131,24 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
-    auto it = std::find(children_.begin(), children_.end(), child);
+    if (!child || child->parent_ != this) return;
+    // The children are sorted by z, so the child is among those of its own z.
+    const int oldZ = child->zOrder_;
+    const auto byZ = [](const Node* n, int value) { return n->zOrder_ < value; };
+    const auto sameZ = std::lower_bound(children_.begin(), children_.end(), oldZ, byZ);
+    const auto it = std::find(sameZ, children_.end(), child);
     if (it == children_.end()) return;
-    children_.erase(it);
-    insertChild(child, localZOrder);
+    child->zOrder_ = localZOrder;
+    // Behind every other child of the same or a lower z, as a fresh insertion would put it;
+    // the children in between shift by one place (one move, no erase and insert).
+    const auto after = [](int value, const Node* n) { return value < n->zOrder_; };
+    if (localZOrder >= oldZ) {
+        const auto to = std::upper_bound(it + 1, children_.end(), localZOrder, after);
+        std::rotate(it, it + 1, to);
+    } else {
+        const auto to = std::upper_bound(children_.begin(), it, localZOrder, after);
+        std::rotate(to, it, it + 1);
+    }
 }
 
 void Node::setLocalZOrder(int z) {

@@ -111,6 +111,18 @@ bool TitleMain::RemoveBlockCheck() {
 // TitleMain::DeleteBlock: animate and recycle the scheduled cells, then settle the state
 // ---------------------------------------------------------------------------
 void TitleMain::DeleteBlock() {
+    // Each picture of the clearing is looked up once here, not once for every cell.
+    ox::TextureCache* textures = ox::Director::getInstance()->getTextureCache();
+    ox::Texture2D* flashPicture = nullptr;
+    ox::Texture2D* sparklePictures[4] = {};
+    bool picturesFound = false;
+    const auto findPictures = [&] {
+        if (picturesFound) return;
+        picturesFound = true;
+        if (bombClear) flashPicture = textures->addImage("effect/item_bomb_effect.png");
+        const char* names[4] = {"effect/eff1.png", "effect/eff2.png", "effect/eff3.png", "effect/eff4.png"};
+        for (int i = 0; i < 4; ++i) sparklePictures[i] = textures->addImage(names[i]);
+    };
     int largestOrder = 0;
     for (const ox::RefPtr<ox::Ref>& entry : clearList->items()) {
         auto* cell = static_cast<C_Block*>(entry.get());
@@ -119,9 +131,11 @@ void TitleMain::DeleteBlock() {
         // squares, cutting their removal short; such a cell is no longer on the board
         if (cell->getParent() != this) continue;
 
+        findPictures();
         // The bomb's flash, or the length of the wave
         if (bombClear) {
-            ox::Sprite* flash = ox::Sprite::create("effect/item_bomb_effect.png");
+            ox::Sprite* flash = ox::Sprite::create();
+            flash->setTexture(flashPicture);
             flash->setPosition(31.f, 31.f);
             flash->setScale(0.f);
             cell->addChild(flash, 6);
@@ -157,9 +171,9 @@ void TitleMain::DeleteBlock() {
         ox::Node* sparkle = ox::Node::create();
         sparkle->setPosition(31.f, 31.f);
         cell->addChild(sparkle);
-        for (const char* picture :
-             {"effect/eff1.png", "effect/eff2.png", "effect/eff3.png", "effect/eff4.png"}) {
-            ox::Sprite* frame = ox::Sprite::create(picture);
+        for (ox::Texture2D* picture : sparklePictures) {
+            ox::Sprite* frame = ox::Sprite::create();
+            frame->setTexture(picture);
             frame->setVisible(false);
             sparkle->addChild(frame);
         }

@@ -144,11 +144,24 @@ TEST_F(NodeTest, ChildrenDrawByZThenArrivalAroundTheirParent) {
     parent->reorderChild(c, -5);
     EXPECT_EQ(drawnNames(parent), (std::vector<std::string>{"c", "b", "d", "parent", "e", "a"}));
 
-    // An invisible node hides its whole subtree.
+    // Raised past a whole group to the end of the next, lowered into the middle; a node
+    // that is not a child is left alone.
     Node* b = parent->getChildren()[1];
+    ASSERT_EQ(b->getName(), "b");
+    parent->reorderChild(b, 0);
+    EXPECT_EQ(drawnNames(parent), (std::vector<std::string>{"c", "d", "parent", "e", "b", "a"}));
+    Node* a = parent->getChildren().back();
+    a->setLocalZOrder(-1);
+    EXPECT_EQ(drawnNames(parent), (std::vector<std::string>{"c", "d", "a", "parent", "e", "b"}));
+    RefPtr<Node> stranger = Marker::create("stranger");
+    parent->reorderChild(stranger.get(), 0);
+    parent->reorderChild(nullptr, 0);
+    EXPECT_EQ(drawnNames(parent), (std::vector<std::string>{"c", "d", "a", "parent", "e", "b"}));
+
+    // An invisible node hides its whole subtree.
     b->addChild(Marker::create("under-b"));
     b->setVisible(false);
-    EXPECT_EQ(drawnNames(parent), (std::vector<std::string>{"c", "d", "parent", "e", "a"}));
+    EXPECT_EQ(drawnNames(parent), (std::vector<std::string>{"c", "d", "a", "parent", "e"}));
 }
 
 TEST_F(NodeTest, OpacityCascadesAndColourStaysOwn) {
