@@ -126,14 +126,6 @@ void Ref::operator delete(void* p, std::size_t size) noexcept {
 
 Ref::~Ref() = default;
 
-void Ref::retain() {
-    ++refs_;
-}
-
-void Ref::release() {
-    if (--refs_ == 0) delete this;
-}
-
 Ref* Ref::autorelease() {
     AutoreleasePool::add(this);
     return this;

@@ -91,8 +91,12 @@ class Ref {
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();       // Add one owner
-    void release();      // Drop one owner; deletes at zero
+    // Inline: every RefPtr copy and every frame's walk over nodes and actions counts
+    // references, too often for a call into the library each time.
+    void retain() { ++refs_; }  // Add one owner
+    void release() {            // Drop one owner; deletes at zero
+        if (--refs_ == 0) delete this;
+    }
     Ref* autorelease();  // Hand one reference to the pool
     [[nodiscard]] unsigned int getReferenceCount() const { return refs_; }
 
