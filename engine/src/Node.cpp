@@ -40,7 +40,7 @@ EventDispatcher* dispatcherIfAny() {
 }
 
 // Children of a node, each held for the duration of a walk that may run game code.
-std::vector<RefPtr<Node>> heldChildren(const std::vector<Node*>& children) {
+std::vector<RefPtr<Node>> heldChildren(const NodeList& children) {
     return {children.begin(), children.end()};
 }
 

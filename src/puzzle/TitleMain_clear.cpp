@@ -181,7 +181,7 @@ void TitleMain::DeleteBlock() {
         // the sparkle and the index alone, small enough to need no allocation of its own.
         const auto showFrame = [sparkle](int shown) {
             return ox::CallFunc::create([sparkle, shown] {
-                const std::vector<ox::Node*>& frames = sparkle->getChildren();
+                const ox::NodeList& frames = sparkle->getChildren();
                 for (size_t i = 0; i < frames.size(); ++i) frames[i]->setVisible(int(i) == shown);
             });
         };

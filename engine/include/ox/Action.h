@@ -191,7 +191,7 @@ class Sequence : public Action {
   protected:
     Sequence() = default;
     static Sequence* create(Action* const* first, Action* const* last);
-    std::vector<RefPtr<Action>> steps_;
+    std::vector<RefPtr<Action>, RefBlockAllocator<RefPtr<Action>>> steps_;
     size_t current_ = 0;
 };
 
@@ -208,7 +208,7 @@ class Spawn : public Action {
   protected:
     Spawn() = default;
     static Spawn* create(Action* const* first, Action* const* last);
-    std::vector<RefPtr<Action>> parts_;
+    std::vector<RefPtr<Action>, RefBlockAllocator<RefPtr<Action>>> parts_;
 };
 
 class Repeat : public Action {

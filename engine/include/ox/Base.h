@@ -110,6 +110,23 @@ class Ref {
     unsigned int refs_ = 1;
 };
 
+// An allocator that takes its memory from the same per-thread free lists as Ref objects:
+// for the small arrays that come and go with them (the steps of a sequence, the parts of
+// a spawn), so that those reuse memory rather than asking the heap each time.
+template <class T>
+struct RefBlockAllocator {
+    using value_type = T;
+    RefBlockAllocator() = default;
+    template <class U>
+    RefBlockAllocator(const RefBlockAllocator<U>&) noexcept {}  // NOLINT: rebinding is implicit
+    T* allocate(std::size_t n) { return static_cast<T*>(Ref::operator new(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { Ref::operator delete(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const RefBlockAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
 // Releases every object handed to autorelease() since the last drain. The director
 // drains it at the end of every frame; tests may drain it themselves.
 class AutoreleasePool {

@@ -14,6 +14,12 @@ class Touch;
 class Event;
 class DrawList;
 
+class Node;
+// A node's children and its running actions; their memory comes from the free lists that
+// nodes and actions use, since both come and go with the nodes.
+using NodeList = std::vector<Node*, RefBlockAllocator<Node*>>;
+using ActionList = std::vector<RefPtr<Action>, RefBlockAllocator<RefPtr<Action>>>;
+
 // A node of the scene graph. Positions are in the parent's coordinates (design
 // points, origin bottom left, y up). Children draw in ascending z-order, equal z in
 // order of arrival; a node draws itself before its children of z >= 0 and after those
@@ -37,7 +43,7 @@ class Node : public Ref {
     void setLocalZOrder(int z);                       // Same as parent->reorderChild(this, z)
     [[nodiscard]] int getLocalZOrder() const { return zOrder_; }
     [[nodiscard]] Node* getParent() const { return parent_; }
-    [[nodiscard]] const std::vector<Node*>& getChildren() const { return children_; }  // In draw order
+    [[nodiscard]] const NodeList& getChildren() const { return children_; }  // In draw order
     [[nodiscard]] Node* getChildByTag(int tag) const;
     void setTag(int tag) { tag_ = tag; }
     [[nodiscard]] int getTag() const { return tag_; }
@@ -85,7 +91,7 @@ class Node : public Ref {
     void stopAllActions();
     void stopAction(Action* action);
     [[nodiscard]] int getNumberOfRunningActions() const;  // Actions started and not yet done
-    [[nodiscard]] const std::vector<RefPtr<Action>>& actions() const { return actions_; }
+    [[nodiscard]] const ActionList& actions() const { return actions_; }
 
     // [SECTION] Frame and life cycle
     void scheduleUpdate();  // update(dt) is called once per frame from now on
@@ -112,8 +118,8 @@ class Node : public Ref {
     void detachChild(Node* child, bool cleanup);
 
     Node* parent_ = nullptr;
-    std::vector<Node*> children_;
-    std::vector<RefPtr<Action>> actions_;
+    NodeList children_;
+    ActionList actions_;
     Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;

@@ -209,7 +209,7 @@ void TitleMain::basicChildRemove() {
         for (C_Block* cell : column) cell->removeFromParent();
     }
     // The backdrops are the plain sprites tagged 222 (board cells, which share the tag, are gone).
-    const std::vector<ox::Node*> children = getChildren();
+    const std::vector<ox::Node*> children(getChildren().begin(), getChildren().end());
     for (ox::Node* child : children) {
         if (child->getTag() == 222 && dynamic_cast<C_Block*>(child) == nullptr) child->removeFromParent();
     }

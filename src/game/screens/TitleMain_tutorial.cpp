@@ -47,7 +47,8 @@ void shadeScreen(bool dark) {
 
 // The drop guide and its child blink (fade in 0.5 s, fade out 0.5 s, forever) or go away.
 void showDropGuide(ox::Sprite* guide, bool show) {
-    std::vector<ox::Node*> nodes = guide->getChildren();
+    const ox::NodeList& children = guide->getChildren();
+    std::vector<ox::Node*> nodes(children.begin(), children.end());
     nodes.insert(nodes.begin(), guide);
     for (ox::Node* node : nodes) {
         node->stopAllActions();
