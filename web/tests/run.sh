@@ -13,4 +13,4 @@ command -v node >/dev/null || skip "node is not installed (tools/install-deps.sh
 [ -x "$chromium" ] || skip "no chromium at $chromium (tools/install-deps.sh)"
 [ -d "$here/../node_modules/playwright-core" ] || skip "web/node_modules is missing (tools/install-deps.sh runs npm ci)"
 [ -f "$build/site/index.html" ] || skip "no browser build in $build (make web)"
-cd "$here" && exec node --test --test-reporter=spec "$1"
+cd "$here" && exec node --test --test-reporter=tap "$1"
