@@ -190,43 +190,41 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_DropClearingThreeRowsAndThreeColumnsOfPickups(benchmark::State& state) {
+// Sets the board, then times one move and the frames after it, once per iteration.
+template <class Move>
+void benchMove(benchmark::State& state, bool (*occupied)(int, int), bool (*pickup)(int, int), Move&& move) {
     Game game;
     std::vector<double> times;
     std::vector<double> moves;
     for (auto _ : state) {
         state.PauseTiming();
         game.game()->gameState = STATE_PLAY;
-        // Rows 0-2 and columns 0-2 full but for the square the piece fills; every other
-        // cell of those lines carries a pickup.
-        game.setBoard([](int x, int y) { return (x < 3 || y < 3) && !(x < 3 && y < 3); },
-                      [](int, int) { return true; });
+        game.setBoard(occupied, pickup);
         state.ResumeTiming();
-        timeMove(game, times, moves, [&game] { game.dropSquare(); });
+        timeMove(game, times, moves, [&game, &move] { move(game); });
     }
     report(state, times);
     reportMoves(state, moves);
 }
+
+void BM_DropClearingThreeRowsAndThreeColumnsOfPickups(benchmark::State& state) {
+    // Rows 0-2 and columns 0-2 full but for the square the piece fills; every other
+    // cell of those lines carries a pickup.
+    benchMove(
+        state, [](int x, int y) { return (x < 3 || y < 3) && !(x < 3 && y < 3); },
+        [](int, int) { return true; }, [](Game& game) { game.dropSquare(); });
+}
 BENCHMARK(BM_DropClearingThreeRowsAndThreeColumnsOfPickups)->Unit(benchmark::kMillisecond);
 
 void BM_BombOverPickups(benchmark::State& state) {
-    Game game;
-    std::vector<double> times;
-    std::vector<double> moves;
-    for (auto _ : state) {
-        state.PauseTiming();
-        game.game()->gameState = STATE_PLAY;
-        // A full board of pickups but a chequer of plain blocks.
-        game.setBoard([](int, int) { return true; }, [](int x, int y) { return (x + y) % 2 == 0; });
-        state.ResumeTiming();
-        // The bomb as its button's release sets it off: the cross, then the item settles.
-        timeMove(game, times, moves, [&game] {
+    // A full board of pickups but a chequer of plain blocks; the bomb as its button's
+    // release sets it off: the cross, then the item settles.
+    benchMove(
+        state, [](int, int) { return true; }, [](int x, int y) { return (x + y) % 2 == 0; },
+        [](Game& game) {
             game.game()->deleteRandSix();
             game.game()->gameState = STATE_ITEM_SETTLE;
         });
-    }
-    report(state, times);
-    reportMoves(state, moves);
 }
 BENCHMARK(BM_BombOverPickups)->Unit(benchmark::kMillisecond);
 

@@ -17,15 +17,6 @@ namespace {
 
 constexpr unsigned long kStallFrames = 60 * 60;  // A minute of simulated play without progress
 
-// The board as the move test sees it: a square is taken until its cell is recycled.
-rules::Taken takenSquares(const TitleMain& game) {
-    rules::Taken taken{};
-    for (int x = 0; x < rules::BOARD_SIZE; ++x)
-        for (int y = 0; y < rules::BOARD_SIZE; ++y)
-            taken[x][y] = !rules::emptyByVacancy(game.boardCells[x][y]->vacant);
-    return taken;
-}
-
 // The pieces the player may take now: every available one once all slots are open, else
 // only the middle one (the title and the tutorial).
 std::array<rules::Offer, 3> offers(const TitleMain& game) {
@@ -131,7 +122,7 @@ SelfPlaySummary SelfPlayer::play(const SelfPlayLimits& limits) {
 }
 
 bool SelfPlayer::playMove(TitleMain& game) {
-    const rules::Taken taken = takenSquares(game);
+    const rules::Taken taken = game.takenByVacancy();
     const auto offered = offers(game);
     const auto placement =
         kind_ == SelfPlayerKind::Strong ? strong::choosePlacement(taken, offered) : firstFit(taken, offered);
@@ -150,7 +141,7 @@ void SelfPlayer::useItem(TitleMain& game) {
     for (int i = 0; i < 3; ++i) held[i] = game.items[i] && game.items[i]->enabled && game.items[i]->stock > 0;
     std::optional<int> chosen;
     if (kind_ == SelfPlayerKind::Strong) {
-        if (const auto item = strong::chooseItem(takenSquares(game), offers(game), held))
+        if (const auto item = strong::chooseItem(game.takenByVacancy(), offers(game), held))
             chosen = static_cast<int>(*item);
     } else {
         for (int i = 0; i < 3 && !chosen; ++i)

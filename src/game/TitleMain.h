@@ -294,6 +294,9 @@ class TitleMain : public ox::Layer,
     ox::Sprite* storeCloseRow = nullptr;
     ox::Node* pressedButton = nullptr;  // Shared with the review window
 
+    // The board as the move test sees it (also read by the launcher's self-play).
+    [[nodiscard]] rules::Taken takenByVacancy() const;  // Squares not vacant (still clearing counts as taken)
+
   private:
     // What only the class's own files use, by the same concerns as above.
 
@@ -319,8 +322,7 @@ class TitleMain : public ox::Layer,
     void InitBlock(int x, int y);
     void removeAllBlock();
     bool isEmptyBlock();
-    [[nodiscard]] rules::Taken takenByKind() const;     // Squares whose kind is not empty
-    [[nodiscard]] rules::Taken takenByVacancy() const;  // Squares not vacant (still clearing counts as taken)
+    [[nodiscard]] rules::Taken takenByKind() const;  // Squares whose kind is not empty
 
     // Deal (puzzle/TitleMain_deal.cpp)
     void RandInit();

@@ -268,7 +268,8 @@ TEST_P(LayoutAtSize, ScreensAndWindowsFitAndKeepApart) {
 }
 
 TEST_P(LayoutAtSize, TheTutorialKeepsItsHintsOnTheScreen) {
-    const std::vector<Json> probe = run("probe", "wait 3.4\nplace 1 3 3\nuntil-state 16\nwait 1\ndump\n", {});
+    const std::vector<Json> probe =
+        run("tutorial-probe", "wait 3.4\nplace 1 3 3\nuntil-state 16\nwait 1\ndump\n", {});
     ASSERT_EQ(probe.size(), 1u);
     const Json& first = probe[0];
     std::string script = "wait 3.4\nplace 1 3 3\nuntil-state 16\nwait 1\ndump\n" + shot("tutorial0");
