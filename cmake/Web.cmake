@@ -27,13 +27,15 @@ else()
 endif()
 set(OX_JNI_HEADERS ${OX_JDK_HOME}/include ${OX_JDK_HOME}/include/linux)
 
-# Threads are real (web workers on shared memory), so the SDK stand-in and the
-# settings store run as on the desktop; the page must then be served cross-origin
-# isolated (tools/web-serve.py sends the two headers).
+# No threads: threads in a browser need shared memory, which it grants only to a page
+# served cross-origin isolated, and the site must work from any static server. The
+# Play Games stand-in's work and the stores' writes run on the page's thread at a
+# frame's end instead (OX_SINGLE_THREADED).
 set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
-set(OX_WEB_FLAGS -pthread -fexceptions)
+set(OX_WEB_FLAGS -fexceptions)
 add_compile_options(${OX_WEB_FLAGS}
   "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/engine/backend/web/CharconvFloat.h>")
+add_compile_definitions(OX_SINGLE_THREADED)
 add_link_options(${OX_WEB_FLAGS})
 
 # The desktop's warnings in clang's spelling; EM_ASM's JavaScript names its arguments $0, $1.
@@ -102,23 +104,28 @@ target_link_libraries(blocks_lib PUBLIC oxengine gpg oxjni)
 ox_warnings(blocks_lib)
 
 # The page: the web entry point with the launcher's state dump (the same code as the
-# scripted mode's `dump`), the assets preloaded into the in-memory file system.
+# scripted mode's `dump`), the assets preloaded into the in-memory file system: those the
+# game loads, and no more (not the desktop's or the site's icons, not the licence texts,
+# the one font file once: the page links the engine's system font to it).
 set(OX_WEB_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
+set(OX_WEB_PAGE ${CMAKE_BINARY_DIR}/page)
+set(OX_ASSETS ${CMAKE_SOURCE_DIR}/assets)
+file(GLOB_RECURSE OX_WEB_ASSET_FILES CONFIGURE_DEPENDS ${OX_ASSETS}/*)
 add_executable(blocks_web ${CMAKE_SOURCE_DIR}/host/web/main.cpp ${CMAKE_SOURCE_DIR}/host/desktop/StateDump.cpp
   ${CMAKE_SOURCE_DIR}/host/desktop/CallJournal.cpp ${CMAKE_SOURCE_DIR}/host/desktop/GameAccess.cpp
   ${CMAKE_SOURCE_DIR}/host/desktop/TextNumbers.cpp ${CMAKE_SOURCE_DIR}/host/desktop/SceneNodes.cpp
   ${CMAKE_SOURCE_DIR}/host/desktop/AppLaunch.cpp)
 target_include_directories(blocks_web PRIVATE ${CMAKE_SOURCE_DIR}/host/desktop)
 target_link_libraries(blocks_web PRIVATE blocks_lib oxweb -lidbfs.js)
-# The site (the page, its program and its assets, nothing else) in a folder of its own,
-# which is all that a server needs to serve.
 set_target_properties(blocks_web PROPERTIES OUTPUT_NAME index SUFFIX .html
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site
-  LINK_DEPENDS "${OX_WEB_SHELL};${CMAKE_SOURCE_DIR}/web/page.js")
+  RUNTIME_OUTPUT_DIRECTORY ${OX_WEB_PAGE}
+  LINK_DEPENDS "${OX_WEB_SHELL};${CMAKE_SOURCE_DIR}/web/page.js;${OX_WEB_ASSET_FILES}")
 target_link_options(blocks_web PRIVATE
   --shell-file ${OX_WEB_SHELL} --post-js ${CMAKE_SOURCE_DIR}/web/page.js
-  --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
-  -sMINIFY_HTML=0 -sPTHREAD_POOL_SIZE=4 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -Wno-pthreads-mem-growth
+  --preload-file ${OX_ASSETS}@/assets
+  --exclude-file ${OX_ASSETS}/desktop --exclude-file ${OX_ASSETS}/web --exclude-file ${OX_ASSETS}/fonts
+  --exclude-file ${OX_ASSETS}/ZawgyiOne2008-OFL.txt
+  -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   "-sEXPORTED_FUNCTIONS=_main,_oxbowDumpJson,_oxbowFlushSettings,_oxbowFrameStats,_oxbowPieceDrag,_oxbowPageHidden,_free"
   "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString"
   # SDL2's audio calls the functions listed there: the first key, click or touch on the
@@ -126,3 +133,14 @@ target_link_options(blocks_web PRIVATE
   # their names start with $, which CMake's link step would double.)
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-library-funcs.json)
 ox_warnings(blocks_web)
+
+# The site (the page with content-hashed file names, its manifest, icons and service
+# worker, and compressed copies) in a folder of its own, which is all that a server
+# needs to serve.
+set(OX_WEB_SITE ${CMAKE_BINARY_DIR}/site)
+add_custom_command(OUTPUT ${OX_WEB_SITE}/index.html
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/build-web-site.py ${OX_WEB_PAGE} ${OX_WEB_SITE} ${OX_ASSETS}
+    ${CMAKE_SOURCE_DIR}/web
+  DEPENDS blocks_web ${CMAKE_SOURCE_DIR}/tools/build-web-site.py ${CMAKE_SOURCE_DIR}/web/sw.js ${OX_WEB_ASSET_FILES}
+  VERBATIM)
+add_custom_target(blocks_web_site ALL DEPENDS ${OX_WEB_SITE}/index.html)

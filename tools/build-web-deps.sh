@@ -3,9 +3,9 @@
 # with emscripten, and installs them as static libraries into one prefix:
 #   zlib and minizip (package zlib), libpng (libpng1.6), FreeType (freetype),
 #   SDL2 (libsdl2), SDL2_mixer (libsdl2-mixer).
-# emscripten's own ports would download these, which this build must not do. Everything
-# is compiled with -pthread: the game's SDK stand-in and settings store use threads, and
-# a threaded wasm program can only link objects built for shared memory.
+# emscripten's own ports would download these, which this build must not do. Nothing is
+# built for threads: the page runs on any static server, and a threaded program would
+# need shared memory, which a browser grants only to pages served cross-origin isolated.
 #
 # Usage: tools/build-web-deps.sh [OUT]   (OUT defaults to build-web/deps)
 # Result: OUT/prefix/{include,lib}. Each library is rebuilt only when its Debian
@@ -18,7 +18,7 @@ set -euo pipefail
 out=$(realpath -m "${1:-build-web/deps}")
 jobs=${JOBS:-6}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-cflags="-O2 -pthread"
+cflags="-O2"
 src=$out/src prefix=$out/prefix stamps=$out/stamps logs=$out/logs
 mkdir -p "$src" "$prefix/include" "$prefix/lib" "$stamps" "$logs"
 
@@ -132,7 +132,7 @@ build_freetype() {
 }
 
 build_sdl2() {
-  cmake_lib "$1" "$out/build/sdl2" "$jobs" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  cmake_lib "$1" "$out/build/sdl2" "$jobs" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
 }
 
 # Only what the game plays: MP3 through the bundled dr_mp3, and WAVE.

@@ -42,10 +42,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from assetgen import blocks, data, desktop, items, screen, sounds, tutorial, windows  # noqa: E402
+from assetgen import blocks, data, desktop, items, screen, sounds, tutorial, web, windows  # noqa: E402
 
 KINDS = {
-    "pictures": [blocks.build, screen.build, items.build, windows.build, tutorial.build, desktop.build],
+    "pictures": [blocks.build, screen.build, items.build, windows.build, tutorial.build, desktop.build, web.build],
     "sounds": [sounds.build],
     "fonts": [data.build_fonts],
     "data": [data.build],

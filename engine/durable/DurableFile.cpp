@@ -179,19 +179,35 @@ void Writer::ensureThread() {
 }
 
 void Writer::post(std::string path, Producer produce) {
-    std::lock_guard lock(mutex_);
-    pending_ = std::make_unique<Job>(Job{std::move(path), std::move(produce)});
-    failed_.reset();  // Superseded by the newer content
-    ensureThread();
-    wake_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        pending_ = std::make_unique<Job>(Job{std::move(path), std::move(produce)});
+        failed_.reset();  // Superseded by the newer content
+        if (wakeThread()) return;
+    }
+    flush();
 }
 
 void Writer::retry() {
-    std::lock_guard lock(mutex_);
-    if (!failed_ || pending_) return;
-    pending_ = std::move(failed_);
+    {
+        std::lock_guard lock(mutex_);
+        if (!failed_ || pending_) return;
+        pending_ = std::move(failed_);
+        if (wakeThread()) return;
+    }
+    flush();
+}
+
+bool Writer::wakeThread() {
+#ifdef OX_SINGLE_THREADED
+    // No threads (the browser build): the caller writes at once. Posts come at a frame's
+    // end, after the frame's own work.
+    return false;
+#else
     ensureThread();
     wake_.notify_all();
+    return true;
+#endif
 }
 
 bool Writer::flush() {

@@ -252,12 +252,39 @@ jclass heldHostClass(const std::string& classPath) {
     return it != held.classes.end() ? it->second : nullptr;
 }
 
+// [SECTION] A host without Java
+
+namespace {
+
+NativeHost& nativeHost() {
+    static NativeHost host;
+    return host;
+}
+
+}  // namespace
+
+void setNativeHost(NativeHost host) {
+    nativeHost() = std::move(host);
+}
+
 // [SECTION] The call
 
 JniCallResult callJniStaticMethod(const std::string& classPath, const std::string& method, JniResultKind kind,
                                   const std::vector<JniArgument>& arguments) {
     JniCallResult result;
     const std::string signature = buildSignature(arguments, kind);
+
+    // A host in this process answers the calls it knows before any VM is asked
+    if (const NativeHost& host = nativeHost()) {
+        HostCall call{classPath, method, signature, {}};
+        for (const JniArgument& argument : arguments) call.arguments.push_back(argumentText(argument));
+        if (host(call, kind, result)) {
+            recordHostCall(call);
+            result.found = true;
+            return result;
+        }
+        result = {};
+    }
 
     // Look the method up, in a class held from the load when there is one; a missing
     // class or method calls nothing

@@ -5,9 +5,12 @@
 #include <jni.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "platform/HostJournal.h"
 
 void callJniVoidMethod(const std::string& classPath, const std::string& method);
 void callJniVoidMethod(const std::string& classPath, const std::string& method, int a);
@@ -65,6 +68,15 @@ struct JniCallResult {
 // raised, converts the result and deletes every local reference it made.
 JniCallResult callJniStaticMethod(const std::string& classPath, const std::string& method, JniResultKind kind,
                                   const std::vector<JniArgument>& arguments);
+
+// [SECTION] A host without Java
+// Where the host side is not a Java VM but the process itself (the browser page), it may
+// answer host calls: given the call (its arguments as text), the host fills the result
+// and returns true when it has such a method; the call is then recorded as made. Calls
+// it declines go on to the VM, and without one take their defaults. Set it before the
+// game starts; it is called on the calling thread.
+using NativeHost = std::function<bool(const HostCall& call, JniResultKind kind, JniCallResult& result)>;
+void setNativeHost(NativeHost host);
 
 extern const char* AppActivityClassName;     // "com/tolvane/oxbow/BlocksActivity"
 extern const char* _activityName;            // The same class path, for the front-ad calls

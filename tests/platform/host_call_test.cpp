@@ -402,6 +402,27 @@ TEST_F(HostCallTest, RecordsTheCallBeforeMakingIt) {
     EXPECT_EQ(hosttest::staticInt(kDouble, "calls"), before + 1);
 }
 
+// A host in the process (the browser page's) answers the calls it knows, which are
+// recorded as made; the VM gets every call it declines.
+TEST_F(HostCallTest, ANativeHostAnswersFirstAndTheVmTheRest) {
+    setNativeHost([](const HostCall& call, JniResultKind kind, JniCallResult& result) {
+        if (call.method != "s" || kind != JniResultKind::String || !call.arguments.empty()) return false;
+        result.text = "from the page";
+        return true;
+    });
+    const int before = hosttest::staticInt(kDouble, "calls");
+    EXPECT_EQ(callJniStringMethod(D, "s"), "from the page");
+    EXPECT_EQ(hosttest::staticInt(kDouble, "calls"), before);
+    EXPECT_EQ(callJniStringMethod(D, "s", 12), "#12");
+    EXPECT_EQ(hosttest::staticInt(kDouble, "calls"), before + 1);
+    setNativeHost(nullptr);
+    EXPECT_EQ(callJniStringMethod(D, "s"), "plain");
+    const std::vector<HostCall> expected = {{D, "s", "()Ljava/lang/String;", {}},
+                                            {D, "s", "(I)Ljava/lang/String;", {"12"}},
+                                            {D, "s", "()Ljava/lang/String;", {}}};
+    EXPECT_EQ(takeCalls(), expected);
+}
+
 // Thousands of calls of every kind of outcome inside a local frame of 16 references: a
 // reference left behind by any of them soon exceeds the frame (and the checker's margin
 // of 32), and -Xcheck:jni reports it.

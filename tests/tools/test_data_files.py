@@ -57,6 +57,13 @@ class TextTables(unittest.TestCase):
                 cmap = TTFont(assettest.asset(rel)).getBestCmap()
                 self.assertEqual(sorted(ch for ch in needed if ord(ch) not in cmap), [])
 
+    def test_fonts_carry_no_reserved_name(self):
+        """A cut-down face is a modified version: its licence keeps the original's names to it."""
+        for rel in FONTS:
+            with self.subTest(font=rel):
+                names = [str(n) for n in TTFont(assettest.asset(rel))["name"].names]
+                self.assertEqual([n for n in names if "nanum" in n.lower()], [])
+
     def test_fonts_ship_with_their_licence(self):
         for rel in FONTS:
             with self.subTest(font=rel):

@@ -1,7 +1,7 @@
 """The data files: the shape catalogue, the dealing weights, the text tables and the fonts."""
 
+import io
 import os
-import shutil
 import struct
 
 # [SECTION] Shape catalogue
@@ -139,9 +139,53 @@ def text_file(lang):
 # [SECTION] Fonts
 
 # One openly licensed face serves both fonts: it covers Latin and every Hangul syllable.
+# The game keeps only what it draws: every character of the text tables, and printable
+# ASCII for the numbers ("0".."9", the store's "-20") and any Latin text: about 40 KB
+# in place of the face's 1 MB of 15,000 glyphs.
 FONT_SOURCE = "/usr/share/fonts/truetype/nanum/NanumSquareRoundB.ttf"
 FONT_COPYRIGHT = "/usr/share/doc/fonts-nanum/copyright"
 FONT_FILES = ["ZawgyiOne2008.ttf", "fonts/system.ttf"]
+# A modified version may not carry the face's reserved names (its licence, section 3).
+FONT_FAMILY = "Oxbow Round"
+FONT_STYLE = "Bold"
+
+
+def font_characters():
+    """Every character the fonts must draw, as code points."""
+    shown = {ord(ch) for lines in TEXTS.values() for line in lines for ch in line}
+    return sorted(shown | set(range(0x20, 0x7F)))
+
+
+def subset_font():
+    """The face cut down to font_characters() and renamed, as bytes; the same bytes on
+    every run (the font's own timestamps are kept)."""
+    from fontTools import subset  # Only the font step needs fonttools
+
+    options = subset.Options()
+    options.name_IDs = ["*"]
+    options.name_languages = ["*"]
+    options.notdef_outline = True
+    options.recalc_timestamp = False
+    font = subset.load_font(FONT_SOURCE, options)
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=font_characters())
+    subsetter.subset(font)
+    # Every name record that spells the face's name gets ours.
+    names = {
+        1: FONT_FAMILY,
+        3: "%s %s" % (FONT_FAMILY, FONT_STYLE),
+        4: "%s %s" % (FONT_FAMILY, FONT_STYLE),
+        6: "%s-%s" % (FONT_FAMILY.replace(" ", ""), FONT_STYLE),
+        16: FONT_FAMILY,
+    }
+    table = font["name"]
+    table.names = [n for n in table.names if n.nameID != 7]  # The trademark notice names the face
+    for record in table.names:
+        if record.nameID in names:
+            record.string = names[record.nameID]
+    out = io.BytesIO()
+    subset.save_font(font, out, options)
+    return out.getvalue()
 
 
 def licence_text(font_file):
@@ -157,9 +201,10 @@ def licence_text(font_file):
     while body and not body[-1].strip():
         body.pop()
     head = [
-        "%s is NanumSquareRound Bold by NAVER Corporation, unchanged, renamed" % os.path.basename(font_file),
-        "to the file name the game loads. It is licensed under the SIL Open Font",
-        "License, Version 1.1:",
+        "%s is \"%s %s\", a modified version of NanumSquareRound Bold by" % (os.path.basename(font_file), FONT_FAMILY, FONT_STYLE),
+        "NAVER Corporation: cut down to the characters the game shows, renamed as the",
+        "licence asks of a modified version, and saved under the file name the game",
+        "loads. It is licensed under the SIL Open Font License, Version 1.1:",
         "",
     ]
     return "\n".join(head + body) + "\n"
@@ -191,11 +236,9 @@ def build(out):
 
 
 def build_fonts(out):
+    face = subset_font()
     written = []
     for rel in FONT_FILES:
-        path = os.path.join(out, rel)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        shutil.copyfile(FONT_SOURCE, path)
-        written.append(rel)
+        written.append(_write(out, rel, face))
         written.append(_write(out, licence_path(rel), licence_text(rel).encode("utf-8")))
     return written

@@ -11,12 +11,14 @@ SIZES = [16, 24, 32, 48, 64, 128, 256]
 CELLS = [[0, 5], [3, None]]
 
 
-def app_icon(size):
+def app_icon(size, maskable=False):
+    """The icon at size x size pixels. Maskable, the card fills the square to its edges
+    and the cells keep within the central circle of 80% that every mask shape leaves."""
     c = d.Canvas(size, size)
-    margin = size * 0.04
-    card = d.rrect(c, (margin, margin, size - margin, size - margin), size * 0.22)
+    margin = 0 if maskable else size * 0.04
+    card = d.rrect(c, (margin, margin, size - margin, size - margin), 0 if maskable else size * 0.22)
     c.paint(card, d.vgradient(c, d.lighten(style.NAMEBAR, 0.1), d.darken(style.NAMEBAR, 0.1), margin, size - margin))
-    inner = size * 0.17
+    inner = size * (0.27 if maskable else 0.17)
     gap = size * 0.05
     cell = (size - 2 * inner - gap) / 2
     lip = max(1.0, size * 0.035)

@@ -41,6 +41,8 @@ bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>&
 // burst of them gives one more write with the last content. A failed write keeps its
 // content for retry() or the next post, and is said once on stderr until a write
 // succeeds again. Use it from one thread at a time; the writing happens on its own.
+// A build without threads (OX_SINGLE_THREADED, the browser's) writes at once in post()
+// and retry(), on the calling thread.
 class Writer {
   public:
     using Producer = std::function<std::string()>;  // Called on the writer's thread
@@ -67,6 +69,9 @@ class Writer {
         Producer produce;
     };
     void ensureThread();  // Starts the thread on first use, and again in a forked child
+    // Under mutex_: starts or wakes the thread for what is pending; false in a build
+    // without threads (OX_SINGLE_THREADED), where the caller writes it at once instead.
+    bool wakeThread();
     void run();
     bool write(const Job& job);  // Under writing_; records the outcome
 

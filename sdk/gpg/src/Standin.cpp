@@ -1,5 +1,6 @@
 // The desktop hooks of the stand-in.
 #include "StandinState.h"
+#include "Worker.h"
 
 namespace gpg {
 
@@ -29,6 +30,7 @@ Journal takeJournal() {
 }
 
 void waitIdle() {
+    detail::Worker::runQueued();  // Without threads the work runs here
     auto& state = detail::standinState();
     std::unique_lock lock(state.mutex);
     state.settled.wait(lock, [&] { return state.pendingWork == 0; });

@@ -1,4 +1,6 @@
-// One SDK thread with a queue of tasks, run in the order posted.
+// One SDK thread with a queue of tasks, run in the order posted. A build without threads
+// (OX_SINGLE_THREADED, the browser's) has no thread: the queue runs on the calling
+// thread when runQueued() is called (waitIdle() calls it).
 #pragma once
 
 #include <condition_variable>
@@ -22,9 +24,14 @@ class Worker {
     // Runs what is queued (and whatever those tasks post in turn), then joins the thread.
     // Call it from outside the worker.
     void stop();
+    // Without threads: runs every live worker's queue until all are empty. With threads
+    // it does nothing (each worker's thread runs its own).
+    static void runQueued();
 
   private:
     void run();
+    // Runs tasks until the queue is empty; lock holds mutex_ on entry and on return.
+    void runTasks(std::unique_lock<std::mutex>& lock);
 
     const std::function<void()> onIdle_;
     std::mutex mutex_;
@@ -32,7 +39,7 @@ class Worker {
     std::deque<std::function<void()>> queue_;
     bool stopping_ = false;
     bool stopped_ = false;
-    std::thread thread_;  // Last: starts once the fields above exist
+    std::thread thread_;  // Last: starts once the fields above exist (never without threads)
 };
 
 }  // namespace gpg::detail

@@ -25,8 +25,9 @@ struct Journal {
 };
 Journal takeJournal();  // What happened since the last call
 
-// Blocks until no SDK thread work is queued or running. NOTE: never call it from an SDK
-// callback; it would wait for itself.
+// Blocks until no SDK thread work is queued or running. In a build without threads
+// (the browser's) it runs the queued work on the calling thread. NOTE: never call it
+// from an SDK callback; it would wait for itself.
 void waitIdle();
 bool isSignedIn();      // A live GameServices has an authorised player
 bool lastSaveFailed();  // The latest write of the store failed (it said so once on stderr)
