@@ -123,8 +123,9 @@ set_target_properties(blocks_web PROPERTIES OUTPUT_NAME index SUFFIX .html
 target_link_options(blocks_web PRIVATE
   --shell-file ${OX_WEB_SHELL} --post-js ${CMAKE_SOURCE_DIR}/web/page.js
   --preload-file ${OX_ASSETS}@/assets
-  --exclude-file ${OX_ASSETS}/desktop --exclude-file ${OX_ASSETS}/web --exclude-file ${OX_ASSETS}/fonts
-  --exclude-file ${OX_ASSETS}/ZawgyiOne2008-OFL.txt
+  # (SHELL: keeps each flag with its folder; CMake would merge the repeated flags)
+  "SHELL:--exclude-file ${OX_ASSETS}/desktop" "SHELL:--exclude-file ${OX_ASSETS}/web"
+  "SHELL:--exclude-file ${OX_ASSETS}/fonts" "SHELL:--exclude-file ${OX_ASSETS}/ZawgyiOne2008-OFL.txt"
   -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   "-sEXPORTED_FUNCTIONS=_main,_oxbowDumpJson,_oxbowFlushSettings,_oxbowFrameStats,_oxbowPieceDrag,_oxbowPageHidden,_free"
   "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString"

@@ -1,5 +1,5 @@
 // The page's side of the game (runs after the generated loader, on the page's thread
-// only): saving /data to IndexedDB after every change, and the functions a test or a person can call from the console:
+// only; a build without threads has no other): saving /data to IndexedDB after every change, and the functions a test or a person can call from the console:
 //   oxbowDump()       the state as the scripted mode's `dump` prints it (JSON text)
 //   oxbowFlush()      writes every store now; a Promise of true once IndexedDB has it
 //   oxbowDataFile(name) the text of the player's file /data/NAME, or null when there is none
@@ -7,7 +7,7 @@
 //   oxbowPieceDrag(slot, column, row)  where a finger drags a tray piece to put it on
 //                     that square, as the scripted mode's `place`: {start, finger} in
 //                     design points, or null
-if (!ENVIRONMENT_IS_PTHREAD) {
+if (typeof ENVIRONMENT_IS_PTHREAD === "undefined" || !ENVIRONMENT_IS_PTHREAD) {
   (function () {
     var DATA = "/data";
     var chain = Promise.resolve(true);

@@ -146,6 +146,7 @@ void frame() {
             Module.oxFirstFrameMs = performance.now();
             var status = document.getElementById("status");
             if (status) status.style.display = "none";
+            if (Module.oxOnFirstFrame) Module.oxOnFirstFrame();
         });
     }
     ++game->frames;

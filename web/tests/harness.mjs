@@ -16,19 +16,35 @@ export const siteDir = path.join(buildDir, "site");
 export const shotsDir = path.join(buildDir, "test-shots");
 const chromiumPath = process.env.OX_CHROMIUM || "/usr/bin/chromium";
 
-// Serves the site on 127.0.0.1 (a free port); resolves to {url, stop}.
-export function startServer() {
+// Serves a site folder on 127.0.0.1 (port 0: a free one); resolves to {url, port, stop}.
+// plain: Python's own static server (`python3 -m http.server`, no special headers) in
+// place of tools/web-serve.py. stop() resolves once the server has ended.
+export function startServer({ plain = false, dir = siteDir, port = 0 } = {}) {
+  const command = plain
+    ? ["-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir, String(port)]
+    : [path.join(repo, "tools/web-serve.py"), "--port", String(port), "--quiet", dir];
   return new Promise((resolve, reject) => {
-    const server = spawn("python3", [path.join(repo, "tools/web-serve.py"), "--port", "0", "--quiet", siteDir], {
-      stdio: ["ignore", "pipe", "inherit"],
-    });
+    const server = spawn("python3", command, { stdio: ["ignore", "pipe", plain ? "ignore" : "inherit"] });
     let text = "";
+    let running = true;
+    const ended = new Promise((r) => server.on("exit", r));
     server.on("error", reject);
-    server.on("exit", (code) => reject(new Error(`the server ended early (${code})`)));
+    server.on("exit", (code) => {
+      running = false;
+      reject(new Error(`the server ended early (${code})`));
+    });
     server.stdout.on("data", (chunk) => {
       text += chunk;
-      const match = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(text);
-      if (match) resolve({ url: match[1], stop: () => server.kill() });
+      const match = /(?:at|port \d+ \() ?(http:\/\/127\.0\.0\.1:(\d+)\/)/.exec(text);
+      if (match)
+        resolve({
+          url: match[1],
+          port: Number(match[2]),
+          stop: () => {
+            if (running) server.kill();
+            return ended;
+          },
+        });
     });
   });
 }
@@ -36,7 +52,7 @@ export function startServer() {
 // A fresh headless chromium (its own profile folder) with one page of the given size.
 // Every request that leaves 127.0.0.1 is refused and listed in `outside`, so no test
 // reaches anything beyond the page; new tabs are listed in `popups`.
-export async function openBrowser({ width = 450, height = 800, touch = false } = {}) {
+export async function openBrowser({ width = 450, height = 800, touch = false, locale = undefined } = {}) {
   const args = [
     "--headless=new",
     "--disable-gpu",
@@ -55,6 +71,7 @@ export async function openBrowser({ width = 450, height = 800, touch = false } =
     viewport: { width, height },
     hasTouch: touch,
     isMobile: false,
+    locale,
   });
   const outside = [];
   const popups = [];

@@ -30,10 +30,18 @@ function boardRect(session, layout) {
 }
 
 // The keys of a dump in their order, nested: what the scripted mode's `dump` promises.
+// An empty list matches any list (the page answers the host's language query, which the
+// scripted mode without a host records no call of).
 function keysOf(value) {
-  if (Array.isArray(value)) return value.length ? [keysOf(value[0])] : [];
+  if (Array.isArray(value)) return value.length ? [keysOf(value[0])] : "list";
   if (value && typeof value === "object") return Object.entries(value).map(([k, v]) => [k, keysOf(v)]);
   return typeof value;
+}
+
+function sameShape(a, b) {
+  if (a === "list" || b === "list") return Array.isArray(a) || Array.isArray(b) || a === b;
+  if (typeof a === "string" || typeof b === "string") return a === b;
+  return a.length === b.length && a.every((x, i) => (typeof x === "string" ? x === b[i] : sameShape(x, b[i])));
 }
 
 // The launcher's scripted mode's first dump of the game scene.
@@ -104,7 +112,10 @@ test("mouse: the title drop starts play on the drawn board; Back pauses; a hidde
     assert.equal(d.playGames.signedIn, true);
     assert.equal(d.tutorialDone, false);
     assert.equal(d.settings.TUTORIAL, false);
-    assert.deepEqual(keysOf(d), keysOf(scriptedDump()), "the page's dump has the scripted mode's fields");
+    const [pageShape, scriptedShape] = [keysOf(d), keysOf(scriptedDump())];
+    assert.ok(sameShape(pageShape, scriptedShape), `the page's dump has the scripted mode's fields:
+${JSON.stringify(pageShape)}
+${JSON.stringify(scriptedShape)}`);
     const rect = boardRect(s, d.layout);
     // The title's board, drawn as the game holds it.
     const titleShown = h.boardInPicture(await expectBoardShown(s, rect, "mouse-title.png"), rect);
@@ -181,7 +192,8 @@ test("server: only the site, with the headers that isolate the page", async () =
   assert.equal(page.status, 200);
   assert.equal(page.headers.get("cross-origin-opener-policy"), "same-origin");
   assert.equal(page.headers.get("cross-origin-embedder-policy"), "require-corp");
-  assert.equal((await fetch(`${server.url}index.wasm`)).headers.get("content-type"), "application/wasm");
+  const wasm = JSON.parse(/oxSiteFiles: (\{[^}]*\})/.exec(await page.text())[1])["index.wasm"];
+  assert.equal((await fetch(`${server.url}${wasm}`)).headers.get("content-type"), "application/wasm");
   // Nothing of the build folder around the site, and no listing of a folder.
   for (const outside of ["../CMakeCache.txt", "%2e%2e/CMakeCache.txt", "deps/", "CMakeCache.txt", "test-shots/"]) {
     const response = await fetch(`${server.url}${outside}`);
