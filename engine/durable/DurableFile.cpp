@@ -63,7 +63,7 @@ FileRead readRegularFile(const std::string& path, std::string& text) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return {FileRead::Missing, {}};
-        if (errno == ELOOP) return {FileRead::Damaged, "is a link"};
+        if (errno == ELOOP) return {FileRead::Damaged, "a link"};
         return {FileRead::Unreadable, std::strerror(errno)};
     }
     FileRead result;
@@ -71,7 +71,7 @@ FileRead readRegularFile(const std::string& path, std::string& text) {
     if (::fstat(fd, &st) != 0) {
         result = {FileRead::Unreadable, std::strerror(errno)};
     } else if (!S_ISREG(st.st_mode)) {
-        result = {FileRead::Damaged, "is not a regular file"};
+        result = {FileRead::Damaged, "not a regular file"};
     } else {
         char buffer[4096];
         for (;;) {
