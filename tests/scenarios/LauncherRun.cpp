@@ -1,6 +1,7 @@
 #include "LauncherRun.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -11,6 +12,17 @@
 extern char** environ;
 
 namespace scenario {
+
+std::filesystem::path workFolder() {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::filesystem::path work =
+        std::filesystem::path(OX_BLOCKS_EXE).parent_path() / "launcher-runs" / name;
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    return work;
+}
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

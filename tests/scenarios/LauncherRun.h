@@ -31,6 +31,10 @@ LauncherProcess startLauncher(const std::vector<std::string>& args, const std::f
                               const std::vector<std::string>& unset = {});
 RunResult waitLauncher(const LauncherProcess& process);
 
+// A fresh folder of the running test's own beside the launcher, so that tests may run
+// side by side.
+std::filesystem::path workFolder();
+
 std::string readFile(const std::filesystem::path& path);
 
 }  // namespace scenario

@@ -21,15 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path workFolder() {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    const fs::path work = fs::path(OX_BLOCKS_EXE).parent_path() / "launcher-runs" / name;
-    fs::remove_all(work);
-    fs::create_directories(work);
-    return work;
-}
+using scenario::workFolder;
 
 // True once some process holds the data folder's lock (polls for up to a minute).
 bool lockTaken(const fs::path& data) {
