@@ -19,6 +19,7 @@
 // C_Item); the rules they follow in puzzle/, the saved data's keys and readers in data/.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -195,22 +196,14 @@ class TitleMain : public ox::Layer,
     bool tutorialDone = false;
     int tutorialStep = -1;
     bool reviewed = false;
-    bool pickupSoundPlayed = false;
     int retryCount = 0;
     int reviewCounter = 5;
-    // Layout values (setObjectPostion), all of them set together and read everywhere.
+    // Layout values (setObjectPostion) the launcher aims by; the rest are private.
     float boardOriginX = 0.f;
     float boardOriginY = 0.f;
-    float itemBaseX = 0.f;
     float itemBarY = 0.f;
-    float itemPitch = 0.f;
     float trayY = 0.f;
-    float trayBandStep = 0.f;
     float slotSpacing = 0.f;
-    float menuRowX = 0.f;
-    float menuRowY = 0.f;
-    float menuStep = 0.f;
-    float scoreBarY = 0.f;
     std::vector<std::string> textTable;  // Entry 0 the language code, 1..21 the file's lines
     bool soundOff = false;
     bool bestPulsed = false;
@@ -236,13 +229,11 @@ class TitleMain : public ox::Layer,
     ox::RefPtr<C_Block> pieceCells[3][5][5];  // Held by the layer; only occupied cells are on it
     C_BlockManager* tray[3] = {nullptr, nullptr, nullptr};  // Owned by the layer
     int selectedPiece = 0;
-    ox::Vec2 touchPoint;  // Where the current touch is
     int touchLock = 0;
 
     // [SECTION] Members of one concern
     // Heads-up display and hints (layout).
     ox::Sprite* topScorePanel = nullptr;
-    ox::Menu* pauseMenu = nullptr;
     ox::MenuItemImage* pauseButton = nullptr;
     ox::Sprite* guideBrick2 = nullptr;
     ox::Sprite* guideBrick3 = nullptr;
@@ -258,15 +249,10 @@ class TitleMain : public ox::Layer,
     ox::MenuItemImage* cafeButton = nullptr;
     ox::Menu* cafeMenu = nullptr;
     ox::MenuItemImage* rankingButton = nullptr;
-    ox::Menu* rankingMenu = nullptr;
     ox::MenuItemImage* achievementsButton = nullptr;
-    ox::Menu* achievementsMenu = nullptr;
     ox::MenuItemImage* storeButton = nullptr;
-    ox::Menu* storeMenu = nullptr;
     ox::MenuItemImage* optionButton = nullptr;
-    ox::Menu* optionMenu = nullptr;
     ox::MenuItemImage* tutorialButton = nullptr;
-    ox::Menu* tutorialMenu = nullptr;
     // Pause and options.
     ox::Menu* pauseSoundOnMenu = nullptr;
     ox::Menu* pauseSoundOffMenu = nullptr;
@@ -373,6 +359,7 @@ class TitleMain : public ox::Layer,
     ox::Sprite* addPickupIcon(C_Block* cell, int index);  // Pickup index's icon on the cell, at full size
     // A jewel flies from `from` (at z) to the counter in `seconds`, then `arrived` runs
     void flyJewel(ox::Vec2 from, int z, float seconds, void (TitleMain::*arrived)());
+    void playCollectSound();  // "get.mp3" once per move
 
     // Saved progress (game/TitleMain_save.cpp)
     void InitInfo();
@@ -383,6 +370,7 @@ class TitleMain : public ox::Layer,
     void initStr();
 
     // Title screen (game/screens/TitleMain_title.cpp)
+    [[nodiscard]] std::array<ox::Menu*, 5> bottomRow() const;  // The title's bottom menus, left to right
     void InputUiWindow();
     void inActionUI();
     void outActionUI();
@@ -452,6 +440,24 @@ class TitleMain : public ox::Layer,
 
     // The model the layer shows.
     puzzle::Game game_;
+
+    // What only the layer's own files read: the moves of a touch, layout values no one
+    // else positions by, the title's and the bar's menus.
+    bool pickupSoundPlayed = false;
+    ox::Vec2 touchPoint;  // Where the current touch is
+    float itemBaseX = 0.f;
+    float itemPitch = 0.f;
+    float trayBandStep = 0.f;
+    float menuRowX = 0.f;
+    float menuRowY = 0.f;
+    float menuStep = 0.f;
+    float scoreBarY = 0.f;
+    ox::Menu* pauseMenu = nullptr;
+    ox::Menu* rankingMenu = nullptr;
+    ox::Menu* achievementsMenu = nullptr;
+    ox::Menu* storeMenu = nullptr;
+    ox::Menu* optionMenu = nullptr;
+    ox::Menu* tutorialMenu = nullptr;
 
     // Members of one concern
     // Items.

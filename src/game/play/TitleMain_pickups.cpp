@@ -5,17 +5,6 @@
 #include "game/TitleMain.h"
 #include "platform/GooglePlayManager.h"
 
-namespace {
-
-// "get.mp3" once per move, however many pickups the move collects (the flag is set when muted too).
-void playCollectSound(TitleMain& layer) {
-    if (layer.pickupSoundPlayed) return;
-    if (!layer.soundOff) SoundPlay::getInstance()->playInstantEffect("get.mp3", false, 0.5f);
-    layer.pickupSoundPlayed = true;
-}
-
-}  // namespace
-
 // ============================================================================
 // TitleMain::createBoardItem, TitleMain::attachItem
 // ============================================================================
@@ -85,12 +74,22 @@ void TitleMain::flyJewel(ox::Vec2 from, int z, float seconds, void (TitleMain::*
 }
 
 // ============================================================================
+// TitleMain::playCollectSound: "get.mp3" once per move, however many pickups the move
+// collects (the flag is set when muted too)
+// ============================================================================
+void TitleMain::playCollectSound() {
+    if (pickupSoundPlayed) return;
+    if (!soundOff) SoundPlay::getInstance()->playInstantEffect("get.mp3", false, 0.5f);
+    pickupSoundPlayed = true;
+}
+
+// ============================================================================
 // TitleMain::plusItem
 // ============================================================================
 void TitleMain::plusItem(ox::Node* node, int index) {
     C_Item* item = items[index];
     game_.collectItem(index);
-    playCollectSound(*this);
+    playCollectSound();
     if (!item->enabled) {
         item->setTexture(itemImage("item/it%02don.png", index));
         item->enabled = true;
@@ -104,7 +103,7 @@ void TitleMain::plusItem(ox::Node* node, int index) {
 // ============================================================================
 void TitleMain::plusJewel() {
     game_.addJewels(1);
-    playCollectSound(*this);
+    playCollectSound();
     UpdateUiCnt();
 }
 

@@ -8,13 +8,9 @@
 #include "platform/CafeSdk.h"
 #include "platform/GooglePlayManager.h"
 
-namespace {
-
-std::array<ox::Menu*, 5> bottomRow(const TitleMain& layer) {
-    return {layer.rankingMenu, layer.achievementsMenu, layer.storeMenu, layer.optionMenu, layer.tutorialMenu};
+std::array<ox::Menu*, 5> TitleMain::bottomRow() const {
+    return {rankingMenu, achievementsMenu, storeMenu, optionMenu, tutorialMenu};
 }
-
-}  // namespace
 
 // [SECTION] Builders shared by the screens
 
@@ -108,13 +104,13 @@ void TitleMain::InputUiWindow() {
 void TitleMain::inActionUI() {
     titleLogo->runAction(
         ox::MoveTo::create(0.2f, ox::Vec2(0.45f * visibleSize.width, 0.85f * visibleSize.height)));
-    for (ox::Menu* menu : bottomRow(*this)) {
+    for (ox::Menu* menu : bottomRow()) {
         menu->runAction(ox::MoveTo::create(0.2f, ox::Vec2(menu->getPositionX(), menuRowY + 31.f)));
     }
 }
 
 void TitleMain::outActionUI() {
-    for (ox::Menu* menu : bottomRow(*this)) {
+    for (ox::Menu* menu : bottomRow()) {
         menu->runAction(ox::MoveTo::create(0.2f, ox::Vec2(menu->getPositionX(), -31.f)));
     }
 }
