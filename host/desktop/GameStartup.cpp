@@ -22,6 +22,8 @@ namespace {
 
 // The file in the data folder whose lock a run holds.
 constexpr const char* kDataFolderLock = "running.lock";
+// The game in progress, kept beside the stores.
+constexpr const char* kGameInProgress = "game.json";
 
 // Values given on the command line, written as if an earlier run had stored them.
 bool applySettings(const std::vector<SettingValue>& settings) {
@@ -82,6 +84,8 @@ bool startGame(const LauncherOptions& options, ox::Backend& backend, HostBridge&
     // stops, with the file as it was, rather than start a new player over it.
     if (!ox::Settings::getInstance()->open(options.dataDir)) return false;
     if (!gpg::standin::setStoreFolder(options.dataDir)) return false;
+    if (!ox::durable::readable((std::filesystem::path(options.dataDir) / kGameInProgress).string()))
+        return false;
     if (!applySettings(options.settings)) return false;
 
     if (!options.timeZone.empty()) {
