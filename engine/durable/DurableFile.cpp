@@ -126,7 +126,12 @@ long asideNumber(const std::string& name, const std::string& base) {
 }
 
 std::string asideName(const std::string& path, long number) {
-    return path + ".bad" + (number == 1 ? std::string() : "." + std::to_string(number));
+    std::string name = path + ".bad";
+    if (number != 1) {
+        name += '.';
+        name += std::to_string(number);
+    }
+    return name;
 }
 
 // Moves path to the next free set-aside name after the newest one there, then removes

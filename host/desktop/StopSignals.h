@@ -6,7 +6,8 @@
 
 namespace launcher {
 
-// Installs the handlers; end is what stopIfSignalled() calls, with 128 + the signal.
+// Installs the handlers (a signal the process was started ignoring stays ignored); end
+// is what stopIfSignalled() calls, with 128 + the signal.
 void watchStopSignals(void (*end)(int exitCode));
 // Main thread, between frames: ends the run through end() once a signal has come.
 void stopIfSignalled();
