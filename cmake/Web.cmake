@@ -119,9 +119,9 @@ target_include_directories(blocks_web PRIVATE ${CMAKE_SOURCE_DIR}/host/desktop)
 target_link_libraries(blocks_web PRIVATE blocks_lib oxweb -lidbfs.js)
 set_target_properties(blocks_web PROPERTIES OUTPUT_NAME index SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${OX_WEB_PAGE}
-  LINK_DEPENDS "${OX_WEB_SHELL};${CMAKE_SOURCE_DIR}/web/page.js;${OX_WEB_ASSET_FILES}")
+  LINK_DEPENDS "${OX_WEB_SHELL};${CMAKE_SOURCE_DIR}/web/storage.js;${CMAKE_SOURCE_DIR}/web/page.js;${OX_WEB_ASSET_FILES}")
 target_link_options(blocks_web PRIVATE
-  --shell-file ${OX_WEB_SHELL} --post-js ${CMAKE_SOURCE_DIR}/web/page.js
+  --shell-file ${OX_WEB_SHELL} "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/storage.js" "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/page.js"
   --preload-file ${OX_ASSETS}@/assets
   # (SHELL: keeps each flag with its folder; CMake would merge the repeated flags)
   "SHELL:--exclude-file ${OX_ASSETS}/desktop" "SHELL:--exclude-file ${OX_ASSETS}/web"

@@ -40,6 +40,7 @@ if (typeof ENVIRONMENT_IS_PTHREAD === "undefined" || !ENVIRONMENT_IS_PTHREAD) {
               console.warn("blocks: saving to IndexedDB failed, trying again:", err);
               lastSeen = "";
             }
+            Module.oxSaveDone(err);
             resolve(!err);
           });
         });

@@ -251,10 +251,9 @@ int main() {
     EM_ASM(
         {
             if (Module.oxStartFailed) return;
-            FS.mkdir(UTF8ToString($0));
-            FS.mount(IDBFS, {}, UTF8ToString($0));
-            FS.syncfs(
-                true, function(err) {
+            // One tab at a time; the page waits while another has the data (web/storage.js).
+            Module.oxOpenData(
+                UTF8ToString($0), function(err) {
                     // The game then runs on what it has, but never writes over the saved copy.
                     if (err) {
                         console.error("blocks: the saved data could not be loaded:", err);
