@@ -194,21 +194,12 @@ class TitleMain : public ox::Layer,
     // [SECTION] What the launcher and the tests read
     // The layer's own flags, as the dump shows them.
     struct Flags {
-        bool tutorialDone = false;
-        int tutorialStep = -1;
-        bool reviewed = false;
-        int retryCount = 0;
-        int reviewCounter = 5;
-        bool soundOff = false;
-        bool bestPulsed = false;
-        bool allSlotsOpen = false;
-        int selectedPiece = 0;
-        int touchLock = 0;
-        bool bombClear = false;
+        bool tutorialDone, reviewed, soundOff, bestPulsed, allSlotsOpen, bombClear;
+        int tutorialStep, retryCount, reviewCounter, selectedPiece, touchLock;
     };
     [[nodiscard]] Flags flags() const {
-        return {tutorialDone, tutorialStep, reviewed,      retryCount, reviewCounter, soundOff,
-                bestPulsed,   allSlotsOpen, selectedPiece, touchLock,  bombClear};
+        return {tutorialDone, reviewed,   soundOff,      bestPulsed,    allSlotsOpen, bombClear,
+                tutorialStep, retryCount, reviewCounter, selectedPiece, touchLock};
     }
     [[nodiscard]] const C_Item* itemButton(int i) const { return items[i]; }  // i 0..2
     [[nodiscard]] const C_Block* boardCell(int x, int y) const { return boardCells[x][y]; }
