@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "InstallPaths.h"
+#include "JavaVm.h"
 #include "platform/CafeSdk.h"
 #include "platform/JniCall.h"
 
@@ -23,6 +24,13 @@ JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnRecordFinished(JNIEnv
 namespace launcher {
 
 bool HostBridge::startJava(const std::string& language, const std::string& country, bool scripted) {
+    std::string why;
+    const CreateJavaVm createVm = loadJavaVm(javaVmCandidates(std::getenv("JAVA_HOME")), why);
+    if (!createVm) {
+        std::cerr << "blocks: " << why
+                  << "; install default-jre-headless, set JAVA_HOME to a Java 17 or later, or run with --no-host\n";
+        return false;
+    }
     std::string classPath = "-Djava.class.path=" + installPaths().hostClassPath;
     std::string checkJni = "-Xcheck:jni";
     std::vector<JavaVMOption> vmOptions;
@@ -36,7 +44,7 @@ bool HostBridge::startJava(const std::string& language, const std::string& count
     args.ignoreUnrecognized = JNI_FALSE;
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
+    if (createVm(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
         std::cerr << "blocks: the Java VM could not be started (run with --no-host to play without it)\n";
         return false;
     }

@@ -32,6 +32,8 @@ check_files() {
     for elf in "$prefix/bin/oxbow-blocks" "$prefix"/lib/oxbow-blocks/*.so; do
         runpath=$(readelf -d "$elf" | grep -E 'R(UN)?PATH' || true)
         case $runpath in *"$build"*) fail "$elf keeps a run path into the build folder: $runpath" ;; esac
+        case $runpath in *jvm* | *jdk* | *java*) fail "$elf keeps a run path into a Java: $runpath" ;; esac
+        ! readelf -d "$elf" | grep -q 'NEEDED.*libjvm' || fail "$elf links the Java VM"
     done
 }
 
@@ -61,7 +63,8 @@ package)
         fail "cpack failed"
     deb=$(ls "$scratch"/out/oxbow-blocks_*.deb)
     depends=$(dpkg-deb -f "$deb" Depends)
-    for need in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libfreetype6 libpng16-16 openjdk-17-jre-headless; do
+    for need in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libfreetype6 libpng16-16 \
+        "default-jre-headless (>= 2:1.17) | java17-runtime-headless"; do
         echo "$depends" | grep -q "$need" || fail "the package does not depend on $need: $depends"
     done
     dpkg-deb -x "$deb" "$scratch/root"
