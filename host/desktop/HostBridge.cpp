@@ -33,8 +33,12 @@ bool HostBridge::startJava(const std::string& language, const std::string& count
     }
     std::string classPath = "-Djava.class.path=" + installPaths().hostClassPath;
     std::string checkJni = "-Xcheck:jni";
+    // The activity loads the game library itself, as on a phone; newer VMs warn about
+    // that unless native access is granted.
+    std::string nativeAccess = "--enable-native-access=ALL-UNNAMED";
     std::vector<JavaVMOption> vmOptions;
     vmOptions.push_back({classPath.data(), nullptr});
+    vmOptions.push_back({nativeAccess.data(), nullptr});
     if (std::getenv("OX_CHECK_JNI")) vmOptions.push_back({checkJni.data(), nullptr});
 
     JavaVMInitArgs args{};
