@@ -17,12 +17,18 @@ get_filename_component(OX_JVM_DIR ${JAVA_JVM_LIBRARY} DIRECTORY)
 file(GLOB_RECURSE LAUNCHER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/desktop/*.cpp)
 list(REMOVE_ITEM LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/host/desktop/main.cpp)
 add_library(launcher_objects OBJECT ${LAUNCHER_SOURCES})
-target_link_libraries(launcher_objects PUBLIC blocks_lib blocks_game oxsdl oxheadless oxrender ZLIB::ZLIB ${CMAKE_DL_LIBS}
+target_link_libraries(launcher_objects PUBLIC blocks_lib blocks_game oxsdl oxheadless oxrender oxdurable ZLIB::ZLIB ${CMAKE_DL_LIBS}
                                               CLI11::CLI11 nlohmann_json::nlohmann_json)
 file(RELATIVE_PATH OX_DATA_FROM_BIN /${OX_INSTALL_BINDIR} /${OX_INSTALL_DATADIR})
 file(RELATIVE_PATH OX_LIB_FROM_BIN /${OX_INSTALL_BINDIR} /${OX_INSTALL_LIBDIR})
+# The window's icon: the 128-pixel picture of the hicolor set the package installs.
+set(OX_ICON_BELOW_ICONS hicolor/128x128/apps/${OX_APP_ID}.png)
+file(RELATIVE_PATH OX_ICON_FROM_BIN /${OX_INSTALL_BINDIR} /${CMAKE_INSTALL_DATADIR}/icons/${OX_ICON_BELOW_ICONS})
 target_compile_definitions(launcher_objects PRIVATE
   OX_VERSION="${PROJECT_VERSION}"
+  OX_APP_ID="${OX_APP_ID}"
+  OX_INSTALL_ICON_FROM_BIN="${OX_ICON_FROM_BIN}"
+  OX_BUILD_ICON="${CMAKE_SOURCE_DIR}/assets/desktop/icons/${OX_ICON_BELOW_ICONS}"
   OX_INSTALL_DATA_FROM_BIN="${OX_DATA_FROM_BIN}"
   OX_INSTALL_LIB_FROM_BIN="${OX_LIB_FROM_BIN}"
   OX_HOST_JAR_NAME="oxbow-host.jar"

@@ -6,8 +6,6 @@
 #   share/applications, share/metainfo, share/icons/hicolor, share/man/man6, share/doc
 # The launcher finds its files relative to its own executable, so the prefix can move.
 
-set(OX_APP_ID com.tolvane.oxbow)
-
 install(TARGETS oxbow_blocks RUNTIME DESTINATION ${OX_INSTALL_BINDIR})
 install(TARGETS oxengine oxrender blocks_game blocks_lib LIBRARY DESTINATION ${OX_INSTALL_LIBDIR})
 # The desktop icons are installed below where the desktop looks for them, not as game

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "CallJournal.h"
 #include "GameStartup.h"
@@ -18,6 +19,7 @@
 #include "ScriptRunner.h"
 #include "SelfPlay.h"
 #include "StateDump.h"
+#include "WindowPlacement.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/SdlBackend.h"
 #include "data/SaveKeys.h"
@@ -128,9 +130,12 @@ int runWindowed(const LauncherOptions& options) {
     const ox::WindowRenderer renderer = options.renderer == "gpu"        ? ox::WindowRenderer::Gpu
                                         : options.renderer == "software" ? ox::WindowRenderer::Software
                                                                          : ox::WindowRenderer::Automatic;
-    ox::SdlBackend backend(
-        "Oxbow Blocks", options.screenGiven ? options.screenWidth : ox::SdlBackend::kDefaultWidth,
-        options.screenGiven ? options.screenHeight : ox::SdlBackend::kDefaultHeight, renderer);
+    // A window of a given size opens centred and leaves the remembered place alone.
+    std::optional<ox::WindowRect> size;
+    if (options.screenGiven)
+        size = {ox::WindowSetup::kCentred, ox::WindowSetup::kCentred, options.screenWidth, options.screenHeight};
+    const std::string placeFile = size ? std::string() : placementFile();
+    ox::SdlBackend backend(gameWindowSetup(size, placeFile), renderer);
     if (!backend.isOpen()) {
         std::cerr << "blocks: no window could be opened (" << backend.error()
                   << "); running headless self-play\n";
@@ -150,6 +155,7 @@ int runWindowed(const LauncherOptions& options) {
         host.runQueued();
         return !host.gameOverRequested();
     });
+    if (!placeFile.empty()) savePlacement(placeFile, {backend.windowedPlace(), backend.isFullscreen()});
     finish(code);
 }
 

@@ -282,3 +282,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WithoutJava{{"--version"}, 0, "oxbow-blocks "}, WithoutJava{{"--help"}, 0, "Usage: "},
                     WithoutJava{{"--headless", "--no-host", "--script", "SCRIPT"}, 0, "\"gameState\""},
                     WithoutJava{{"--headless", "--script", "SCRIPT"}, 1, "no Java VM found"}));
+
+// --help names the program as it was run, keeps within 80 columns and says what each
+// option's value is.
+TEST(Help, FitsEightyColumnsAndNamesThePlaceholders) {
+    const fs::path work = workFolder();
+    const auto run = scenario::runLauncher({"--help"}, work);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string first;
+    std::getline(lines, first);
+    EXPECT_EQ(first, "Usage: " + fs::path(OX_BLOCKS_EXE).filename().string() + " [OPTION]...");
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    for (const char* option : {"--data-dir DIR", "--assets DIR", "--script FILE", "--screen WxH", "--time SECONDS",
+                               "Keys in the window:", "Exit status:"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    if (!HasFailure()) fs::remove_all(work);
+}
