@@ -37,11 +37,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tolvane")
 set(CPACK_PACKAGE_CONTACT "Tolvane <games@tolvane.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "block puzzle on a 10 x 10 board")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "block puzzle on a 10 x 10 board
- Three pieces are offered below a 10 x 10 board: drag them onto it. Every
- full row and column clears in a wave and scores; the game ends when no
- offered piece fits anywhere. Items turn the pieces, make them single
- blocks or bomb a row and a column; jewels found in play buy more of them.")
+# The extended description (CPack puts the summary above it).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Three pieces are offered below a 10 x 10 board: drag them onto it. Every
+full row and column clears in a wave and scores; the game ends when no
+offered piece fits anywhere. Items turn the pieces, make them single
+blocks or bomb a row and a column; jewels found in play buy more of them.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${OX_PACKAGE_PREFIX})
 set(CPACK_GENERATOR DEB)
