@@ -54,8 +54,9 @@ const std::vector<std::pair<std::string, std::string>>& windowKeys() {
 const std::vector<std::pair<std::string, std::string>>& exitCodes() {
     static const std::vector<std::pair<std::string, std::string>> codes{
         {"0", "the run finished"},
-        {"1", "something could not be started (the Java VM, the host classes, the game's launch, an "
-              "essential asset), a picture could not be written, or the last save failed"},
+        {"1",
+         "something could not be started (the Java VM, the host classes, the game's launch, an "
+         "essential asset), a picture could not be written, or the last save failed"},
         {"2", "a bad command line, or a script line that could not be run"},
     };
     return codes;
@@ -82,7 +83,8 @@ std::string wrapText(std::string_view text, int indent, int width) {
 }
 
 std::string helpText(const CLI::App& app, const std::string& program) {
-    std::string out = "Usage: " + program + " [OPTION]...\n" + wrapText(app.get_description(), 0) + "\nOptions:\n";
+    std::string out =
+        "Usage: " + program + " [OPTION]...\n" + wrapText(app.get_description(), 0) + "\nOptions:\n";
     std::vector<std::pair<std::string, std::string>> options;
     for (const CLI::Option* option : app.get_options()) {
         std::string words = option->get_description();

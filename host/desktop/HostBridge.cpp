@@ -27,8 +27,9 @@ bool HostBridge::startJava(const std::string& language, const std::string& count
     std::string why;
     const CreateJavaVm createVm = loadJavaVm(javaVmCandidates(std::getenv("JAVA_HOME")), why);
     if (!createVm) {
-        std::cerr << "blocks: " << why
-                  << "; install default-jre-headless, set JAVA_HOME to a Java 17 or later, or run with --no-host\n";
+        std::cerr
+            << "blocks: " << why
+            << "; install default-jre-headless, set JAVA_HOME to a Java 17 or later, or run with --no-host\n";
         return false;
     }
     std::string classPath = "-Djava.class.path=" + installPaths().hostClassPath;

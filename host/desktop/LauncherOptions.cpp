@@ -101,16 +101,18 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
     // Help names the program as it was run (build/blocks, or the installed oxbow-blocks).
     const std::string program =
         argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).filename().string() : "oxbow-blocks";
-    CLI::App app{"Oxbow Blocks, a block puzzle on a 10 x 10 board. Opens the game in a window; "
-                 "--headless plays it without one, from a script or as self-play.",
-                 program};
+    CLI::App app{
+        "Oxbow Blocks, a block puzzle on a 10 x 10 board. Opens the game in a window; "
+        "--headless plays it without one, from a script or as self-play.",
+        program};
     std::string screen;
     std::vector<std::string> settings;
     long long startTime = -1;
     options.assetsDir = installPaths().assetsDir;
 
     app.set_help_flag("-h,--help", "Print this help and exit");
-    app.set_version_flag("--version", std::string("oxbow-blocks ") + OX_VERSION, "Print the version and exit");
+    app.set_version_flag("--version", std::string("oxbow-blocks ") + OX_VERSION,
+                         "Print the version and exit");
     app.add_flag("--headless", options.headless,
                  "No window: run the script given with --script, or else a few minutes of self-play");
     app.add_option("--script", options.scriptPath, "Script file for the scripted mode (with --headless)")

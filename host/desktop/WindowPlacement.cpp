@@ -96,7 +96,8 @@ std::optional<WindowPlacement> parsePlacement(const std::string& text, std::stri
         out = int(value);
         return true;
     };
-    if (!whole("x", placement.place.x, -kLargest, kLargest) || !whole("y", placement.place.y, -kLargest, kLargest) ||
+    if (!whole("x", placement.place.x, -kLargest, kLargest) ||
+        !whole("y", placement.place.y, -kLargest, kLargest) ||
         !whole("width", placement.place.width, kSmallest, kLargest) ||
         !whole("height", placement.place.height, kSmallest, kLargest))
         return std::nullopt;

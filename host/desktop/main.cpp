@@ -133,7 +133,8 @@ int runWindowed(const LauncherOptions& options) {
     // A window of a given size opens centred and leaves the remembered place alone.
     std::optional<ox::WindowRect> size;
     if (options.screenGiven)
-        size = {ox::WindowSetup::kCentred, ox::WindowSetup::kCentred, options.screenWidth, options.screenHeight};
+        size = {ox::WindowSetup::kCentred, ox::WindowSetup::kCentred, options.screenWidth,
+                options.screenHeight};
     const std::string placeFile = size ? std::string() : placementFile();
     ox::SdlBackend backend(gameWindowSetup(size, placeFile), renderer);
     if (!backend.isOpen()) {

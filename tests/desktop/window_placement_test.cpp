@@ -62,14 +62,25 @@ TEST(ChooseWindow, KeepsMovesOrGivesUpARememberedPlace) {
     };
     const Case cases[] = {
         {"none: the first window", std::nullopt, laptop, {{500, 58, 366, 652}, false}},
-        {"on the screen: kept", WindowPlacement{{10, 20, 300, 500}, true}, laptop, {{10, 20, 300, 500}, true}},
-        {"half off the right edge: moved in", WindowPlacement{{1200, 300, 300, 500}, false}, laptop,
+        {"on the screen: kept",
+         WindowPlacement{{10, 20, 300, 500}, true},
+         laptop,
+         {{10, 20, 300, 500}, true}},
+        {"half off the right edge: moved in",
+         WindowPlacement{{1200, 300, 300, 500}, false},
+         laptop,
          {{1066, 268, 300, 500}, false}},
-        {"on a display now gone: moved onto the one left", WindowPlacement{{2000, 100, 300, 500}, false}, laptop,
+        {"on a display now gone: moved onto the one left",
+         WindowPlacement{{2000, 100, 300, 500}, false},
+         laptop,
          {{1066, 100, 300, 500}, false}},
-        {"on the second display: kept there", WindowPlacement{{2000, 100, 600, 1000}, false}, twoScreens,
+        {"on the second display: kept there",
+         WindowPlacement{{2000, 100, 600, 1000}, false},
+         twoScreens,
          {{2000, 100, 600, 1000}, false}},
-        {"larger than the screen now: the first window", WindowPlacement{{0, 0, 688, 1224}, true}, laptop,
+        {"larger than the screen now: the first window",
+         WindowPlacement{{0, 0, 688, 1224}, true},
+         laptop,
          {{500, 58, 366, 652}, true}},
     };
     for (const auto& c : cases) {
@@ -95,7 +106,8 @@ TEST(PlacementFile, ReadsWhatItWritesAndRefusesDamage) {
         {R"({"x": 1.5, "y": 2, "width": 300, "height": 500, "fullscreen": false})", "\"x\""},
         {R"({"x": 1, "y": 2, "width": "300", "height": 500, "fullscreen": false})", "\"width\""},
         {R"({"x": 1, "y": 2, "width": 10, "height": 500, "fullscreen": false})", "\"width\" out of range"},
-        {R"({"x": 1, "y": 2, "width": 300, "height": 99999999999, "fullscreen": false})", "\"height\" out of range"},
+        {R"({"x": 1, "y": 2, "width": 300, "height": 99999999999, "fullscreen": false})",
+         "\"height\" out of range"},
         {R"({"x": 1, "y": 2, "width": 300, "height": 500, "fullscreen": 1})", "\"fullscreen\""},
     };
     for (const auto& d : damaged) {

@@ -272,7 +272,8 @@ TEST_P(NoJava, IsNeededOnlyByTheHost) {
     } else {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find((work / "no-java" / "lib/server/libjvm.so").string()), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find((work / "no-java" / "lib/server/libjvm.so").string()), std::string::npos)
+            << run.err;
     }
     if (!HasFailure()) fs::remove_all(work);
 }
@@ -294,8 +295,8 @@ TEST(Help, FitsEightyColumnsAndNamesThePlaceholders) {
     std::getline(lines, first);
     EXPECT_EQ(first, "Usage: " + fs::path(OX_BLOCKS_EXE).filename().string() + " [OPTION]...");
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
-    for (const char* option : {"--data-dir DIR", "--assets DIR", "--script FILE", "--screen WxH", "--time SECONDS",
-                               "Keys in the window:", "Exit status:"})
+    for (const char* option : {"--data-dir DIR", "--assets DIR", "--script FILE", "--screen WxH",
+                               "--time SECONDS", "Keys in the window:", "Exit status:"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     if (!HasFailure()) fs::remove_all(work);
 }

@@ -42,8 +42,9 @@ bool isSoftwareGl(const std::string& glName) {
 }  // namespace
 
 SdlBackend::SdlBackend(const std::string& title, int width, int height, WindowRenderer renderer)
-    : SdlBackend(WindowSetup{title, {}, {}, {WindowSetup::kCentred, WindowSetup::kCentred, width, height}, false},
-                 renderer) {}
+    : SdlBackend(
+          WindowSetup{title, {}, {}, {WindowSetup::kCentred, WindowSetup::kCentred, width, height}, false},
+          renderer) {}
 
 SdlBackend::SdlBackend(const WindowSetup& setup, WindowRenderer renderer) {
     // The class is read when the video subsystem starts; a class set in the environment stays.
@@ -76,7 +77,8 @@ std::vector<WindowRect> SdlBackend::usableAreas() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return areas;
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
         SDL_Rect r;
-        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) areas.push_back({r.x, r.y, r.w, r.h});
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
+            areas.push_back({r.x, r.y, r.w, r.h});
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return areas;
@@ -95,9 +97,9 @@ bool SdlBackend::openWindow(const WindowSetup& setup, bool gpu) {
     if (setup.icon.width > 0 && setup.icon.height > 0 &&
         setup.icon.rgba.size() == size_t(setup.icon.width) * size_t(setup.icon.height) * 4) {
         // SDL copies the pixels into the window's icon property.
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint8_t*>(setup.icon.rgba.data()), setup.icon.width, setup.icon.height, 32,
-            setup.icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(setup.icon.rgba.data()),
+                                                               setup.icon.width, setup.icon.height, 32,
+                                                               setup.icon.width * 4, SDL_PIXELFORMAT_RGBA32);
         if (icon) {
             SDL_SetWindowIcon(window_, icon);
             SDL_FreeSurface(icon);
