@@ -31,12 +31,9 @@ open_game() {
     XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy "$blocks" --no-host --data-dir "$work/data" \
         >"$work/game.log" 2>&1 &
     game_pid=$!
-    timeout 60 xdotool search --sync --onlyvisible --pid "$game_pid" >/dev/null 2>&1 || true
-    # Past the first frames (a window that finds its GL drawing on the CPU opens again in
-    # software): the window that stays.
-    sleep 1
-    wid=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | tail -n 1) || true
+    wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | tail -n 1) || true
     [ -n "$wid" ] || fail "the game's window did not appear"
+    sleep 1  # Past the first frames: the window has settled where it opened
 }
 
 # Closes the window as the user does and waits for the game to end.

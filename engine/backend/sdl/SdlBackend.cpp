@@ -68,6 +68,8 @@ SdlBackend::SdlBackend(const WindowSetup& setup, WindowRenderer renderer) {
         window_ = nullptr;
         if (!openWindow(setup, false)) return;
     }
+    // Shown once it has its icon and state, so that the desktop sees the window whole.
+    SDL_ShowWindow(window_);
     const Size pixels = outputSize();
     surface_ = pixels;
 }
@@ -88,7 +90,8 @@ bool SdlBackend::openWindow(const WindowSetup& setup, bool gpu) {
     gpu_ = gpu;
     const auto at = [](int v) { return v == WindowSetup::kCentred ? int(SDL_WINDOWPOS_CENTERED) : v; };
     window_ = SDL_CreateWindow(setup.title.c_str(), at(setup.place.x), at(setup.place.y), setup.place.width,
-                               setup.place.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               setup.place.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window_) {
         error_ = SDL_GetError();
         return false;
