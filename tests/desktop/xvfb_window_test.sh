@@ -68,7 +68,9 @@ for screen in 1366x768 2560x1440; do
         fail "$screen: ${w}x$h is not the design's shape"
     xprop -id "$wid" WM_CLASS | grep -qF "= \"$class\", \"$class\"" || fail "class: $(xprop -id "$wid" WM_CLASS)"
     xprop -id "$wid" _NET_WM_NAME | grep -qF '= "Oxbow Blocks"' || fail "name: $(xprop -id "$wid" _NET_WM_NAME)"
-    xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (128 x 128)' || fail "the window has no icon"
+    # Read whole before it is searched: grep -q would stop the large icon's output early.
+    icon=$(xprop -id "$wid" _NET_WM_ICON)
+    case $icon in *"Icon (128 x 128)"*) ;; *) fail "the window has no icon: $(echo "$icon" | head -n 1)" ;; esac
 
     # Moved and resized, closed: the next run opens there.
     xdotool windowsize --sync "$wid" 400 700
