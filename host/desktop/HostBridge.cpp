@@ -34,11 +34,15 @@ bool HostBridge::startJava(const std::string& language, const std::string& count
     }
     std::string classPath = "-Djava.class.path=" + installPaths().hostClassPath;
     std::string checkJni = "-Xcheck:jni";
+    // The VM takes no SIGINT, SIGTERM or SIGHUP of its own: the launcher ends the run on
+    // them, on its main thread (StopSignals.h).
+    std::string ownSignals = "-Xrs";
     // The activity loads the game library itself, as on a phone; newer VMs warn about
     // that unless native access is granted.
     std::string nativeAccess = "--enable-native-access=ALL-UNNAMED";
     std::vector<JavaVMOption> vmOptions;
     vmOptions.push_back({classPath.data(), nullptr});
+    vmOptions.push_back({ownSignals.data(), nullptr});
     vmOptions.push_back({nativeAccess.data(), nullptr});
     if (std::getenv("OX_CHECK_JNI")) vmOptions.push_back({checkJni.data(), nullptr});
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "ScriptRunner.h"
 #include "SelfPlay.h"
 #include "StateDump.h"
+#include "StopSignals.h"
 #include "WindowPlacement.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/SdlBackend.h"
@@ -31,11 +33,15 @@ using namespace launcher;
 
 constexpr unsigned long kSelfPlayFrames = 3 * 60 * 60;  // Three minutes of simulated time
 
+// The windowed mode's last step, however the run ends: keeping the window's place.
+std::function<void()> keepWindow;
+
 // Ends the process once everything the game keeps is written; a run that would end well
 // ends with 1 when its last save failed (the store has already said why). The Java VM
 // and the stand-ins' threads may still be alive, so no static destructor is left to
 // race them.
 [[noreturn]] void finish(int code) {
+    if (keepWindow) keepWindow();
     if (!finishGame() && code == 0) code = 1;
     std::cout.flush();
     std::cerr.flush();
@@ -148,21 +154,26 @@ int runWindowed(const LauncherOptions& options) {
         plan.simulatedClock = true;
         plan.clockStart = *options.startTime;
     }
+    if (!placeFile.empty())
+        keepWindow = [&backend, placeFile] {
+            savePlacement(placeFile, {backend.windowedPlace(), backend.isFullscreen()});
+        };
     if (!startGame(options, backend, host, plan)) finish(1);
 
     // Each frame starts with the host's queued calls; the host's gameOver closes the game.
     // The settings store is written at the end of every frame, so closing loses nothing.
     const int code = ox::runWindowLoop(backend, *ox::Director::getInstance(), [&host] {
+        stopIfSignalled();
         host.runQueued();
         return !host.gameOverRequested();
     });
-    if (!placeFile.empty()) savePlacement(placeFile, {backend.windowedPlace(), backend.isFullscreen()});
     finish(code);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    watchStopSignals(&finish);
     LauncherOptions options;
     if (const auto code = parseCommandLine(argc, argv, options)) return *code;
     if (!options.scriptPath.empty()) return runScripted(options);

@@ -46,6 +46,15 @@ close_game() {
     [ "$status" -eq 0 ] || fail "the game ended with status $status"
 }
 
+# Ends the game with SIGTERM, as a session that logs out does: it still keeps its window.
+stop_game() {
+    kill -TERM "$game_pid"
+    local status=0
+    wait "$game_pid" || status=$?
+    game_pid=
+    [ "$status" -eq 143 ] || fail "the game ended with status $status on SIGTERM"
+}
+
 # x y width height of the window.
 geometry() {
     xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -95,12 +104,13 @@ for screen in 1366x768 2560x1440; do
     grep -q '"fullscreen": false' "$work/config/oxbow-blocks/window.json" || fail "it did not reopen fullscreen"
     [ "$x $y $w $h" = "30 40 400 700" ] || fail "$screen: out of fullscreen at ${w}x$h ($x, $y), not its place"
 
-    # A damaged file: one line, the first window, and a sound file once it closes.
+    # A damaged file: one line, the first window, and a sound file once it ends (here on
+    # SIGTERM).
     echo '{"x": 30, "y":' >"$work/config/oxbow-blocks/window.json"
     open_game
     read -r x y w h < <(geometry)
     [ "$h" -eq $((sh * 85 / 100)) ] || fail "$screen: with a damaged file the window is $h high"
-    close_game
+    stop_game
     [ "$(grep -c 'window' "$work/game.log")" -eq 1 ] || fail "not one line about the damaged file: $(cat "$work/game.log")"
     grep -q '"fullscreen": false' "$work/config/oxbow-blocks/window.json" || fail "the damaged file was not replaced"
 
