@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "AppLaunch.h"
 #include "AssetCheck.h"
+#include "DataFolder.h"
+#include "TextNumbers.h"
 #include "gpg/standin.h"
 #include "ox/Clock.h"
 #include "ox/Director.h"
@@ -29,7 +29,7 @@ bool applySettings(const std::vector<SettingValue>& settings) {
             store->setBoolForKey(setting.key, std::get<bool>(setting.value));
     }
     if (settings.empty() || store->flush()) return true;
-    std::cerr << "blocks: cannot write the settings store " << store->filePath() << "\n";
+    std::cerr << "blocks: cannot write the settings store " << shortened(store->filePath()) << "\n";
     return false;
 }
 
@@ -39,15 +39,12 @@ bool startGame(const LauncherOptions& options, ox::Backend& backend, HostBridge&
                const StartupPlan& plan) {
     // Without these the game would sit on its title or deal empty pieces, saying nothing.
     if (const auto problem = findUnusableAsset(options.assetsDir)) {
-        std::cerr << "blocks: the assets in " << options.assetsDir << " cannot be played: " << *problem
-                  << "\n";
+        std::cerr << "blocks: the assets in " << shortened(options.assetsDir)
+                  << " cannot be played: " << *problem << "\n";
         return false;
     }
-    std::error_code error;
-    std::filesystem::create_directories(options.dataDir, error);
-    if (error) {
-        std::cerr << "blocks: cannot create the data folder " << options.dataDir << ": " << error.message()
-                  << "\n";
+    if (const auto problem = prepareDataFolder(options.dataDir)) {
+        std::cerr << "blocks: " << *problem << "\n";
         return false;
     }
 
