@@ -5,10 +5,23 @@
 
 namespace launcher {
 
-bool parseWhole(std::string_view text, int& out) {
+namespace {
+
+template <class Whole>
+bool parseWholeOf(std::string_view text, Whole& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+bool parseWhole(std::string_view text, int& out) {
+    return parseWholeOf(text, out);
+}
+
+bool parseWhole(std::string_view text, long long& out) {
+    return parseWholeOf(text, out);
 }
 
 bool parseDecimal(std::string_view text, double& out) {

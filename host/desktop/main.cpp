@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "CallJournal.h"
 #include "GameStartup.h"
@@ -18,6 +18,7 @@
 #include "ScriptRunner.h"
 #include "SelfPlay.h"
 #include "StateDump.h"
+#include "TextNumbers.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/SdlBackend.h"
 #include "data/SaveKeys.h"
@@ -42,16 +43,18 @@ constexpr unsigned long kSelfPlayFrames = 3 * 60 * 60;  // Three minutes of simu
 }
 
 [[noreturn]] void scriptFailed(const std::string& script, const ScriptError& error) {
-    std::cerr << "blocks: " << script << " line " << error.line << ": " << error.message << std::endl;
-    finish(2);
+    std::cerr << "blocks: " << shortened(script) << " line " << error.line << ": " << error.message
+              << std::endl;
+    finish(error.exitCode);
 }
 
 int runScripted(const LauncherOptions& options) {
-    std::ifstream in(options.scriptPath);
-    if (!in) {
-        std::cerr << "blocks: cannot read the script " << options.scriptPath << "\n";
-        return 2;
+    std::string text;
+    if (const auto problem = readScriptFile(options.scriptPath, text)) {
+        std::cerr << "blocks: " << *problem << "\n";
+        return kExitBadScript;
     }
+    std::istringstream in(std::move(text));
     const ParsedScript script = parseScript(in);
     if (script.error) scriptFailed(options.scriptPath, *script.error);
 
@@ -105,7 +108,7 @@ int runSelfPlay(LauncherOptions options) {
     const SelfPlaySummary summary = player.play(limits);
     const std::string picture = options.dataDir + "/selfplay-last-frame.png";
     if (!driver.screenshot(picture)) {
-        std::cerr << "blocks: cannot write " << picture << "\n";
+        std::cerr << "blocks: cannot write " << shortened(picture) << "\n";
         finish(1);
     }
     const long simulated = static_cast<long>(ox::Director::getInstance()->getTotalTime());

@@ -21,11 +21,16 @@ std::string readFile(const std::filesystem::path& path) {
 
 RunResult runLauncher(const std::vector<std::string>& args, const std::filesystem::path& work,
                       const std::vector<std::string>& unset) {
+    std::vector<std::string> command = {OX_BLOCKS_EXE};
+    command.insert(command.end(), args.begin(), args.end());
+    return runProgram(std::move(command), work, unset);
+}
+
+RunResult runProgram(std::vector<std::string> command, const std::filesystem::path& work,
+                     const std::vector<std::string>& unset) {
     std::filesystem::create_directories(work);
     const std::filesystem::path outFile = work / "stdout.txt";
     const std::filesystem::path errFile = work / "stderr.txt";
-    std::vector<std::string> command = {OX_BLOCKS_EXE};
-    command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& arg : command) argv.push_back(arg.data());
     argv.push_back(nullptr);
