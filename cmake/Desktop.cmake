@@ -12,24 +12,30 @@ get_target_property(HOST_JAR host_java JAR_FILE)
 # code linked again as oxbow-blocks with the installed layout's run paths.
 get_filename_component(OX_JVM_DIR ${JAVA_JVM_LIBRARY} DIRECTORY)
 file(GLOB_RECURSE LAUNCHER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/desktop/*.cpp)
-list(REMOVE_ITEM LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/host/desktop/main.cpp)
+# Compiled once for each launcher, with its own layout (InstallPaths.h).
+set(LAUNCHER_PER_EXE ${CMAKE_SOURCE_DIR}/host/desktop/main.cpp ${CMAKE_SOURCE_DIR}/host/desktop/InstallPaths.cpp)
+list(REMOVE_ITEM LAUNCHER_SOURCES ${LAUNCHER_PER_EXE})
 add_library(launcher_objects OBJECT ${LAUNCHER_SOURCES})
 target_link_libraries(launcher_objects PUBLIC blocks_lib blocks_game oxsdl oxheadless oxrender ZLIB::ZLIB ${JAVA_JVM_LIBRARY}
                                               CLI11::CLI11 nlohmann_json::nlohmann_json)
 file(RELATIVE_PATH OX_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/${OX_PACKAGE_NAME})
 file(RELATIVE_PATH OX_LIB_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/${OX_PACKAGE_NAME})
-target_compile_definitions(launcher_objects PRIVATE
-  OX_VERSION="${PROJECT_VERSION}"
-  OX_INSTALL_DATA_FROM_BIN="${OX_DATA_FROM_BIN}"
-  OX_INSTALL_LIB_FROM_BIN="${OX_LIB_FROM_BIN}"
-  OX_HOST_JAR_NAME="oxbow-host.jar"
+target_compile_definitions(launcher_objects PRIVATE OX_VERSION="${PROJECT_VERSION}")
+ox_warnings(launcher_objects)
+
+add_executable(blocks ${LAUNCHER_PER_EXE})
+add_executable(oxbow_blocks ${LAUNCHER_PER_EXE})
+# The build folder's launcher uses the build's files; the installed one only its prefix,
+# and holds no path into the build folder at all.
+target_compile_definitions(blocks PRIVATE
   OX_BUILD_ASSETS="${CMAKE_SOURCE_DIR}/assets"
   OX_BUILD_HOST_CLASSPATH="${HOST_JAR}"
   OX_BUILD_LIBBLOCKS="$<TARGET_FILE:blocks_lib>")
-ox_warnings(launcher_objects)
-
-add_executable(blocks ${CMAKE_SOURCE_DIR}/host/desktop/main.cpp)
-add_executable(oxbow_blocks ${CMAKE_SOURCE_DIR}/host/desktop/main.cpp)
+target_compile_definitions(oxbow_blocks PRIVATE
+  OX_INSTALLED_LAUNCHER
+  OX_INSTALL_DATA_FROM_BIN="${OX_DATA_FROM_BIN}"
+  OX_INSTALL_LIB_FROM_BIN="${OX_LIB_FROM_BIN}"
+  OX_HOST_JAR_NAME="oxbow-host.jar")
 foreach(launcher blocks oxbow_blocks)
   target_link_libraries(${launcher} PRIVATE launcher_objects)
   ox_warnings(${launcher})

@@ -14,7 +14,7 @@
 namespace launcher {
 
 std::optional<std::string> prepareDataFolder(const std::string& folder) {
-    const std::string named = shortened(folder);
+    const std::string named = shortenedPath(folder);
     const std::filesystem::path path = std::filesystem::path(folder).lexically_normal();
     std::error_code error;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);

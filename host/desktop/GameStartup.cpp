@@ -7,6 +7,7 @@
 #include "AppLaunch.h"
 #include "AssetCheck.h"
 #include "DataFolder.h"
+#include "InstallPaths.h"
 #include "TextNumbers.h"
 #include "gpg/standin.h"
 #include "ox/Clock.h"
@@ -29,7 +30,7 @@ bool applySettings(const std::vector<SettingValue>& settings) {
             store->setBoolForKey(setting.key, std::get<bool>(setting.value));
     }
     if (settings.empty() || store->flush()) return true;
-    std::cerr << "blocks: cannot write the settings store " << shortened(store->filePath()) << "\n";
+    std::cerr << "blocks: cannot write the settings store " << shortenedPath(store->filePath()) << "\n";
     return false;
 }
 
@@ -37,9 +38,14 @@ bool applySettings(const std::vector<SettingValue>& settings) {
 
 bool startGame(const LauncherOptions& options, ox::Backend& backend, HostBridge& host,
                const StartupPlan& plan) {
+    // The installed game uses only its own prefix: what is missing there is named.
+    if (const auto missing = missingInstalledFile(options.assetsDir, !options.noHost)) {
+        std::cerr << "blocks: the game is incomplete: " << shortenedPath(*missing) << " is missing\n";
+        return false;
+    }
     // Without these the game would sit on its title or deal empty pieces, saying nothing.
     if (const auto problem = findUnusableAsset(options.assetsDir)) {
-        std::cerr << "blocks: the assets in " << shortened(options.assetsDir)
+        std::cerr << "blocks: the assets in " << shortenedPath(options.assetsDir)
                   << " cannot be played: " << *problem << "\n";
         return false;
     }

@@ -168,9 +168,12 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
     if (!options.scriptPath.empty() && (app.count("--games") > 0 || app.count("--player") > 0))
         return badCommandLine("--games and --player are for the self-play, not for a script");
     if (std::error_code error; std::filesystem::is_directory(options.scriptPath, error))
-        return badCommandLine("--script: " + shortened(options.scriptPath) + " is a folder, not a script");
-    if (std::error_code error; !std::filesystem::is_directory(options.assetsDir, error))
-        return badCommandLine("--assets: no folder " + shortened(options.assetsDir));
+        return badCommandLine("--script: " + shortenedPath(options.scriptPath) +
+                              " is a folder, not a script");
+    // The default folder is the game's own: its absence is no fault of the command line.
+    if (std::error_code error;
+        app.count("--assets") > 0 && !std::filesystem::is_directory(options.assetsDir, error))
+        return badCommandLine("--assets: no folder " + shortenedPath(options.assetsDir));
     if (!screen.empty() && !parseScreen(screen, options.screenWidth, options.screenHeight))
         return badCommandLine("--screen wants WxH in pixels, e.g. 1080x1920, not " + inQuotes(screen));
     options.screenGiven = !screen.empty();

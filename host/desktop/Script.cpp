@@ -238,7 +238,7 @@ long framesForSeconds(double seconds) {
 }
 
 std::optional<std::string> readScriptFile(const std::string& path, std::string& text) {
-    const std::string named = shortened(path);
+    const std::string named = shortenedPath(path);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return "cannot read the script " + named + ": " + std::strerror(errno);
     // One byte beyond the limit tells a script of exactly the limit from a larger one;

@@ -98,7 +98,7 @@ std::optional<std::string> ScriptRunner::runCommand(const ScriptCommand& c) {
                  << std::endl;
             break;
         case Kind::Screenshot:
-            if (!driver_.screenshot(c.path)) return "cannot write the picture " + shortened(c.path);
+            if (!driver_.screenshot(c.path)) return "cannot write the picture " + shortenedPath(c.path);
             break;
         case Kind::Place:
         case Kind::SetBoard:

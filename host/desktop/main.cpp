@@ -43,7 +43,7 @@ constexpr unsigned long kSelfPlayFrames = 3 * 60 * 60;  // Three minutes of simu
 }
 
 [[noreturn]] void scriptFailed(const std::string& script, const ScriptError& error) {
-    std::cerr << "blocks: " << shortened(script) << " line " << error.line << ": " << error.message
+    std::cerr << "blocks: " << shortenedPath(script) << " line " << error.line << ": " << error.message
               << std::endl;
     finish(error.exitCode);
 }
@@ -108,13 +108,13 @@ int runSelfPlay(LauncherOptions options) {
     const SelfPlaySummary summary = player.play(limits);
     const std::string picture = options.dataDir + "/selfplay-last-frame.png";
     if (!driver.screenshot(picture)) {
-        std::cerr << "blocks: cannot write " << shortened(picture) << "\n";
+        std::cerr << "blocks: cannot write " << shortenedPath(picture) << "\n";
         finish(1);
     }
     const long simulated = static_cast<long>(ox::Director::getInstance()->getTotalTime());
     if (summary.stalled) {
         std::cerr << "blocks: self-play stopped: game " << summary.games + 1
-                  << " made no progress for a minute of simulated play\n";
+                  << " made no progress for a minute of simulated play (at " << simulated << " s)\n";
         finish(1);
     }
     if (options.games > 0) {

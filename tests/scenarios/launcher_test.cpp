@@ -15,6 +15,8 @@
 #include <regex>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "LauncherRun.h"
 
 namespace fs = std::filesystem;
@@ -528,12 +530,37 @@ TEST(SelfPlay, StopsAStalledGame) {
     std::ofstream(work / "assets" / "BlockTable.txt", std::ios::trunc) << table;
     // Bounded from outside: a run that never notices the stall ends here with 124.
     const auto run = scenario::runProgram(
-        {"/usr/bin/timeout", "60", OX_BLOCKS_EXE, "--headless", "--no-host", "--games", "1", "--assets",
+        {"/usr/bin/timeout", "120", OX_BLOCKS_EXE, "--headless", "--no-host", "--games", "1", "--assets",
          (work / "assets").string(), "--data-dir", (work / "data").string()},
         work);
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("game 1 made no progress for a minute of simulated play"), std::string::npos)
-        << run.err;
+    // The splash's 3.35 s, the title drop tried and refused, then the minute.
+    const std::regex stopped(R"(game 1 made no progress for a minute of simulated play \(at (\d+) s\))");
+    std::smatch when;
+    ASSERT_TRUE(std::regex_search(run.err, when, stopped)) << run.err;
+    EXPECT_GE(std::stol(when[1]), 63);
+    EXPECT_LE(std::stol(when[1]), 66);
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+// A text table that is not UTF-8 is shown, and dumped, with U+FFFD in place of its bad
+// bytes; the dump is still one line of JSON.
+TEST(Dump, WritesATextTableThatIsNotUtf8WithReplacementCharacters) {
+    const fs::path work = workFolder();
+    fs::copy(OX_SOURCE_DIR "/assets", work / "assets", fs::copy_options::recursive);
+    std::string lines;
+    for (int i = 0; i < 21; ++i) lines += "\xff\xfe ok\n";
+    std::ofstream(work / "assets" / "DataSheet" / "data" / "en.data", std::ios::binary | std::ios::trunc)
+        << lines;
+    std::ofstream(work / "one.txt") << "wait 3.4\ndump\n";
+    const auto run = scenario::runLauncher({"--headless", "--no-host", "--assets", (work / "assets").string(),
+                                            "--script", "one.txt", "--data-dir", (work / "data").string()},
+                                           work);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto dump = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded()) << run.out.substr(0, 200);
+    EXPECT_EQ(dump["texts"][0], "en");
+    EXPECT_EQ(dump["texts"][1], "\xef\xbf\xbd\xef\xbf\xbd ok");
     if (!HasFailure()) fs::remove_all(work);
 }
 
