@@ -122,6 +122,8 @@ class BoundedServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     """A thread per connection, at most `most` at once: the serving loop waits for a
     free place before it accepts the next connection."""
     daemon_threads = True
+    # Connections the system holds ready while every place is taken.
+    request_queue_size = 64
 
     def __init__(self, address, handler, site, verbose, most):
         self.site = os.path.realpath(site)
