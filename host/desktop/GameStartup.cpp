@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 
 #include "AppLaunch.h"
@@ -48,7 +49,8 @@ bool lockDataFolder(const std::string& folder) {
         case ox::durable::FolderLock::Unwritable:  // No run can keep anything there; the stores say so
             return true;
         case ox::durable::FolderLock::Busy:
-            std::cerr << "blocks: the game is already running with the data folder " << folder << "\n";
+            std::cerr << "blocks: the game is already running with the data folder " << shortenedPath(folder)
+                      << "\n";
             return false;
         case ox::durable::FolderLock::Failed:
             break;
