@@ -21,10 +21,10 @@ InstallPaths layout() {
     const fs::path bin = error ? fs::path() : self.parent_path();
     const fs::path share = (bin / OX_INSTALL_DATA_FROM_BIN).lexically_normal();
     const fs::path lib = (bin / OX_INSTALL_LIB_FROM_BIN).lexically_normal();
-    return {(share / "assets").string(), (share / OX_HOST_JAR_NAME).string(),
-            (lib / "libblocks.so").string()};
+    return {(share / "assets").string(), (share / OX_HOST_JAR_NAME).string(), (lib / "libblocks.so").string(),
+            (bin / OX_INSTALL_ICON_FROM_BIN).lexically_normal().string()};
 #else
-    return {OX_BUILD_ASSETS, OX_BUILD_HOST_CLASSPATH, OX_BUILD_LIBBLOCKS};
+    return {OX_BUILD_ASSETS, OX_BUILD_HOST_CLASSPATH, OX_BUILD_LIBBLOCKS, OX_BUILD_ICON};
 #endif
 }
 
