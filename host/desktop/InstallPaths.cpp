@@ -1,6 +1,6 @@
-// Compiled into each launcher executable with its own layout: OX_INSTALLED_LAUNCHER and
-// the prefix's folders relative to bin/ for the installed one, the build folder's files
-// for build/blocks.
+// Compiled once for each layout: with OX_INSTALLED_LAUNCHER and the prefix's folders
+// relative to the executable's for the installed launcher, with the build folder's files
+// for build/blocks and the launcher's tests.
 #include "InstallPaths.h"
 
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // its executable (share/oxbow-blocks/ and lib/oxbow-blocks/), so a moved prefix keeps
 // working; it never looks in the folder it was built in. The launcher of the build
 // folder (build/blocks) uses only the build's own files. Which of the two an executable
-// is, is fixed when it is linked: this file's source is compiled once for each.
+// is, is fixed when it is linked: this file's source is compiled once for each layout.
 #pragma once
 
 #include <optional>
