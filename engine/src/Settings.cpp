@@ -183,12 +183,14 @@ bool Settings::hasKey(const std::string& key) const {
 }
 
 bool Settings::flush() {
+    if (writeHook_) writeHook_(true);
     if (!dirty_ || path_.empty()) return writer_->flush();
     dirty_ = false;
     return writer_->writeNow(path_, [values = values_] { return documentOf(values); });
 }
 
 bool Settings::flushIfChanged() {
+    if (writeHook_) writeHook_(false);
     if (dirty_)
         post();
     else

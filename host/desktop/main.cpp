@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "CallJournal.h"
+#include "GameAccess.h"
 #include "GameStartup.h"
 #include "GpuScreenshots.h"
 #include "HeadlessDriver.h"
@@ -143,6 +144,10 @@ int runWindowed(const LauncherOptions& options) {
         plan.clockStart = *options.startTime;
     }
     if (!startGame(options, backend, host, plan)) finish(1);
+    // A window that loses the focus is left by the player: a game in progress pauses.
+    backend.setFocusLostHandler([] {
+        if (TitleMain* game = gameLayer()) game->pauseForInterruption();
+    });
 
     // Each frame starts with the host's queued calls; the host's gameOver closes the game.
     // The settings store is written at the end of every frame, so closing loses nothing.

@@ -11,6 +11,13 @@
 #include "platform/Ads.h"
 #include "platform/GooglePlayManager.h"
 
+namespace {
+
+// The layer whose values the store's write hook hands over (the newest one created).
+TitleMain* keepingLayer = nullptr;
+
+}  // namespace
+
 std::string TitleMain::itemCountKey(int i) {
     // No key for a kind that does not exist: reads of "" give the default, writes are refused
     if (i < 0 || i >= int(savekeys::ITEM_COUNTS.size())) return {};
@@ -27,6 +34,7 @@ void TitleMain::SaveInfo() {
     // The stocks are saved, so the starting gift has been given for good.
     store->setBoolForKey(savekeys::START, true);
     store->setIntegerForKey(savekeys::JEWEL, jewels);
+    noteKept();
     // Handed to the store's background writer: a drop saves, and writing and syncing the
     // file here cost the frame 0.7 ms. The store is written at once on leaving the app.
     store->flushIfChanged();
@@ -51,6 +59,48 @@ void TitleMain::InitInfo() {
     for (int i = 0; i < 3; ++i) createItemButton(i);
 
     highScore = std::max(0, highScore);
+    // What was loaded is what the store holds; the hook writes only what changes from here.
+    noteKept();
+}
+
+// ============================================================================
+// TitleMain::keepShownProgress, the store's write hook
+// ============================================================================
+void TitleMain::noteKept() {
+    kept.highScore = highScore;
+    kept.jewels = jewels;
+    for (int i = 0; i < 3; ++i) kept.stocks[i] = items[i] ? items[i]->stock : 0;
+}
+
+void TitleMain::keepShownProgress() {
+    // Between the save points the fields run ahead of the store; whatever writes the store
+    // (the end of every frame, leaving the screen, the end of the run) first gets the
+    // record, the jewels and the stocks as the screen shows them. Only values that changed
+    // are set, so a loaded value the game corrected (a negative count) stays as stored
+    // until it changes.
+    auto* store = ox::Settings::getInstance();
+    if (highScore != kept.highScore) store->setIntegerForKey(savekeys::HIGH_SCORE, highScore);
+    if (jewels != kept.jewels) store->setIntegerForKey(savekeys::JEWEL, jewels);
+    // The stocks only once a save has recorded them: until then the buttons hold the
+    // first run's gift, which "START" says is still to be given.
+    if (store->getBoolForKey(savekeys::START)) {
+        for (int i = 0; i < 3; ++i) {
+            if (items[i] && items[i]->stock != kept.stocks[i])
+                store->setIntegerForKey(itemCountKey(i), items[i]->stock);
+        }
+    }
+    noteKept();
+}
+
+void TitleMain::startKeepingProgress() {
+    keepingLayer = this;
+    ox::Settings::getInstance()->setWriteHook([this](bool) { keepShownProgress(); });
+}
+
+void TitleMain::stopKeepingProgress() {
+    if (keepingLayer != this) return;
+    keepingLayer = nullptr;
+    ox::Settings::getInstance()->setWriteHook({});
 }
 
 // ============================================================================

@@ -95,6 +95,9 @@ class TitleMain : public ox::Layer,
     TitleMain();
     void CreateGameScene();
     int runningActionsOn(bool layer, bool itemButtons, bool board, bool pieces) const;
+    // The window lost the focus: a held touch is cancelled and a game in progress pauses,
+    // as with the pause button.
+    void pauseForInterruption();
     float X(int column) const;  // Centre x of board column
     float Y(int row) const;     // Centre y of board row
     float Xm() const;           // (X(0) + X(9)) / 2
@@ -310,6 +313,7 @@ class TitleMain : public ox::Layer,
     bool outsideWindowArea(ox::Vec2 p) const;  // Pause and option window area
     bool outsideStoreArea(ox::Vec2 p) const;
     void liftFinger();         // First on every touch end: lock released, title hints restored
+    void cancelHeldTouch();    // The touch being handled ends as cancelled (an interruption)
     void tutorialFrameStep();  // Frame step of STATE_TUTORIAL_STEP once the board is still
 
     // Layout (game/TitleMain_layout.cpp)
@@ -392,6 +396,12 @@ class TitleMain : public ox::Layer,
     void InitInfo();
     void highScoreCheck();
     static std::string itemCountKey(int i);  // The stock key of item kind i ("" for no kind)
+    // The record, jewels and stocks into the store when they differ from what it was last
+    // given; run by the store before it writes (startKeepingProgress registers it).
+    void keepShownProgress();
+    void noteKept();  // The store now holds the current values
+    void startKeepingProgress();
+    void stopKeepingProgress();
 
     // Text table (data/TitleMain_text.cpp)
     void initStr();
@@ -469,6 +479,12 @@ class TitleMain : public ox::Layer,
     // Members of one concern
     // Deal.
     int randSeed = 0;
+    // Saved progress: the values the store was last given.
+    struct KeptProgress {
+        int highScore = 0;
+        int jewels = 0;
+        int stocks[3] = {0, 0, 0};
+    } kept;
     // Items.
     bool firstItemStart = true;  // The next CreateItem round is the first game start of the run
     // Store.
@@ -482,4 +498,5 @@ class TitleMain : public ox::Layer,
     ox::Sprite* reviewButton = nullptr;
     // Touch listener registered on scene entry.
     ox::EventListenerTouchOneByOne* touchListener = nullptr;
+    int heldTouchId = 0;  // The id of the touch that holds touchLock
 };

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <fstream>
@@ -19,8 +22,11 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-RunResult runLauncher(const std::vector<std::string>& args, const std::filesystem::path& work,
-                      const std::vector<std::string>& unset) {
+namespace {
+
+// Starts the launcher with stdout and stderr going to files in `work`; 0 when it failed.
+pid_t spawnLauncher(const std::vector<std::string>& args, const std::filesystem::path& work,
+                    const std::vector<std::string>& unset) {
     std::filesystem::create_directories(work);
     const std::filesystem::path outFile = work / "stdout.txt";
     const std::filesystem::path errFile = work / "stderr.txt";
@@ -42,20 +48,46 @@ RunResult runLauncher(const std::vector<std::string>& args, const std::filesyste
     posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    RunResult result;
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        result.err = "cannot start " + command[0];
+    return spawned == 0 ? pid : 0;
+}
+
+RunResult collect(pid_t pid, const std::filesystem::path& work, int status = -1) {
+    RunResult result;
+    if (pid == 0) {
+        result.err = std::string("cannot start ") + OX_BLOCKS_EXE;
         return result;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    if (status < 0) waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = readFile(outFile);
-    result.err = readFile(errFile);
+    result.out = readFile(work / "stdout.txt");
+    result.err = readFile(work / "stderr.txt");
     return result;
+}
+
+}  // namespace
+
+RunResult runLauncher(const std::vector<std::string>& args, const std::filesystem::path& work,
+                      const std::vector<std::string>& unset) {
+    return collect(spawnLauncher(args, work, unset), work);
+}
+
+RunResult runLauncherKilledAfter(const std::vector<std::string>& args, const std::filesystem::path& work,
+                                 int lines) {
+    const pid_t pid = spawnLauncher(args, work, {});
+    if (pid != 0) {
+        for (;;) {
+            const std::string out = readFile(work / "stdout.txt");
+            if (std::count(out.begin(), out.end(), '\n') >= lines) break;
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) return collect(pid, work, status);  // Ended first
+            usleep(2000);
+        }
+        kill(pid, SIGKILL);
+    }
+    return collect(pid, work);
 }
 
 }  // namespace scenario

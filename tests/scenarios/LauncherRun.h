@@ -19,6 +19,11 @@ struct RunResult {
 RunResult runLauncher(const std::vector<std::string>& args, const std::filesystem::path& work,
                       const std::vector<std::string>& unset = {});
 
+// The same, killed with SIGKILL as soon as it has printed `lines` lines on stdout (or
+// ended before that); exitCode is then 128 + 9.
+RunResult runLauncherKilledAfter(const std::vector<std::string>& args, const std::filesystem::path& work,
+                                 int lines);
+
 std::string readFile(const std::filesystem::path& path);
 
 }  // namespace scenario

@@ -43,11 +43,12 @@ const Restart kRestarts[] = {
      "until-state 2\n"
      "place 1 0 0\n"
      "until-state 2\n",
-     // The stocks are the saved ones, not the gift again.
+     // The stocks are the saved ones, not the gift again; the record has the last move's
+     // point too, kept by the end of its frame.
      "#args --time 1767225900 --tz UTC\n"
      "wait 3.4\n"
      "dump\n"
-     "#expect highScore == 11\n"
+     "#expect highScore == 12\n"
      "#expect jewels == 9\n"
      "#expect items[0].stock == 3\n"
      "#expect items[1].stock == 2\n"
@@ -55,12 +56,12 @@ const Restart kRestarts[] = {
      "#expect tutorialDone == true\n"
      "place 1 3 3\n"
      "dump\n"
-     "#expect labels.best == \"11\"\n"
+     "#expect labels.best == \"12\"\n"
      "#expect labels.jewel == \"9\"\n"
      "#expect labels.itemCounts == [\"3\", \"2\", \"3\"]\n"
      "#expect settings.Item2Cnt == 2\n"},
-    {"JewelOfTheLastMoveIsLostWithoutASave",
-     // The jewel is collected and the run ends before any further save.
+    {"JewelOfTheLastMoveIsKept",
+     // The jewel is collected and the run ends before any further save point.
      "#args --time 1767225600 --tz UTC --setting TUTORIAL=true\n"
      "wait 3.4\n"
      "place 1 3 3\n"
@@ -72,13 +73,13 @@ const Restart kRestarts[] = {
      "until-state 2\n"
      "dump\n"
      "#expect jewels == 1\n",
-     // The lifetime count was stored at once; the balance was not.
+     // The lifetime count was stored at once, the balance by the end of its frame.
      "#args --time 1767225900 --tz UTC\n"
      "wait 3.4\n"
      "dump\n"
-     "#expect jewels == 0\n"
+     "#expect jewels == 1\n"
      "#expect collectedJewels == 1\n"
-     "#expect settings.Jewel == 0\n"},
+     "#expect settings.Jewel == 1\n"},
     {"GiftNeverSavedIsGivenAgain",
      // The first run never leaves the title, so nothing saves the gift.
      "#args --time 1767225600 --tz UTC --setting TUTORIAL=true\n"

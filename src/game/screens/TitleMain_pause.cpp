@@ -78,6 +78,9 @@ bool TitleMain::pausableState(int state) const {
 
 void TitleMain::gamePause() {
     if (!pausableState(gameState)) return;
+    // A piece held by another finger goes back to its slot (an armed item is disarmed),
+    // so the pause keeps the state before the touch
+    cancelHeldTouch();
     savedState = gameState;
     gameState = STATE_PAUSE;
     pauseWindow->setVisible(true);
