@@ -63,34 +63,10 @@ std::optional<PieceDrag> pieceDragTo(const TitleMain& game, int slot, int column
 
 void setBoard(TitleMain& game, const std::array<std::string, 10>& rows) {
     for (int line = 0; line < 10; ++line) {
-        const int y = 9 - line;
         for (int x = 0; x < 10; ++x) {
-            C_Block* cell = game.boardCells[x][y];
-            if (!cell) continue;
             const int kind = kindOfChar(rows[line][x]).value_or(rules::EMPTY_KIND);
-            // At rest, as a recycled cell would be, then given its content.
-            cell->stopAllActions();
-            cell->removeAllChildren();
-            cell->setScale(1.f);
-            cell->setOpacity(255);
-            cell->setVisible(true);
-            cell->scheduled = false;
-            cell->clearOrder = 1;
-            cell->f_SetColor(kind);
-            cell->vacant = rules::emptyByKind(kind);
-            if (rules::emptyByKind(kind)) {
-                cell->setTexture("Block/BasicBlock.png");
-            } else if (rules::isColourKind(kind)) {
-                cell->setTexture(TitleMain::blockImage(kind));
-            } else {
-                // A pickup lies on a plain block, its icon as attachItem leaves it.
-                const int index = kind - rules::FIRST_PICKUP_KIND;
-                cell->setTexture(TitleMain::blockImage(0));
-                ox::Sprite* icon = ox::Sprite::create(TitleMain::itemImage("item/it%02dstage.png", index));
-                icon->setPosition(31.f, 31.f);
-                icon->setAnchorPoint({0.5f, 0.5f});
-                cell->addChild(icon, 2, 50 + index);
-            }
+            // A colour is drawn in its own picture; a pickup lies on a colour-0 block.
+            game.showSquare(x, 9 - line, kind, rules::isColourKind(kind) ? kind : 0);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include "data/GameKeeper.h"
+
 #include "GameAccess.h"
 #include "HostAnswers.h"
 #include "TextNumbers.h"
@@ -90,6 +92,9 @@ std::optional<std::string> ScriptRunner::runCommand(const ScriptCommand& c) {
         case Kind::Dump:
             // What host and SDK threads are still doing belongs in the dump, as in a frame.
             driver_.settle();
+            // And the kept game is on disk as the frames before left it: a run killed after
+            // this line comes back to at least what it shows.
+            GameKeeper::instance().flush();
             out_ << dumpState(sources_).dump() << std::endl;
             break;
         case Kind::Screenshot:

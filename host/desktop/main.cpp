@@ -21,6 +21,7 @@
 #include "StateDump.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/SdlBackend.h"
+#include "data/GameKeeper.h"
 #include "data/SaveKeys.h"
 #include "ox/Director.h"
 
@@ -85,6 +86,8 @@ int runScripted(const LauncherOptions& options) {
 int runSelfPlay(LauncherOptions options) {
     // The player's own progress stays untouched unless a data folder was named.
     if (!options.dataDirGiven) options.dataDir += "/selfplay";
+    // Each self-play starts at the title and keeps no game of its own.
+    GameKeeper::instance().setEnabled(false);
     options.settings.push_back({savekeys::TUTORIAL, true});
 
     ox::HeadlessBackend backend({float(options.screenWidth), float(options.screenHeight)});

@@ -27,6 +27,7 @@
 #include "puzzle/C_BlockManager.h"
 #include "puzzle/C_Item.h"
 #include "puzzle/Rules.h"
+#include "puzzle/SavedGame.h"
 
 // gameState values (5 is never set).
 enum GameStateValue : int {
@@ -111,6 +112,9 @@ class TitleMain : public ox::Layer,
     // [SECTION] Board (puzzle/TitleMain_board.cpp)
     ox::Vec2 squareCentre(int x, int y) const;
     static C_Block* newCell(const char* path);  // spriteURL, or a bare cell when the picture is missing
+    // Square (x, y) at rest showing kind, drawn with block picture 0..8 (any other: the
+    // plain square); a pickup kind gets its icon.
+    void showSquare(int x, int y, int kind, int picture);
     static std::string blockImage(int colour);  // "Block/B%d.png" with colour + 1
 
     // [SECTION] Deal (puzzle/TitleMain_deal.cpp)
@@ -402,6 +406,11 @@ class TitleMain : public ox::Layer,
     void noteKept();  // The store now holds the current values
     void startKeepingProgress();
     void stopKeepingProgress();
+    [[nodiscard]] bool gameInProgress() const;  // From the first deal to game over or Home, tutorial aside
+    [[nodiscard]] saved::Game savedGame() const;
+    void keepGameInProgress(
+        bool now);          // Kept while in progress (now: written before returning), else removed
+    bool resumeKeptGame();  // The kept game, paused; false when there is none to resume
 
     // Text table (data/TitleMain_text.cpp)
     void initStr();
@@ -416,6 +425,7 @@ class TitleMain : public ox::Layer,
     void createTitleBlock();
     void basicChildRemove();
     void returnToTitle(bool scoreDisplayReturns);  // Board branch and interface branch together
+    void slideToPlay();                            // The title leaves, the item row and the score bar come in
     void menuRanking();
     void menuAchievements();
     void menuOption();
@@ -485,6 +495,7 @@ class TitleMain : public ox::Layer,
         int jewels = 0;
         int stocks[3] = {0, 0, 0};
     } kept;
+    bool inSavePoint = false;  // SaveInfo is handing the store over
     // Items.
     bool firstItemStart = true;  // The next CreateItem round is the first game start of the run
     // Store.

@@ -92,6 +92,8 @@ bool TitleMain::init() {
     if (!ox::Layer::init()) return false;
     GetBlockData();
     CreateGameScene();
+    // A game an earlier run left unfinished comes back, paused
+    resumeKeptGame();
     startKeepingProgress();
     scheduleUpdate();
     setKeyboardEnabled(true);

@@ -105,6 +105,32 @@ void TitleMain::InitBlock(int x, int y) {
 }
 
 // ---------------------------------------------------------------------------
+// TitleMain::showSquare: a square at rest with the given content
+// ---------------------------------------------------------------------------
+void TitleMain::showSquare(int x, int y, int kind, int picture) {
+    C_Block* cell = boardCells[x][y];
+    // At rest, as a recycled cell would be, then given its content
+    cell->stopAllActions();
+    cell->removeAllChildren();
+    cell->setScale(1.f);
+    cell->setOpacity(255);
+    cell->setVisible(true);
+    cell->scheduled = false;
+    cell->clearOrder = 1;
+    cell->f_SetColor(kind);
+    cell->vacant = rules::emptyByKind(kind);
+    const bool block = !rules::emptyByKind(kind) && picture >= 0 && picture <= 8;
+    cell->setTexture(block ? blockImage(picture) : std::string("Block/BasicBlock.png"));
+    if (!rules::isPickupKind(kind)) return;
+    // A pickup's icon, as attachItem leaves it once grown
+    const int index = kind - rules::FIRST_PICKUP_KIND;
+    ox::Sprite* icon = ox::Sprite::create(itemImage("item/it%02dstage.png", index));
+    icon->setPosition(31.f, 31.f);
+    icon->setAnchorPoint(ox::Vec2(0.5f, 0.5f));
+    cell->addChild(icon, 2, 50 + index);
+}
+
+// ---------------------------------------------------------------------------
 // TitleMain::removeAllBlock
 // ---------------------------------------------------------------------------
 void TitleMain::removeAllBlock() {

@@ -1,9 +1,10 @@
 // What the screen shows is what the store keeps: after a record-setting drop and jewels
 // gained between save points, the run leaves the screen and is killed there, or simply
 // ends; either way settings.json then holds the record, the jewels and the stocks the last
-// dump showed.
+// dump showed. And a kept game that cannot be resumed never stops a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -80,6 +81,60 @@ TEST_P(ProgressKept, SettingsFileHoldsWhatTheDumpShowed) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, ProgressKept, testing::ValuesIn(kEndings),
                          [](const testing::TestParamInfo<Ending>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// A kept game that cannot be used: the run starts at the title as ever, saying so in one
+// line; a damaged file is set aside, another version's is left where it is.
+struct KeptFile {
+    const char* name;
+    const char* text;
+    bool setAside;
+    const char* says;
+};
+
+std::ostream& operator<<(std::ostream& os, const KeptFile& k) {
+    return os << k.name;
+}
+
+const KeptFile kKeptFiles[] = {
+    {"CutShort", "{\"version\": 1, \"board\": [\"....", true, "game.json is damaged; kept as"},
+    {"OutOfRange", "{\"version\": 1, \"score\": -4}", true, "game.json is damaged; kept as"},
+    {"AnotherVersion", "{\"version\": 7, \"grid\": []}", false,
+     "game.json is from another version of the game (version 7)"},
+};
+
+class KeptGameFile : public testing::TestWithParam<KeptFile> {};
+
+TEST_P(KeptGameFile, RunStartsAtTheTitleSayingSoOnce) {
+    const KeptFile& kept = GetParam();
+    const fs::path work =
+        fs::path(OX_BLOCKS_EXE).parent_path() / "scenario-runs" / ("keptfile_" + std::string(kept.name));
+    fs::remove_all(work);
+    const fs::path data = work / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "game.json") << kept.text;
+    std::ofstream(work / "script.txt") << "wait 3.4\ndump\n";
+    const scenario::RunResult run = scenario::runLauncher(
+        {"--headless", "--no-host", "--script", (work / "script.txt").string(), "--data-dir", data.string(),
+         "--time", "1767225600", "--setting", "TUTORIAL=true"},
+        work);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto dump = nlohmann::json::parse(run.out, nullptr, false);
+    EXPECT_EQ(dump["gameState"], 0);
+    EXPECT_EQ(dump["visible"]["pauseWindow"], false);
+    EXPECT_NE(run.err.find(kept.says), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(fs::exists(data / "game.json.bad"), kept.setAside);
+    EXPECT_EQ(fs::exists(data / "game.json"), !kept.setAside);
+    if (!kept.setAside) {
+        EXPECT_EQ(scenario::readFile(data / "game.json"), kept.text);
+    }
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeptGameFile, testing::ValuesIn(kKeptFiles),
+                         [](const testing::TestParamInfo<KeptFile>& row) {
                              return std::string(row.param.name);
                          });
 
