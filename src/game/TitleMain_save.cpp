@@ -29,11 +29,11 @@ std::string TitleMain::itemCountKey(int i) {
 // ============================================================================
 void TitleMain::SaveInfo() {
     auto* store = ox::Settings::getInstance();
-    store->setIntegerForKey(savekeys::HIGH_SCORE, highScore);
-    for (int i = 0; i < 3; ++i) store->setIntegerForKey(itemCountKey(i), items[i]->stock);
+    store->setIntegerForKey(savekeys::HIGH_SCORE, game_.highScore());
+    for (int i = 0; i < 3; ++i) store->setIntegerForKey(itemCountKey(i), game_.stock(i));
     // The stocks are saved, so the starting gift has been given for good.
     store->setBoolForKey(savekeys::START, true);
-    store->setIntegerForKey(savekeys::JEWEL, jewels);
+    store->setIntegerForKey(savekeys::JEWEL, game_.jewels());
     noteKept();
     // Handed to the store's background writer: a drop saves, and writing and syncing the
     // file here cost the frame 0.7 ms. The store is written at once on leaving the app.
@@ -45,10 +45,10 @@ void TitleMain::SaveInfo() {
 // ============================================================================
 void TitleMain::InitInfo() {
     auto* store = ox::Settings::getInstance();
-    highScore = store->getIntegerForKey(savekeys::HIGH_SCORE);
+    game_.setHighScore(store->getIntegerForKey(savekeys::HIGH_SCORE));
     reviewed = store->getBoolForKey(savekeys::REVIEW);
-    collectedJewels = counts::loaded(store->getIntegerForKey(savekeys::DELETE_JEWEL));
-    dealCount = 0;
+    game_.setCollectedJewels(counts::loaded(store->getIntegerForKey(savekeys::DELETE_JEWEL)));
+    game_.setDealCount(0);
     pickupSoundPlayed = false;
 
     createBanner(settings::BANNER_AD_UNIT, AdPosition::Bottom);
@@ -58,7 +58,7 @@ void TitleMain::InitInfo() {
     // The buttons load their stocks: the saved ones, or the gift of three while none is saved.
     for (int i = 0; i < 3; ++i) createItemButton(i);
 
-    highScore = std::max(0, highScore);
+    game_.setHighScore(std::max(0, game_.highScore()));
     // What was loaded is what the store holds; the hook writes only what changes from here.
     noteKept();
 }
@@ -67,26 +67,25 @@ void TitleMain::InitInfo() {
 // TitleMain::keepShownProgress, the store's write hook
 // ============================================================================
 void TitleMain::noteKept() {
-    kept.highScore = highScore;
-    kept.jewels = jewels;
-    for (int i = 0; i < 3; ++i) kept.stocks[i] = items[i] ? items[i]->stock : 0;
+    kept.highScore = game_.highScore();
+    kept.jewels = game_.jewels();
+    for (int i = 0; i < 3; ++i) kept.stocks[i] = game_.stock(i);
 }
 
 void TitleMain::keepShownProgress() {
-    // Between the save points the fields run ahead of the store; whatever writes the store
+    // Between the save points the model runs ahead of the store; whatever writes the store
     // (the end of every frame, leaving the screen, the end of the run) first gets the
     // record, the jewels and the stocks as the screen shows them. Only values that changed
     // are set, so a loaded value the game corrected (a negative count) stays as stored
     // until it changes.
     auto* store = ox::Settings::getInstance();
-    if (highScore != kept.highScore) store->setIntegerForKey(savekeys::HIGH_SCORE, highScore);
-    if (jewels != kept.jewels) store->setIntegerForKey(savekeys::JEWEL, jewels);
+    if (game_.highScore() != kept.highScore) store->setIntegerForKey(savekeys::HIGH_SCORE, game_.highScore());
+    if (game_.jewels() != kept.jewels) store->setIntegerForKey(savekeys::JEWEL, game_.jewels());
     // The stocks only once a save has recorded them: until then the buttons hold the
     // first run's gift, which "START" says is still to be given.
     if (store->getBoolForKey(savekeys::START)) {
         for (int i = 0; i < 3; ++i) {
-            if (items[i] && items[i]->stock != kept.stocks[i])
-                store->setIntegerForKey(itemCountKey(i), items[i]->stock);
+            if (game_.stock(i) != kept.stocks[i]) store->setIntegerForKey(itemCountKey(i), game_.stock(i));
         }
     }
     noteKept();
@@ -113,7 +112,7 @@ void TitleMain::highScoreCheck() {
         {20000, settings::ACH_SCORE_20000}, {30000, settings::ACH_SCORE_30000},
         {50000, settings::ACH_SCORE_50000}, {100000, settings::ACH_SCORE_100000},
     };
-    const int h = highScore;
+    const int h = game_.highScore();
     const bool signedIn = GooglePlayManager::isAuth();
     // Unlocking again on every call is harmless: the service ignores repeats.
     for (const auto& [threshold, id] : kScoreAchievements) {
