@@ -36,8 +36,7 @@ Json boardRows(const TitleMain& game) {
     for (int y = 9; y >= 0; --y) {
         std::string row;
         for (int x = 0; x < 10; ++x) {
-            const C_Block* cell = game.boardCells[x][y];
-            row += cell ? kindChar(cell->kind) : '.';
+            row += kindChar(game.model().square(x, y).kind);
         }
         rows.push_back(row);
     }
@@ -68,9 +67,9 @@ Json boardCells(const TitleMain& game) {
         for (int x = 0; x < 10; ++x) {
             const C_Block* preview = game.shadowCells[x][y];
             previewRow += preview && preview->isVisible() ? 'o' : '.';
-            const C_Block* cell = game.boardCells[x][y];
-            orderRow.push_back(cell && cell->scheduled ? cell->clearOrder : 0);
-            lookRow.push_back(cellLook(cell));
+            const puzzle::BoardSquare& square = game.model().square(x, y);
+            orderRow.push_back(square.scheduled ? square.clearOrder : 0);
+            lookRow.push_back(cellLook(game.boardCells[x][y]));
         }
         shadow.push_back(previewRow);
         orders.push_back(orderRow);
@@ -112,9 +111,10 @@ Json trayPieces(const TitleMain& game) {
             }
             cells.push_back(row);
         }
-        pieces.push_back({{"available", piece->available},
-                          {"cellCount", piece->cellCount},
-                          {"shapeIndex", piece->shapeIndex},
+        const puzzle::Offer& offer = game.model().offer(p);
+        pieces.push_back({{"available", offer.available},
+                          {"cellCount", offer.cellCount},
+                          {"shapeIndex", offer.shape},
                           {"columns", piece->columns},
                           {"rows", piece->rows},
                           {"centreX", shortestDecimal(piece->centreX)},
@@ -126,12 +126,13 @@ Json trayPieces(const TitleMain& game) {
 
 Json itemButtons(const TitleMain& game) {
     Json items = Json::array();
-    for (const C_Item* item : game.items) {
+    for (int i = 0; i < 3; ++i) {
+        const C_Item* item = game.items[i];
         if (!item) {
             items.push_back(nullptr);
             continue;
         }
-        items.push_back({{"stock", item->stock},
+        items.push_back({{"stock", game.model().stock(i)},
                          {"enabled", item->enabled},
                          {"image", textureOf(item)},
                          {"scale", shortestDecimal(item->getScale())}});
@@ -284,28 +285,29 @@ nlohmann::ordered_json dumpState(DumpSources& sources) {
     out["scene"] = game ? "game" : "splash";
     if (!game) return out;
 
-    out["gameState"] = game->gameState;
-    out["savedState"] = game->savedState;
-    out["score"] = game->score;
-    out["highScore"] = game->highScore;
-    out["jewels"] = game->jewels;
-    out["collectedJewels"] = game->collectedJewels;
+    const puzzle::Game& model = game->model();
+    out["gameState"] = static_cast<int>(model.phase());
+    out["savedState"] = static_cast<int>(model.savedPhase());
+    out["score"] = model.score();
+    out["highScore"] = model.highScore();
+    out["jewels"] = model.jewels();
+    out["collectedJewels"] = model.collectedJewels();
     out["tutorialDone"] = game->tutorialDone;
     out["tutorialStep"] = game->tutorialStep;
     out["selectedPiece"] = game->selectedPiece;
     out["allSlotsOpen"] = game->allSlotsOpen;
     out["touchLock"] = game->touchLock;
-    out["pickupPending"] = game->pickupPending;
-    out["titleDealDone"] = game->titleDealDone;
-    out["dealCount"] = game->dealCount;
+    out["pickupPending"] = model.pickupPending();
+    out["titleDealDone"] = model.titleDealDone();
+    out["dealCount"] = model.dealCount();
     out["retryCount"] = game->retryCount;
     out["reviewCounter"] = game->reviewCounter;
     out["reviewed"] = game->reviewed;
     out["soundOff"] = game->soundOff;
     out["bombClear"] = game->bombClear;
     out["bestPulsed"] = game->bestPulsed;
-    out["randState"] = static_cast<uint32_t>(game->randState);
-    out["blockRates"] = game->blockRates;
+    out["randState"] = static_cast<uint32_t>(model.generator().state());
+    out["blockRates"] = model.rates();
     out["board"] = boardRows(*game);
     out["tray"] = trayPieces(*game);
     out["cells"] = boardCells(*game);

@@ -165,6 +165,7 @@ std::string toJson(const Game& game) {
     doc["stocks"] = game.stocks;
     doc["dealCount"] = game.dealCount;
     doc["blockRates"] = game.blockRates;
+    doc["randSeed"] = game.randSeed;
     doc["randState"] = game.randState;
     doc["pickupPending"] = game.pickupPending;
     return doc.dump(1) + "\n";
@@ -205,6 +206,7 @@ ReadResult fromJson(const std::string& text) {
     if (r.ok()) std::copy(stocks.begin(), stocks.end(), game.stocks.begin());
     game.dealCount = r.number(doc, "dealCount", 0, INT_MAX);
     game.blockRates = r.numbers(doc, "blockRates", 6, INT16_MIN, INT16_MAX);
+    game.randSeed = r.number(doc, "randSeed", INT_MIN, INT_MAX);
     game.randState = r.number(doc, "randState", INT_MIN, INT_MAX);
     game.pickupPending = r.flag(doc, "pickupPending");
     if (!r.ok()) {

@@ -49,6 +49,7 @@ struct Game {
     std::array<int, 3> stocks{};  // Item stocks, by item kind
     int dealCount = 0;            // Deals since the last large piece
     std::vector<int> blockRates;  // The dealing weights in force (six)
+    int randSeed = 0;             // The generator's seed
     int randState = 0;            // The generator's state
     bool pickupPending = false;   // A pickup waits for the next commit
     friend bool operator==(const Game&, const Game&) = default;

@@ -27,6 +27,7 @@ saved::Game sample() {
     game.stocks = {0, 2, 999999999};
     game.dealCount = 5;
     game.blockRates = {1, 5, 10, 29, 30, 25};
+    game.randSeed = 1767225855;
     game.randState = -1234567;
     game.pickupPending = true;
     return game;

@@ -31,11 +31,11 @@ std::string TitleMain::itemCountKey(int i) {
 // ============================================================================
 void TitleMain::SaveInfo() {
     auto* store = ox::Settings::getInstance();
-    store->setIntegerForKey(savekeys::HIGH_SCORE, highScore);
-    for (int i = 0; i < 3; ++i) store->setIntegerForKey(itemCountKey(i), items[i]->stock);
+    store->setIntegerForKey(savekeys::HIGH_SCORE, game_.highScore());
+    for (int i = 0; i < 3; ++i) store->setIntegerForKey(itemCountKey(i), game_.stock(i));
     // The stocks are saved, so the starting gift has been given for good.
     store->setBoolForKey(savekeys::START, true);
-    store->setIntegerForKey(savekeys::JEWEL, jewels);
+    store->setIntegerForKey(savekeys::JEWEL, game_.jewels());
     noteKept();
     // Handed to the store's background writer: a drop saves, and writing and syncing the
     // file here cost the frame 0.7 ms. The store is written at once on leaving the app.
@@ -51,10 +51,10 @@ void TitleMain::SaveInfo() {
 // ============================================================================
 void TitleMain::InitInfo() {
     auto* store = ox::Settings::getInstance();
-    highScore = store->getIntegerForKey(savekeys::HIGH_SCORE);
+    game_.setHighScore(store->getIntegerForKey(savekeys::HIGH_SCORE));
     reviewed = store->getBoolForKey(savekeys::REVIEW);
-    collectedJewels = counts::loaded(store->getIntegerForKey(savekeys::DELETE_JEWEL));
-    dealCount = 0;
+    game_.setCollectedJewels(counts::loaded(store->getIntegerForKey(savekeys::DELETE_JEWEL)));
+    game_.setDealCount(0);
     pickupSoundPlayed = false;
 
     createBanner(settings::BANNER_AD_UNIT, AdPosition::Bottom);
@@ -64,7 +64,7 @@ void TitleMain::InitInfo() {
     // The buttons load their stocks: the saved ones, or the gift of three while none is saved.
     for (int i = 0; i < 3; ++i) createItemButton(i);
 
-    highScore = std::max(0, highScore);
+    game_.setHighScore(std::max(0, game_.highScore()));
     // What was loaded is what the store holds; the hook writes only what changes from here.
     noteKept();
 }
@@ -73,26 +73,25 @@ void TitleMain::InitInfo() {
 // TitleMain::keepShownProgress, the store's write hook
 // ============================================================================
 void TitleMain::noteKept() {
-    kept.highScore = highScore;
-    kept.jewels = jewels;
-    for (int i = 0; i < 3; ++i) kept.stocks[i] = items[i] ? items[i]->stock : 0;
+    kept.highScore = game_.highScore();
+    kept.jewels = game_.jewels();
+    for (int i = 0; i < 3; ++i) kept.stocks[i] = game_.stock(i);
 }
 
 void TitleMain::keepShownProgress() {
-    // Between the save points the fields run ahead of the store; whatever writes the store
+    // Between the save points the model runs ahead of the store; whatever writes the store
     // (the end of every frame, leaving the screen, the end of the run) first gets the
     // record, the jewels and the stocks as the screen shows them. Only values that changed
     // are set, so a loaded value the game corrected (a negative count) stays as stored
     // until it changes.
     auto* store = ox::Settings::getInstance();
-    if (highScore != kept.highScore) store->setIntegerForKey(savekeys::HIGH_SCORE, highScore);
-    if (jewels != kept.jewels) store->setIntegerForKey(savekeys::JEWEL, jewels);
+    if (game_.highScore() != kept.highScore) store->setIntegerForKey(savekeys::HIGH_SCORE, game_.highScore());
+    if (game_.jewels() != kept.jewels) store->setIntegerForKey(savekeys::JEWEL, game_.jewels());
     // The stocks only once a save has recorded them: until then the buttons hold the
     // first run's gift, which "START" says is still to be given.
     if (store->getBoolForKey(savekeys::START)) {
         for (int i = 0; i < 3; ++i) {
-            if (items[i] && items[i]->stock != kept.stocks[i])
-                store->setIntegerForKey(itemCountKey(i), items[i]->stock);
+            if (game_.stock(i) != kept.stocks[i]) store->setIntegerForKey(itemCountKey(i), game_.stock(i));
         }
     }
     noteKept();
@@ -122,7 +121,7 @@ void TitleMain::highScoreCheck() {
         {20000, settings::ACH_SCORE_20000}, {30000, settings::ACH_SCORE_30000},
         {50000, settings::ACH_SCORE_50000}, {100000, settings::ACH_SCORE_100000},
     };
-    const int h = highScore;
+    const int h = game_.highScore();
     const bool signedIn = GooglePlayManager::isAuth();
     // Unlocking again on every call is harmless: the service ignores repeats.
     for (const auto& [threshold, id] : kScoreAchievements) {
@@ -153,11 +152,10 @@ int pictureOf(const C_Block& cell) {
 }  // namespace
 
 bool TitleMain::gameInProgress() const {
-    // The tutorial is not kept: it starts over as it always has. An item being used is
-    // kept as it was before the use until its effect has settled.
-    const int state = gameState == STATE_PAUSE ? savedState : gameState;
+    // The tutorial is not kept: it starts over as it always has.
+    const puzzle::Phase phase = game_.phase() == STATE_PAUSE ? game_.savedPhase() : game_.phase();
     if (!tutorialDone || tutorialStep != -1) return false;
-    switch (state) {
+    switch (phase) {
         case STATE_PLAY:
         case STATE_DRAG:
         case STATE_DEAL:
@@ -173,37 +171,35 @@ bool TitleMain::gameInProgress() const {
 }
 
 saved::Game TitleMain::savedGame() const {
+    // The model holds the game; the pictures the blocks are drawn with are the view's.
     saved::Game game;
     for (int x = 0; x < rules::BOARD_SIZE; ++x) {
         for (int y = 0; y < rules::BOARD_SIZE; ++y) {
-            const C_Block& square = *boardCells[x][y];
+            const int kind = game_.square(x, y).kind;
             // A cleared square is empty at once, though its block is still vanishing
-            game.board[x][y] = {square.kind,
-                                rules::emptyByKind(square.kind) ? saved::PLAIN_PICTURE : pictureOf(square)};
+            game.board[x][y] = {
+                kind, rules::emptyByKind(kind) ? saved::PLAIN_PICTURE : pictureOf(*boardCells[x][y])};
         }
     }
     for (int p = 0; p < 3; ++p) {
-        saved::Piece& piece = game.tray[p];
+        const puzzle::Offer& offer = game_.offer(p);
         const std::vector<C_Block*> cells = occupiedCells(p);
-        piece.available = !cells.empty();
+        saved::Piece& piece = game.tray[p];
+        piece.available = offer.available && !cells.empty();
         if (!piece.available) continue;
-        piece.shape = tray[p]->shapeIndex;
+        piece.shape = offer.shape;
         piece.kind = cells.front()->kind;
         piece.picture = std::max(0, pictureOf(*cells.front()));
-        for (int x = 0; x < 5; ++x) {
-            for (int y = 0; y < 5; ++y) {
-                const C_Block* cell = pieceCells[p][x][y].get();
-                piece.cells[x][y] = cell && !rules::emptyByKind(cell->kind);
-            }
-        }
+        piece.cells = offer.cells;
     }
-    game.score = score;
+    game.score = game_.score();
     game.bestPulsed = bestPulsed;
-    for (int i = 0; i < 3; ++i) game.stocks[i] = items[i]->stock;
-    game.dealCount = dealCount;
-    game.blockRates = blockRates;
-    game.randState = randState;
-    game.pickupPending = pickupPending;
+    for (int i = 0; i < 3; ++i) game.stocks[i] = game_.stock(i);
+    game.dealCount = game_.dealCount();
+    game.blockRates = game_.rates();
+    game.randSeed = game_.generator().seedValue();
+    game.randState = game_.generator().state();
+    game.pickupPending = game_.pickupPending();
     return game;
 }
 
@@ -215,8 +211,8 @@ void TitleMain::keepGameInProgress(bool now) {
     }
     // While an item takes effect the stock is already spent but the pieces not yet
     // changed: the game stays kept as it was before the item.
-    const int state = gameState == STATE_PAUSE ? savedState : gameState;
-    if (state != STATE_ITEM_SETTLE)
+    const puzzle::Phase phase = game_.phase() == STATE_PAUSE ? game_.savedPhase() : game_.phase();
+    if (phase != STATE_ITEM_SETTLE)
         keeper.keep(savedGame(), now);
     else if (now)
         keeper.flush();
@@ -229,44 +225,53 @@ bool TitleMain::resumeKeptGame() {
     if (!kept) return false;
     const saved::Game& game = *kept;
 
-    // The board and the offers as they were
+    // The board as it was, each block in the picture it had
     for (int x = 0; x < rules::BOARD_SIZE; ++x) {
-        for (int y = 0; y < rules::BOARD_SIZE; ++y)
-            showSquare(x, y, game.board[x][y].kind, game.board[x][y].picture);
+        for (int y = 0; y < rules::BOARD_SIZE; ++y) game_.putBlock(x, y, game.board[x][y].kind);
     }
-    for (int p = 0; p < 3; ++p) {
-        const saved::Piece& saved = game.tray[p];
-        C_BlockManager& piece = *tray[p];
-        piece.cellCount = piece.columns = piece.rows = 0;
-        piece.left = piece.right = piece.bottom = piece.top = 0.f;
-        piece.shapeIndex = saved.shape;
-        for (int x = 0; x < 5; ++x) {
-            for (int y = 0; y < 5; ++y) workShape[x][y] = saved.available && saved.cells[x][y] ? 1 : 0;
+    showBoard();
+    for (int x = 0; x < rules::BOARD_SIZE; ++x) {
+        for (int y = 0; y < rules::BOARD_SIZE; ++y) {
+            const saved::Square& square = game.board[x][y];
+            if (!rules::emptyByKind(square.kind) && square.picture != saved::PLAIN_PICTURE)
+                boardCells[x][y]->setTexture(blockImage(square.picture));
         }
-        buildPieceCells(p, "Block/B1.png", saved.kind, saved.picture, 26.25f);
-        if (saved.available) {
+    }
+    // The offers as they were
+    game_.resetOfferCounts();
+    for (int p = 0; p < 3; ++p) {
+        const saved::Piece& offer = game.tray[p];
+        C_BlockManager& piece = *tray[p];
+        piece.columns = piece.rows = 0;
+        piece.left = piece.right = piece.bottom = piece.top = 0.f;
+        game_.offerShape(p, offer.shape);
+        for (int x = 0; x < 5; ++x) {
+            for (int y = 0; y < 5; ++y) workShape[x][y] = offer.available && offer.cells[x][y] ? 1 : 0;
+        }
+        buildPieceCells(p, "Block/B1.png", offer.kind, offer.picture, 26.25f);
+        if (offer.available) {
             placePieceInSlot(p, 4);
         } else {
-            piece.available = false;
+            game_.setOfferAvailable(p, false);
         }
     }
     SetInitMidPos();
 
     // The counts and the deal state
-    score = game.score;
-    highScore = std::max(highScore, score);
+    game_.setScore(game.score);
+    game_.setHighScore(std::max(game_.highScore(), game.score));
     bestPulsed = game.bestPulsed;
     for (int i = 0; i < 3; ++i) {
-        items[i]->stock = game.stocks[i];
+        game_.setStock(i, game.stocks[i]);
         CreateItem(i);
     }
     updateItem();
-    dealCount = game.dealCount;
-    blockRates = game.blockRates;
-    randState = game.randState;
-    pickupPending = game.pickupPending;
+    game_.setDealCount(game.dealCount);
+    game_.setRates(game.blockRates);
+    game_.restoreGenerator(game.randSeed, game.randState);
+    game_.setPickupPending(game.pickupPending);
+    game_.setTitleDealDone(true);
     allSlotsOpen = true;
-    titleDealDone = true;
     selectedPiece = 3;
     UpdateScore();
 
@@ -274,8 +279,8 @@ bool TitleMain::resumeKeptGame() {
     titleGuide->setVisible(false);
     titleGuide->stopAllActions();
     slideToPlay();
-    savedState = STATE_CHECK;
-    gameState = STATE_PAUSE;
+    game_.setSavedPhase(STATE_CHECK);
+    game_.setPhase(STATE_PAUSE);
     pauseWindow->setVisible(true);
     return true;
 }
