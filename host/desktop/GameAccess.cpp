@@ -52,9 +52,11 @@ std::optional<PieceDrag> pieceDragTo(const TitleMain& game, int slot, int column
     // A held cell sits at (finger.x - centreX + k home.x, finger.y + h + 100 - centreY + k home.y);
     // solve for the finger that puts the corner on the square's centre.
     const C_BlockManager& piece = *game.tray[slot];
-    const geometry::Point square = geometry::squareCentre(game.boardOriginX, game.boardOriginY, column, row);
+    const TitleMain::Layout layout = game.layout();
+    const geometry::Point square =
+        geometry::squareCentre(layout.boardOriginX, layout.boardOriginY, column, row);
     PieceDrag drag;
-    drag.start = {game.visibleSize.width / 2 + (slot - 1) * game.slotSpacing, game.trayY};
+    drag.start = {layout.visibleSize.width / 2 + (slot - 1) * layout.slotSpacing, layout.trayY};
     drag.finger = {square.x + piece.centreX - geometry::HELD_SPREAD * minX,
                    square.y - geometry::liftForRows(piece.rows) - geometry::HELD_RAISE + piece.centreY -
                        geometry::HELD_SPREAD * minY};

@@ -152,16 +152,17 @@ void SelfPlayer::endGame(TitleMain& game) {
     if (!ended_) {
         ++summary_.games;
         // The game-over labels hold the final score (the play score is already reset).
-        const std::string score = game.gameOverScoreLabel ? game.gameOverScoreLabel->getString() : "?";
+        const std::string score =
+            game.nodes().gameOverScoreLabel ? game.nodes().gameOverScoreLabel->getString() : "?";
         summary_.bestScore = std::max(summary_.bestScore, std::atoi(score.c_str()));
         printGame(score, true);
         ended_ = true;
     }
     if (game.model().phase() == STATE_REVIEW) {
         driver_.keyReleased(static_cast<int>(ox::KeyCode::BACK));
-    } else if (game.gameOverWindow) {
+    } else if (game.nodes().gameOverWindow) {
         // The retry button of the game-over window.
-        driver_.tap(game.gameOverWindow->convertToWorldSpace({game.X(6), game.Y(2)}));
+        driver_.tap(game.nodes().gameOverWindow->convertToWorldSpace({game.X(6), game.Y(2)}));
     }
 }
 

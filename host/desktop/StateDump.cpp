@@ -141,20 +141,20 @@ Json itemButtons(const TitleMain& game) {
 }
 
 Json visibility(const TitleMain& game) {
-    return {{"pauseWindow", visible(game.pauseWindow)},
-            {"gameOverWindow", visible(game.gameOverWindow)},
-            {"optionWindow", visible(game.optionWindow)},
-            {"storeWindow", visible(game.storeWindow)},
-            {"reviewWindow", visible(game.reviewWindow)},
-            {"titleGuide", visible(game.titleGuide)},
-            {"tileGuide", visible(game.tileGuide)},
-            {"tutorialBlink", visible(game.tutorialBlink)},
-            {"tutorialGuide", visible(game.tutorialGuide)},
-            {"cafeMenu", visible(game.cafeMenu)},
-            {"pauseSoundOnMenu", visible(game.pauseSoundOnMenu)},
-            {"pauseSoundOffMenu", visible(game.pauseSoundOffMenu)},
-            {"optionSoundOnMenu", visible(game.optionSoundOnMenu)},
-            {"optionSoundOffMenu", visible(game.optionSoundOffMenu)}};
+    return {{"pauseWindow", visible(game.nodes().pauseWindow)},
+            {"gameOverWindow", visible(game.nodes().gameOverWindow)},
+            {"optionWindow", visible(game.nodes().optionWindow)},
+            {"storeWindow", visible(game.nodes().storeWindow)},
+            {"reviewWindow", visible(game.nodes().reviewWindow)},
+            {"titleGuide", visible(game.nodes().titleGuide)},
+            {"tileGuide", visible(game.nodes().tileGuide)},
+            {"tutorialBlink", visible(game.nodes().tutorialBlink)},
+            {"tutorialGuide", visible(game.nodes().tutorialGuide)},
+            {"cafeMenu", visible(game.nodes().cafeMenu)},
+            {"pauseSoundOnMenu", visible(game.nodes().pauseSoundOnMenu)},
+            {"pauseSoundOffMenu", visible(game.nodes().pauseSoundOffMenu)},
+            {"optionSoundOnMenu", visible(game.nodes().optionSoundOnMenu)},
+            {"optionSoundOffMenu", visible(game.nodes().optionSoundOffMenu)}};
 }
 
 // The texts of every label in a window, in drawing order.
@@ -168,9 +168,9 @@ void collectTexts(const ox::Node* node, Json& texts) {
 
 Json windowCaptions(const TitleMain& game) {
     const std::pair<const char*, const ox::Node*> windows[] = {
-        {"pauseWindow", game.pauseWindow},       {"optionWindow", game.optionWindow},
-        {"gameOverWindow", game.gameOverWindow}, {"storeWindow", game.storeWindow},
-        {"reviewWindow", game.reviewWindow},
+        {"pauseWindow", game.nodes().pauseWindow},       {"optionWindow", game.nodes().optionWindow},
+        {"gameOverWindow", game.nodes().gameOverWindow}, {"storeWindow", game.nodes().storeWindow},
+        {"reviewWindow", game.nodes().reviewWindow},
     };
     Json out = Json::object();
     for (const auto& [name, window] : windows) {
@@ -185,15 +185,15 @@ Json labels(const TitleMain& game) {
     Json itemCounts = Json::array();
     Json storeCounts = Json::array();
     for (int i = 0; i < 3; ++i) {
-        itemCounts.push_back(labelText(game.itemCountLabels[i]));
-        storeCounts.push_back(labelText(game.storeCountLabels[i]));
+        itemCounts.push_back(labelText(game.nodes().itemCountLabels[i]));
+        storeCounts.push_back(labelText(game.nodes().storeCountLabels[i]));
     }
-    return {{"score", labelText(game.scoreLabel)},
-            {"best", labelText(game.bestLabel)},
-            {"jewel", labelText(game.jewelLabel)},
-            {"gameOverScore", labelText(game.gameOverScoreLabel)},
-            {"gameOverBest", labelText(game.gameOverBestLabel)},
-            {"storeJewel", labelText(game.storeJewelLabel)},
+    return {{"score", labelText(game.nodes().scoreLabel)},
+            {"best", labelText(game.nodes().bestLabel)},
+            {"jewel", labelText(game.nodes().jewelLabel)},
+            {"gameOverScore", labelText(game.nodes().gameOverScoreLabel)},
+            {"gameOverBest", labelText(game.nodes().gameOverBestLabel)},
+            {"storeJewel", labelText(game.nodes().storeJewelLabel)},
             {"itemCounts", itemCounts},
             {"storeCounts", storeCounts},
             {"captions", windowCaptions(game)}};
@@ -202,7 +202,7 @@ Json labels(const TitleMain& game) {
 // The colour of each store row ([r, g, b]): grey while the balance cannot pay for it.
 Json storeRowColours(const TitleMain& game) {
     Json out = Json::array();
-    for (const ox::Sprite* row : game.storeRows) {
+    for (const ox::Sprite* row : game.nodes().storeRows) {
         const ox::Color3B c = row ? row->getColor() : ox::Color3B();
         out.push_back({c.r, c.g, c.b});
     }
@@ -265,13 +265,14 @@ Json playGames() {
 }
 
 Json layout(const TitleMain& game) {
-    return {{"visibleWidth", shortestDecimal(game.visibleSize.width)},
-            {"visibleHeight", shortestDecimal(game.visibleSize.height)},
-            {"boardOriginX", shortestDecimal(game.boardOriginX)},
-            {"boardOriginY", shortestDecimal(game.boardOriginY)},
-            {"trayY", shortestDecimal(game.trayY)},
-            {"slotSpacing", shortestDecimal(game.slotSpacing)},
-            {"itemBarY", shortestDecimal(game.itemBarY)}};
+    const TitleMain::Layout values = game.layout();
+    return {{"visibleWidth", shortestDecimal(values.visibleSize.width)},
+            {"visibleHeight", shortestDecimal(values.visibleSize.height)},
+            {"boardOriginX", shortestDecimal(values.boardOriginX)},
+            {"boardOriginY", shortestDecimal(values.boardOriginY)},
+            {"trayY", shortestDecimal(values.trayY)},
+            {"slotSpacing", shortestDecimal(values.slotSpacing)},
+            {"itemBarY", shortestDecimal(values.itemBarY)}};
 }
 
 }  // namespace
@@ -316,9 +317,9 @@ nlohmann::ordered_json dumpState(DumpSources& sources) {
     out["visible"] = visibility(*game);
     out["labels"] = labels(*game);
     out["storeRowColours"] = storeRowColours(*game);
-    out["tutorialBlinkImage"] = textureOf(game->tutorialBlink);
+    out["tutorialBlinkImage"] = textureOf(game->nodes().tutorialBlink);
     out["clearColour"] = colour(director->getClearColor());
-    out["texts"] = game->textTable;
+    out["texts"] = game->texts();
     out["settings"] = storedSettings();
     out["sounds"] = sounds(sources.audio);
     out["host"] = hostCalls(sources.journal);

@@ -26,30 +26,32 @@ std::optional<saved::Game> GameKeeper::load() {
     if (!enabled_) return std::nullopt;
     const std::string file = path();
     std::optional<saved::Game> game;
-    ox::durable::load(file, [&](const std::string& text) {
+    const ox::durable::LoadResult loaded = ox::durable::load(file, [&](const std::string& text) {
         const saved::ReadResult read = saved::fromJson(text);
         switch (read.outcome) {
             case saved::Read::Game:
                 game = read.game;
                 fileMayExist_ = true;
-                return true;
+                break;
             case saved::Read::OtherVersion:
                 // Perhaps a later version's: not ours to use or to remove.
                 std::fprintf(stderr,
                              "%s is from another version of the game (version %d); it is left as it is\n",
                              file.c_str(), read.version);
-                return true;
+                break;
             case saved::Read::Damaged:
-                break;  // Set aside by the loader, which says so in one line
+                return ox::durable::Verdict{read.why, "the title screen"};
         }
-        return false;
+        return ox::durable::Verdict{};
     });
+    // A file that could not be read may hold a sound game: it is never written over.
+    refused_ = loaded.outcome == ox::durable::LoadResult::Refused;
     kept_ = game;
     return game;
 }
 
 void GameKeeper::keep(const saved::Game& game, bool now) {
-    if (!enabled_) return;
+    if (!enabled_ || refused_) return;
     if (!kept_ || !(*kept_ == game)) {
         kept_ = game;
         fileMayExist_ = true;
@@ -60,7 +62,7 @@ void GameKeeper::keep(const saved::Game& game, bool now) {
 }
 
 void GameKeeper::forget(bool now) {
-    if (!enabled_) return;
+    if (!enabled_ || refused_) return;
     if (fileMayExist_) {
         kept_.reset();
         fileMayExist_ = false;

@@ -1,9 +1,9 @@
 // The game in progress kept in "game.json" in the data folder, through the durable
 // writer: replaced atomically in the background by the end of each frame in which it
 // changed, written at once when the store is (leaving the screen, the end of a run), and
-// removed when the game ends. A damaged or unreadable file is set aside as
-// "game.json.bad" with one line on stderr; a file of another version is left alone, with
-// one line, and never used.
+// removed when the game ends. A damaged file is set aside as "game.json.bad" with one line
+// on stderr; a file that cannot be read, or one of another version, is left alone, with
+// one line, and never used (the unreadable one is not written over either).
 #pragma once
 
 #include <memory>
@@ -42,4 +42,5 @@ class GameKeeper {
     std::optional<saved::Game> kept_;  // What the file holds or is about to
     bool fileMayExist_ = true;         // Until loaded or removed, a file of ours may be there
     bool enabled_ = true;
+    bool refused_ = false;  // The file could not be read: it is left alone for the whole run
 };

@@ -196,37 +196,15 @@ class TitleMain : public ox::Layer,
     void menuLinkUrl();
 
     // [SECTION] Shared data members, in declaration order
-    ox::Size visibleSize;
     bool tutorialDone = false;
     int tutorialStep = -1;
     bool reviewed = false;
     int retryCount = 0;
     int reviewCounter = 5;
-    // Layout values (setObjectPostion) the launcher aims by; the rest are private.
-    float boardOriginX = 0.f;
-    float boardOriginY = 0.f;
-    float itemBarY = 0.f;
-    float trayY = 0.f;
-    float slotSpacing = 0.f;
-    std::vector<std::string> textTable;  // Entry 0 the language code, 1..21 the file's lines
     bool soundOff = false;
     bool bestPulsed = false;
-    ox::Node* pauseWindow = nullptr;
-    ox::Node* gameOverWindow = nullptr;
-    ox::Node* optionWindow = nullptr;
-    ox::Node* storeWindow = nullptr;
-    ox::Sprite* titleGuide = nullptr;
-    ox::Sprite* tileGuide = nullptr;
-    ox::Sprite* tutorialBlink = nullptr;
-    ox::Sprite* tutorialGuide = nullptr;
     ox::RefArray* clearList = nullptr;  // Retained by the layer
     C_Item* items[3] = {nullptr, nullptr, nullptr};
-    ox::Label* scoreLabel = nullptr;
-    ox::Label* bestLabel = nullptr;
-    ox::Label* jewelLabel = nullptr;
-    ox::Label* gameOverScoreLabel = nullptr;
-    ox::Label* gameOverBestLabel = nullptr;
-    ox::Node* reviewWindow = nullptr;
     bool allSlotsOpen = false;
     C_Block* boardCells[10][10] = {};         // [x][y]
     C_Block* shadowCells[10][10] = {};        // [x][y]
@@ -236,41 +214,70 @@ class TitleMain : public ox::Layer,
     int touchLock = 0;
 
     // [SECTION] Members of one concern
-    // Heads-up display and hints (layout).
-    ox::Sprite* topScorePanel = nullptr;
-    ox::MenuItemImage* pauseButton = nullptr;
-    ox::Sprite* guideBrick2 = nullptr;
-    ox::Sprite* guideBrick3 = nullptr;
-    ox::Sprite* guideBrick4 = nullptr;
     // Deal.
     int workShape[5][5] = {};
     // Clearing.
     bool bombClear = false;
-    // Items.
-    ox::Label* itemCountLabels[3] = {nullptr, nullptr, nullptr};
-    // Title.
-    ox::Sprite* titleLogo = nullptr;
-    ox::MenuItemImage* cafeButton = nullptr;
-    ox::Menu* cafeMenu = nullptr;
-    ox::MenuItemImage* rankingButton = nullptr;
-    ox::MenuItemImage* achievementsButton = nullptr;
-    ox::MenuItemImage* storeButton = nullptr;
-    ox::MenuItemImage* optionButton = nullptr;
-    ox::MenuItemImage* tutorialButton = nullptr;
-    // Pause and options.
-    ox::Menu* pauseSoundOnMenu = nullptr;
-    ox::Menu* pauseSoundOffMenu = nullptr;
-    ox::Menu* optionSoundOnMenu = nullptr;
-    ox::Menu* optionSoundOffMenu = nullptr;
-    // Store.
-    ox::Label* storeJewelLabel = nullptr;
-    ox::Sprite* storeRows[3] = {nullptr, nullptr, nullptr};
-    ox::Label* storeCountLabels[3] = {nullptr, nullptr, nullptr};
-    ox::Sprite* storeCloseRow = nullptr;
-    ox::Node* pressedButton = nullptr;  // Shared with the review window
+
+    // The nodes the launcher reads (the dump, the node table, the self-play): a copy of
+    // the pointers, by the members' names.
+    struct Nodes {
+        const ox::Node* pauseWindow = {};
+        const ox::Node* gameOverWindow = {};
+        const ox::Node* optionWindow = {};
+        const ox::Node* storeWindow = {};
+        const ox::Sprite* titleGuide = {};
+        const ox::Sprite* tileGuide = {};
+        const ox::Sprite* tutorialBlink = {};
+        const ox::Sprite* tutorialGuide = {};
+        const ox::Label* scoreLabel = {};
+        const ox::Label* bestLabel = {};
+        const ox::Label* jewelLabel = {};
+        const ox::Label* gameOverScoreLabel = {};
+        const ox::Label* gameOverBestLabel = {};
+        const ox::Node* reviewWindow = {};
+        const ox::Sprite* topScorePanel = {};
+        const ox::MenuItemImage* pauseButton = {};
+        const ox::Sprite* guideBrick2 = {};
+        const ox::Sprite* guideBrick3 = {};
+        const ox::Sprite* guideBrick4 = {};
+        const ox::Label* itemCountLabels[3] = {};
+        const ox::Sprite* titleLogo = {};
+        const ox::MenuItemImage* cafeButton = {};
+        const ox::Menu* cafeMenu = {};
+        const ox::MenuItemImage* rankingButton = {};
+        const ox::MenuItemImage* achievementsButton = {};
+        const ox::MenuItemImage* storeButton = {};
+        const ox::MenuItemImage* optionButton = {};
+        const ox::MenuItemImage* tutorialButton = {};
+        const ox::Menu* pauseSoundOnMenu = {};
+        const ox::Menu* pauseSoundOffMenu = {};
+        const ox::Menu* optionSoundOnMenu = {};
+        const ox::Menu* optionSoundOffMenu = {};
+        const ox::Label* storeJewelLabel = {};
+        const ox::Sprite* storeRows[3] = {};
+        const ox::Label* storeCountLabels[3] = {};
+        const ox::Sprite* storeCloseRow = {};
+        const ox::Node* pressedButton = {};
+    };
+    [[nodiscard]] Nodes nodes() const;
+
+    // The layout values the launcher aims its touches by and the dump shows.
+    struct Layout {
+        ox::Size visibleSize;
+        float boardOriginX = 0.f;
+        float boardOriginY = 0.f;
+        float itemBarY = 0.f;
+        float trayY = 0.f;
+        float slotSpacing = 0.f;
+    };
+    [[nodiscard]] Layout layout() const {
+        return {visibleSize, boardOriginX, boardOriginY, itemBarY, trayY, slotSpacing};
+    }
+    [[nodiscard]] const std::vector<std::string>& texts() const { return textTable; }  // The text table
 
     // The game's state. The launcher's set-up commands change it and then ask the view to
-    // show it (showBoard, showStocks, UpdateUiCnt, UpdateScore).
+    // show it (showBoard, showStock, UpdateUiCnt, UpdateScore).
     [[nodiscard]] const puzzle::Game& model() const { return game_; }
     [[nodiscard]] puzzle::Game& model() { return game_; }
     void showBoard();  // Every board square's sprite from the model, at rest
@@ -457,6 +464,54 @@ class TitleMain : public ox::Layer,
 
     // The model the layer shows.
     puzzle::Game game_;
+
+    ox::Size visibleSize;
+    // Layout values (setObjectPostion), all of them set together and read everywhere.
+    float boardOriginX = 0.f;
+    float boardOriginY = 0.f;
+    float itemBarY = 0.f;
+    float trayY = 0.f;
+    float slotSpacing = 0.f;
+    std::vector<std::string> textTable;  // Entry 0 the language code, 1..21 the file's lines
+
+    // The nodes of the screen, in the order they are built.
+    ox::Node* pauseWindow = nullptr;
+    ox::Node* gameOverWindow = nullptr;
+    ox::Node* optionWindow = nullptr;
+    ox::Node* storeWindow = nullptr;
+    ox::Sprite* titleGuide = nullptr;
+    ox::Sprite* tileGuide = nullptr;
+    ox::Sprite* tutorialBlink = nullptr;
+    ox::Sprite* tutorialGuide = nullptr;
+    ox::Label* scoreLabel = nullptr;
+    ox::Label* bestLabel = nullptr;
+    ox::Label* jewelLabel = nullptr;
+    ox::Label* gameOverScoreLabel = nullptr;
+    ox::Label* gameOverBestLabel = nullptr;
+    ox::Node* reviewWindow = nullptr;
+    ox::Sprite* topScorePanel = nullptr;
+    ox::MenuItemImage* pauseButton = nullptr;
+    ox::Sprite* guideBrick2 = nullptr;
+    ox::Sprite* guideBrick3 = nullptr;
+    ox::Sprite* guideBrick4 = nullptr;
+    ox::Label* itemCountLabels[3] = {nullptr, nullptr, nullptr};
+    ox::Sprite* titleLogo = nullptr;
+    ox::MenuItemImage* cafeButton = nullptr;
+    ox::Menu* cafeMenu = nullptr;
+    ox::MenuItemImage* rankingButton = nullptr;
+    ox::MenuItemImage* achievementsButton = nullptr;
+    ox::MenuItemImage* storeButton = nullptr;
+    ox::MenuItemImage* optionButton = nullptr;
+    ox::MenuItemImage* tutorialButton = nullptr;
+    ox::Menu* pauseSoundOnMenu = nullptr;
+    ox::Menu* pauseSoundOffMenu = nullptr;
+    ox::Menu* optionSoundOnMenu = nullptr;
+    ox::Menu* optionSoundOffMenu = nullptr;
+    ox::Label* storeJewelLabel = nullptr;
+    ox::Sprite* storeRows[3] = {nullptr, nullptr, nullptr};
+    ox::Label* storeCountLabels[3] = {nullptr, nullptr, nullptr};
+    ox::Sprite* storeCloseRow = nullptr;
+    ox::Node* pressedButton = nullptr;  // Shared with the review window
 
     // What only the layer's own files read: the moves of a touch, layout values no one
     // else positions by, the title's and the bar's menus.

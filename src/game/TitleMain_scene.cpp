@@ -512,3 +512,48 @@ float TitleMain::Y(int row) const {
 float TitleMain::Xm() const {
     return (X(0) + X(9)) / 2.f;
 }
+
+// ---------------------------------------------------------------------------
+// TitleMain::nodes: the nodes the launcher reads
+// ---------------------------------------------------------------------------
+TitleMain::Nodes TitleMain::nodes() const {
+    Nodes n;
+    n.pauseWindow = pauseWindow;
+    n.gameOverWindow = gameOverWindow;
+    n.optionWindow = optionWindow;
+    n.storeWindow = storeWindow;
+    n.titleGuide = titleGuide;
+    n.tileGuide = tileGuide;
+    n.tutorialBlink = tutorialBlink;
+    n.tutorialGuide = tutorialGuide;
+    n.scoreLabel = scoreLabel;
+    n.bestLabel = bestLabel;
+    n.jewelLabel = jewelLabel;
+    n.gameOverScoreLabel = gameOverScoreLabel;
+    n.gameOverBestLabel = gameOverBestLabel;
+    n.reviewWindow = reviewWindow;
+    n.topScorePanel = topScorePanel;
+    n.pauseButton = pauseButton;
+    n.guideBrick2 = guideBrick2;
+    n.guideBrick3 = guideBrick3;
+    n.guideBrick4 = guideBrick4;
+    std::copy(std::begin(itemCountLabels), std::end(itemCountLabels), std::begin(n.itemCountLabels));
+    n.titleLogo = titleLogo;
+    n.cafeButton = cafeButton;
+    n.cafeMenu = cafeMenu;
+    n.rankingButton = rankingButton;
+    n.achievementsButton = achievementsButton;
+    n.storeButton = storeButton;
+    n.optionButton = optionButton;
+    n.tutorialButton = tutorialButton;
+    n.pauseSoundOnMenu = pauseSoundOnMenu;
+    n.pauseSoundOffMenu = pauseSoundOffMenu;
+    n.optionSoundOnMenu = optionSoundOnMenu;
+    n.optionSoundOffMenu = optionSoundOffMenu;
+    n.storeJewelLabel = storeJewelLabel;
+    std::copy(std::begin(storeRows), std::end(storeRows), std::begin(n.storeRows));
+    std::copy(std::begin(storeCountLabels), std::end(storeCountLabels), std::begin(n.storeCountLabels));
+    n.storeCloseRow = storeCloseRow;
+    n.pressedButton = pressedButton;
+    return n;
+}

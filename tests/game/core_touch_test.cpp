@@ -18,14 +18,14 @@ class TouchTest : public coretest::GameTest {
         game->model().setPhase(STATE_PLAY);
     }
     ox::EventDispatcher* touches() { return ox::Director::getInstance()->getEventDispatcher(); }
-    ox::Vec2 middleSlot() const { return {game->X(4), game->trayY}; }
+    ox::Vec2 middleSlot() const { return {game->X(4), game->layout().trayY}; }
 };
 
 TEST_F(TouchTest, SecondFingerIsIgnoredWhileTheFirstHoldsAPiece) {
     touches()->dispatchTouchBegan(1, middleSlot());
     ASSERT_EQ(game->model().phase(), STATE_DRAG);
-    touches()->dispatchTouchBegan(2, {game->X(1), game->trayY});
-    touches()->dispatchTouchEnded(2, {game->X(1), game->trayY});
+    touches()->dispatchTouchBegan(2, {game->X(1), game->layout().trayY});
+    touches()->dispatchTouchEnded(2, {game->X(1), game->layout().trayY});
     EXPECT_EQ(game->model().phase(), STATE_DRAG);
     EXPECT_EQ(game->selectedPiece, 1);
     EXPECT_EQ(game->touchLock, 1);

@@ -92,7 +92,7 @@ TEST_F(GameTest, OddWidthEvenHeightSitsThreePointsLowerInSlotZero) {
     EXPECT_FLOAT_EQ(game->pieceCells[2][0][0]->homePosition.y - y0, 3.f);
     // Across, the slots are slotSpacing apart
     EXPECT_FLOAT_EQ(game->pieceCells[2][0][0]->homePosition.x - game->pieceCells[1][0][0]->homePosition.x,
-                    game->slotSpacing);
+                    game->layout().slotSpacing);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(SavedProgress, RoundTripsThroughTheStore) {
     EXPECT_EQ(stock(next, 0), 4);
     EXPECT_EQ(stock(next, 1), 0);
     EXPECT_EQ(stock(next, 2), 6);
-    EXPECT_EQ(next.itemCountLabels[2]->getString(), "6");
+    EXPECT_EQ(next.nodes().itemCountLabels[2]->getString(), "6");
 }
 
 TEST_F(SavedProgress, StartingGiftIsGivenOncePerInstallation) {
@@ -73,7 +73,7 @@ TEST_F(SavedProgress, NegativeStoredValuesLoadAsZero) {
     EXPECT_EQ(stock(layer, 1), 2);
     EXPECT_EQ(stock(layer, 2), 0);
     EXPECT_EQ(layer.model().collectedJewels(), 0);
-    EXPECT_EQ(layer.itemCountLabels[0]->getString(), "0");
+    EXPECT_EQ(layer.nodes().itemCountLabels[0]->getString(), "0");
 }
 
 // Counts preset beyond reason load at the maximum, and rewards on top of them stay there

@@ -1,19 +1,30 @@
 #include "LauncherRun.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
 extern char** environ;
 
 namespace scenario {
+
+std::filesystem::path workFolder() {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::filesystem::path work =
+        std::filesystem::path(OX_BLOCKS_EXE).parent_path() / "launcher-runs" / name;
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    return work;
+}
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -22,11 +33,8 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-namespace {
-
-// Starts the launcher with stdout and stderr going to files in `work`; 0 when it failed.
-pid_t spawnLauncher(const std::vector<std::string>& args, const std::filesystem::path& work,
-                    const std::vector<std::string>& unset) {
+LauncherProcess startLauncher(const std::vector<std::string>& args, const std::filesystem::path& work,
+                              const std::vector<std::string>& unset) {
     std::filesystem::create_directories(work);
     const std::filesystem::path outFile = work / "stdout.txt";
     const std::filesystem::path errFile = work / "stderr.txt";
@@ -48,46 +56,50 @@ pid_t spawnLauncher(const std::vector<std::string>& args, const std::filesystem:
     posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    LauncherProcess process{-1, work};
+    const int spawned = posix_spawn(&process.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
+    if (spawned != 0) process.pid = -1;
+    return process;
 }
 
-RunResult collect(pid_t pid, const std::filesystem::path& work, int status = -1) {
+RunResult waitLauncher(const LauncherProcess& process) {
     RunResult result;
-    if (pid == 0) {
+    if (process.pid <= 0) {
         result.err = std::string("cannot start ") + OX_BLOCKS_EXE;
         return result;
     }
-    if (status < 0) waitpid(pid, &status, 0);
+    int status = 0;
+    waitpid(process.pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = readFile(work / "stdout.txt");
-    result.err = readFile(work / "stderr.txt");
+    result.signalled = WIFSIGNALED(status);
+    result.out = readFile(process.work / "stdout.txt");
+    result.err = readFile(process.work / "stderr.txt");
     return result;
 }
 
-}  // namespace
-
 RunResult runLauncher(const std::vector<std::string>& args, const std::filesystem::path& work,
                       const std::vector<std::string>& unset) {
-    return collect(spawnLauncher(args, work, unset), work);
+    return waitLauncher(startLauncher(args, work, unset));
 }
 
 RunResult runLauncherKilledAfter(const std::vector<std::string>& args, const std::filesystem::path& work,
                                  int lines) {
-    const pid_t pid = spawnLauncher(args, work, {});
-    if (pid != 0) {
-        for (;;) {
-            const std::string out = readFile(work / "stdout.txt");
-            if (std::count(out.begin(), out.end(), '\n') >= lines) break;
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) return collect(pid, work, status);  // Ended first
-            usleep(2000);
+    const LauncherProcess process = startLauncher(args, work);
+    while (process.pid > 0) {
+        const std::string out = readFile(work / "stdout.txt");
+        if (std::count(out.begin(), out.end(), '\n') >= lines) {
+            kill(process.pid, SIGKILL);
+            break;
         }
-        kill(pid, SIGKILL);
+        // Ended first: left for waitLauncher to collect
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(process.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == process.pid)
+            break;
+        usleep(2000);
     }
-    return collect(pid, work);
+    return waitLauncher(process);
 }
 
 }  // namespace scenario

@@ -98,8 +98,8 @@ std::ostream& operator<<(std::ostream& os, const KeptFile& k) {
 }
 
 const KeptFile kKeptFiles[] = {
-    {"CutShort", "{\"version\": 1, \"board\": [\"....", true, "game.json is damaged; kept as"},
-    {"OutOfRange", "{\"version\": 1, \"score\": -4}", true, "game.json is damaged; kept as"},
+    {"CutShort", "{\"version\": 1, \"board\": [\"....", true, "game.json: it is not a JSON object; kept as"},
+    {"OutOfRange", "{\"version\": 1, \"score\": -4}", true, "going on with the title screen"},
     {"AnotherVersion", "{\"version\": 7, \"grid\": []}", false,
      "game.json is from another version of the game (version 7)"},
 };
