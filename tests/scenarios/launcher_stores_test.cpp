@@ -109,6 +109,26 @@ INSTANTIATE_TEST_SUITE_P(
                     StopSignal{SIGHUP, "SIGHUP", false}, StopSignal{SIGINT, "SIGINT", true},
                     StopSignal{SIGTERM, "SIGTERM", true}, StopSignal{SIGHUP, "SIGHUP", true}));
 
+// A signal the run was started ignoring (nohup, a shell's background job) stays ignored.
+TEST(StopSignals, OneIgnoredAtTheStartStaysIgnored) {
+    const fs::path work = workFolder();
+    const fs::path data = work / "data";
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGHUP, &ignore, &old);
+    const auto run = scenario::startLauncher(selfPlay(data, false), work);
+    ::sigaction(SIGHUP, &old, nullptr);
+    ASSERT_TRUE(lockTaken(data));
+    ::kill(run.pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(run.pid, SIGTERM);
+    const auto result = scenario::waitLauncher(run);
+    EXPECT_EQ(result.exitCode, 128 + SIGTERM) << result.err;
+    EXPECT_EQ(result.err, "blocks: ending on SIGTERM\n");
+    if (!HasFailure()) fs::remove_all(work);
+}
+
 // A store the player cannot read (here one of another user's, mode 000) may hold sound
 // progress: the run says so and ends with 1, and the file stays as it was, where it was.
 class UnreadableStore : public testing::TestWithParam<const char*> {};

@@ -65,7 +65,9 @@ test("storage: an entry that cannot be loaded is set aside as .bad and saving go
   try {
     await h.loadGame(s, server.url);
     assert.equal(await s.page.evaluate(() => window.oxbowFlush()), true);
-    // settings.json as IDBFS cannot load it: no mode.
+    // settings.json as IDBFS cannot load it (no mode), written from a page of the site
+    // that is not the game, so that no game saves over it on leaving.
+    await s.page.goto(server.url + "no-such-page");
     await s.page.evaluate(
       () =>
         new Promise((resolve, reject) => {
