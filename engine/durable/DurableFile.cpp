@@ -82,8 +82,7 @@ FileRead readRegularFile(const std::string& path, std::string& text) {
             text.append(buffer, size_t(n));
             // Checked while reading: a huge file is never read whole.
             if (text.size() > kLargestKeptFile) {
-                result = {FileRead::Damaged,
-                          "is larger than " + std::to_string(kLargestKeptFile >> 10) + " kB"};
+                result = {FileRead::Damaged, "larger than " + std::to_string(kLargestKeptFile >> 10) + " kB"};
                 break;
             }
         }
