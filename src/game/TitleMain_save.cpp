@@ -188,6 +188,7 @@ saved::Game TitleMain::savedGame() const {
         piece.available = offer.available && !cells.empty();
         if (!piece.available) continue;
         piece.shape = offer.shape;
+        piece.turns = offer.turns;
         piece.kind = cells.front()->kind;
         piece.picture = std::max(0, pictureOf(*cells.front()));
         piece.cells = offer.cells;
@@ -244,7 +245,7 @@ bool TitleMain::resumeKeptGame() {
         C_BlockManager& piece = *tray[p];
         piece.columns = piece.rows = 0;
         piece.left = piece.right = piece.bottom = piece.top = 0.f;
-        game_.offerShape(p, offer.shape);
+        game_.offerShape(p, offer.shape, offer.turns, offer.picture);
         for (int x = 0; x < 5; ++x) {
             for (int y = 0; y < 5; ++y) workShape[x][y] = offer.available && offer.cells[x][y] ? 1 : 0;
         }

@@ -133,6 +133,7 @@ Piece readPiece(Reader& r, const json& in) {
         return piece;
     }
     piece.shape = r.number(in, "shape", 0, SHAPES - 1);
+    piece.turns = r.number(in, "turns", 0, 3);
     piece.kind = r.number(in, "kind", 0, COLOURS - 1);
     piece.picture = r.number(in, "picture", 0, COLOURS - 1);
     if (r.ok() && cells == 0) r.fail("an offered piece has no cell");
@@ -154,6 +155,7 @@ std::string toJson(const Game& game) {
         slot["cells"] = rowsOf(piece.cells, rules::SHAPE_SIZE, [](bool cell) { return cell ? '#' : '.'; });
         if (piece.available) {
             slot["shape"] = piece.shape;
+            slot["turns"] = piece.turns;
             slot["kind"] = piece.kind;
             slot["picture"] = piece.picture;
         }

@@ -35,6 +35,7 @@ struct Square {
 struct Piece {
     bool available = false;  // False: the slot is empty (its piece was placed)
     int shape = 0;
+    int turns = 0;  // Quarter turns clockwise from the catalogue's shape
     int kind = 0;
     int picture = 0;
     rules::Shape cells{};  // [x][y]

@@ -18,9 +18,9 @@ saved::Game sample() {
     game.board[9][0] = {12, 0};
     game.board[4][9] = {13, 5};
     game.board[5][5] = {1, saved::PLAIN_PICTURE};
-    game.tray[0] = {true, 20, 7, 2, {}};
+    game.tray[0] = {true, 20, 1, 7, 2, {}};
     game.tray[0].cells[0][0] = game.tray[0].cells[1][0] = game.tray[0].cells[1][1] = true;
-    game.tray[2] = {true, 0, 0, 0, {}};
+    game.tray[2] = {true, 0, 0, 0, 0, {}};
     game.tray[2].cells[0][0] = true;
     game.score = 4321;
     game.bestPulsed = true;
@@ -81,6 +81,7 @@ const Damage kDamages[] = {
      }},
     {"EmptySlotWithCells", [](nlohmann::json& d) { d["tray"][1]["cells"][4] = "#...."; }},
     {"ShapeOutOfCatalogue", [](nlohmann::json& d) { d["tray"][0]["shape"] = 32; }},
+    {"FiveTurns", [](nlohmann::json& d) { d["tray"][0]["turns"] = 5; }},
     {"PiecePictureOutOfRange", [](nlohmann::json& d) { d["tray"][2]["picture"] = 9; }},
     {"NegativeScore", [](nlohmann::json& d) { d["score"] = -1; }},
     {"ScoreBeyondAnInt", [](nlohmann::json& d) { d["score"] = 4294967296LL; }},
