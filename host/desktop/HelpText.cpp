@@ -56,8 +56,10 @@ const std::vector<std::pair<std::string, std::string>>& exitCodes() {
         {"0", "the run finished"},
         {"1",
          "something could not be started (the Java VM, the host classes, the game's launch, an "
-         "essential asset), a picture could not be written, or the last save failed"},
+         "essential asset), another run is using the data folder, a store in it cannot be read, "
+         "a picture could not be written, or the last save failed"},
         {"2", "a bad command line, or a script line that could not be run"},
+        {"129, 130, 143", "SIGHUP, SIGINT or SIGTERM ended the run (with every store written)"},
     };
     return codes;
 }
