@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ class HeadlessBackend : public Backend {
     enum class TouchPhase { Began, Moved, Ended, Cancelled };
     void pushTouch(TouchPhase phase, int id, Vec2 designPoint = {});
     void pushKey(int code);  // A key released
-    void pushBackground();
+    void pushBackground();   // First cancels the touches still down, as a window's minimise does
     void pushForeground();
     [[nodiscard]] size_t pendingEvents() const { return events_.size(); }
 
@@ -85,6 +86,7 @@ class HeadlessBackend : public Backend {
     Size frame_;
     RecordingAudio audio_;
     std::deque<Event> events_;
+    std::set<int> down_;  // Touches delivered as begun and not yet ended or cancelled
     std::vector<std::string> urls_;
 };
 
