@@ -1,10 +1,8 @@
 #include "GameAccess.h"
 
-#include <algorithm>
-#include <limits>
 #include <vector>
 
-#include "puzzle/BoardGeometry.h"
+#include "game/KeyPlay.h"
 #include "puzzle/Rules.h"
 
 namespace launcher {
@@ -40,25 +38,10 @@ C_Block* occupiedPieceCell(const TitleMain& game, int slot, int x, int y) {
 }
 
 std::optional<PieceDrag> pieceDragTo(const TitleMain& game, int slot, int column, int row) {
-    // The bottom-left corner of the occupied cells' resting positions.
-    const std::vector<C_Block*> cells = game.shapeCells(slot);
-    if (cells.empty() || !game.tray[slot]->available) return std::nullopt;
-    float minX = std::numeric_limits<float>::max();
-    float minY = std::numeric_limits<float>::max();
-    for (const C_Block* cell : cells) {
-        minX = std::min(minX, cell->homePosition.x);
-        minY = std::min(minY, cell->homePosition.y);
-    }
-    // A held cell sits at (finger.x - centreX + k home.x, finger.y + h + 100 - centreY + k home.y);
-    // solve for the finger that puts the corner on the square's centre.
-    const C_BlockManager& piece = *game.tray[slot];
-    const geometry::Point square = geometry::squareCentre(game.boardOriginX, game.boardOriginY, column, row);
-    PieceDrag drag;
-    drag.start = {game.visibleSize.width / 2 + (slot - 1) * game.slotSpacing, game.trayY};
-    drag.finger = {square.x + piece.centreX - geometry::HELD_SPREAD * minX,
-                   square.y - geometry::liftForRows(piece.rows) - geometry::HELD_RAISE + piece.centreY -
-                       geometry::HELD_SPREAD * minY};
-    return drag;
+    const std::optional<KeyPlay::Aim> aim = KeyPlay::aim(game, slot, column, row);
+    if (!aim) return std::nullopt;
+    // Touches arrive in screen points; the aim is in the game layer's.
+    return PieceDrag{game.convertToWorldSpace(aim->slotCentre), game.convertToWorldSpace(aim->finger)};
 }
 
 void setBoard(TitleMain& game, const std::array<std::string, 10>& rows) {

@@ -7,6 +7,7 @@
 
 #include "InstallPaths.h"
 #include "TextNumbers.h"
+#include "game/KeyPlay.h"
 #include "ox/FileUtils.h"
 
 namespace launcher {
@@ -96,6 +97,12 @@ int badCommandLine(const std::string& message) {
 
 }  // namespace
 
+std::string keysHelp() {
+    std::string text = "Keys in the window (a game controller's buttons in brackets):\n";
+    for (const std::string& line : KeyPlay::helpLines()) text += line + "\n";
+    return text;
+}
+
 std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& options) {
     CLI::App app{
         "Oxbow Blocks on the desktop: a window by default, or the headless self-play or scripted mode.",
@@ -141,6 +148,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
                    "or strong (every order and square, keeping the most room)")
         ->check(CLI::IsMember({"first-fit", "strong"}))
         ->capture_default_str();
+    app.footer(keysHelp());
 
     try {
         app.parse(argc, argv);

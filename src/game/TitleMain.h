@@ -52,6 +52,8 @@ enum GameStateValue : int {
 // Item kinds, by button position.
 enum ItemKind : int { ITEM_ROTATE = 0, ITEM_BOMB = 1, ITEM_SINGLE = 2 };
 
+class KeyPlay;
+
 class TitleMain : public ox::Layer,
                   public cafe::CafeListener,
                   public cafe::NaverIdLoginListener,
@@ -298,6 +300,10 @@ class TitleMain : public ox::Layer,
     [[nodiscard]] rules::Taken takenByVacancy() const;  // Squares not vacant (still clearing counts as taken)
 
   private:
+    // Keys and controllers play through the game's own touch routing (game/KeyPlay.cpp).
+    friend class KeyPlay;
+    KeyPlay* keyPlay = nullptr;
+
     // What only the class's own files use, by the same concerns as above.
 
     // Community listeners (game/screens/TitleMain_community.cpp)

@@ -1,12 +1,14 @@
 // The desktop backend: a resizable, high-DPI SDL2 window drawn on the GPU through
 // SDL_Renderer (the frame keeps the surface it was laid out for and is scaled to fit the
-// window with bars), the left mouse button as the one touch, Escape and Backspace as the
-// Back key, F11 or Alt+Enter for fullscreen, and SDL2_mixer audio.
+// window with bars), the left mouse button as the one touch, the keys and game controllers
+// of ox::KeyCode (Escape, Backspace and a controller's B as the Back key), F11 or Alt+Enter
+// for fullscreen, and SDL2_mixer audio.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backend/sdl/FrameDiff.h"
 #include "backend/sdl/SdlAudio.h"
@@ -15,6 +17,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct _SDL_GameController;
 
 namespace ox {
 
@@ -84,6 +87,9 @@ class SdlBackend : public Backend {
 
   private:
     Vec2 toDesign(int windowX, int windowY) const;  // A mouse position in design points
+    // A controller's stick or trigger crossing half way is a press of its direction, falling
+    // back below a quarter its release.
+    void axisMoved(InputSink& sink, int axis, int value);
     [[nodiscard]] bool openWindow(const std::string& title, int width, int height, bool gpu);
     [[nodiscard]] Size outputSize() const;  // The window's drawable pixels now
     bool presentSoftware(const DrawList& list, const Color4F& clear, const Size& designSize);
@@ -103,6 +109,9 @@ class SdlBackend : public Backend {
     bool vsync_ = false;
     bool touching_ = false;    // The left button is down and its touch has begun
     bool background_ = false;  // Off the screen (minimised, or a hidden page)
+    bool controllersReady_ = false;
+    std::vector<_SDL_GameController*> controllers_;
+    int axisHeld_[6] = {};  // Per SDL controller axis: -1, 0 or 1 as last reported
     SdlAudio audio_;
 };
 
