@@ -30,7 +30,11 @@ std::vector<RecordingAudio::Effect> RecordingAudio::takeEffects() {
 HeadlessBackend::HeadlessBackend(Size framePixels) : frame_(framePixels) {}
 
 void HeadlessBackend::pushTouch(TouchPhase phase, int id, Vec2 designPoint) {
-    events_.emplace_back([phase, id, designPoint](InputSink& sink) {
+    events_.emplace_back([this, phase, id, designPoint](InputSink& sink) {
+        if (phase == TouchPhase::Began)
+            down_.insert(id);
+        else if (phase != TouchPhase::Moved)
+            down_.erase(id);
         if (phase == TouchPhase::Began) sink.touchBegan(id, designPoint);
         if (phase == TouchPhase::Moved) sink.touchMoved(id, designPoint);
         if (phase == TouchPhase::Ended) sink.touchEnded(id, designPoint);
@@ -47,7 +51,13 @@ void HeadlessBackend::pushKey(int code) {
 }
 
 void HeadlessBackend::pushBackground() {
-    events_.emplace_back([](InputSink& sink) { sink.enterBackground(); });
+    events_.emplace_back([this](InputSink& sink) {
+        // As a window leaving the screen: a finger still down never ends on its own.
+        const std::set<int> held = std::move(down_);
+        down_.clear();
+        for (int id : held) sink.touchCancelled(id);
+        sink.enterBackground();
+    });
 }
 
 void HeadlessBackend::pushForeground() {

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ class HeadlessBackend : public Backend {
     void pushTouch(TouchPhase phase, int id, Vec2 designPoint = {});
     void pushKeyPressed(int code);
     void pushKey(int code);  // A key released
-    void pushBackground();
+    void pushBackground();   // First cancels the touches still down, as a window's minimise does
     void pushForeground();
     [[nodiscard]] size_t pendingEvents() const { return events_.size(); }
 
@@ -86,6 +87,7 @@ class HeadlessBackend : public Backend {
     Size frame_;
     RecordingAudio audio_;
     std::deque<Event> events_;
+    std::set<int> down_;  // Touches delivered as begun and not yet ended or cancelled
     std::vector<std::string> urls_;
 };
 
