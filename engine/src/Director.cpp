@@ -275,6 +275,9 @@ void Director::touchEnded(int id, Vec2 designPoint) {
 void Director::touchCancelled(int id) {
     dispatcher_->dispatchTouchCancelled(id);
 }
+void Director::keyPressed(int code) {
+    dispatcher_->dispatchKeyPressed(code);
+}
 void Director::keyReleased(int code) {
     dispatcher_->dispatchKeyReleased(code);
 }

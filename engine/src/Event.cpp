@@ -188,7 +188,76 @@ void EventDispatcher::dispatchTouchCancelled(int id) {
 
 // [SECTION] Keys
 
-void EventDispatcher::dispatchKeyReleased(int code) {
+namespace {
+
+struct NamedKey {
+    const char* name;
+    KeyCode code;
+};
+
+// The first row of a code is its name; later rows are other names for it.
+constexpr NamedKey kKeyNames[] = {
+    {"Back", KeyCode::BACK},
+    {"Escape", KeyCode::BACK},
+    {"Backspace", KeyCode::BACK},
+    {"Left", KeyCode::LEFT},
+    {"Right", KeyCode::RIGHT},
+    {"Up", KeyCode::UP},
+    {"Down", KeyCode::DOWN},
+    {"Tab", KeyCode::TAB},
+    {"Return", KeyCode::ENTER},
+    {"Enter", KeyCode::ENTER},
+    {"Space", KeyCode::SPACE},
+    {"1", KeyCode::KEY_1},
+    {"2", KeyCode::KEY_2},
+    {"3", KeyCode::KEY_3},
+    {"A", KeyCode::KEY_A},
+    {"D", KeyCode::KEY_D},
+    {"E", KeyCode::KEY_E},
+    {"P", KeyCode::KEY_P},
+    {"Q", KeyCode::KEY_Q},
+    {"S", KeyCode::KEY_S},
+    {"W", KeyCode::KEY_W},
+    {"PadA", KeyCode::PAD_A},
+    {"PadX", KeyCode::PAD_X},
+    {"PadY", KeyCode::PAD_Y},
+    {"PadStart", KeyCode::PAD_START},
+    {"PadLeftShoulder", KeyCode::PAD_LEFT_SHOULDER},
+    {"PadRightShoulder", KeyCode::PAD_RIGHT_SHOULDER},
+    {"PadLeftTrigger", KeyCode::PAD_LEFT_TRIGGER},
+    {"PadRightTrigger", KeyCode::PAD_RIGHT_TRIGGER},
+    {"PadLeft", KeyCode::PAD_LEFT},
+    {"PadRight", KeyCode::PAD_RIGHT},
+    {"PadUp", KeyCode::PAD_UP},
+    {"PadDown", KeyCode::PAD_DOWN},
+};
+
+bool sameName(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+}  // namespace
+
+std::string keyName(KeyCode code) {
+    for (const NamedKey& key : kKeyNames) {
+        if (key.code == code) return key.name;
+    }
+    return {};
+}
+
+KeyCode keyCodeOfName(const std::string& name) {
+    for (const NamedKey& key : kKeyNames) {
+        if (sameName(name, key.name)) return key.code;
+    }
+    return KeyCode::NONE;
+}
+
+void EventDispatcher::dispatchKey(int code, bool pressed) {
     std::vector<RefPtr<EventListener>> keyboards;
     for (const RefPtr<EventListener>& l : listeners_) {
         if (l->type_ == EventListener::Type::Keyboard) keyboards.push_back(l);
@@ -196,9 +265,17 @@ void EventDispatcher::dispatchKeyReleased(int code) {
     Event event(Event::Type::Keyboard);
     for (const RefPtr<EventListener>& l : keyboards) {
         auto* keyListener = static_cast<EventListenerKeyboard*>(l.get());
-        if (stillRegistered(*l) && l->isEnabled() && keyListener->onKeyReleased)
-            keyListener->onKeyReleased(KeyCode(code), &event);
+        const auto& handler = pressed ? keyListener->onKeyPressed : keyListener->onKeyReleased;
+        if (stillRegistered(*l) && l->isEnabled() && handler) handler(KeyCode(code), &event);
     }
+}
+
+void EventDispatcher::dispatchKeyPressed(int code) {
+    dispatchKey(code, true);
+}
+
+void EventDispatcher::dispatchKeyReleased(int code) {
+    dispatchKey(code, false);
 }
 
 }  // namespace ox

@@ -338,11 +338,13 @@ bool Layer::onTouchBegan(Touch*, Event*) {
 void Layer::onTouchMoved(Touch*, Event*) {}
 void Layer::onTouchEnded(Touch*, Event*) {}
 void Layer::onTouchCancelled(Touch*, Event*) {}
+void Layer::onKeyPressed(KeyCode, Event*) {}
 void Layer::onKeyReleased(KeyCode, Event*) {}
 
 void Layer::setKeyboardEnabled(bool enabled) {
     if (enabled && !keyListener_) {
         auto* listener = EventListenerKeyboard::create();
+        listener->onKeyPressed = [this](KeyCode code, Event* event) { onKeyPressed(code, event); };
         listener->onKeyReleased = [this](KeyCode code, Event* event) { onKeyReleased(code, event); };
         Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
         keyListener_ = listener;

@@ -1,10 +1,8 @@
 #include "GameAccess.h"
 
-#include <algorithm>
-#include <limits>
 #include <vector>
 
-#include "puzzle/BoardGeometry.h"
+#include "game/KeyPlay.h"
 #include "puzzle/Rules.h"
 
 namespace launcher {
@@ -34,27 +32,10 @@ const C_Block* occupiedPieceCell(const TitleMain& game, int slot, int x, int y) 
 }
 
 std::optional<PieceDrag> pieceDragTo(const TitleMain& game, int slot, int column, int row) {
-    // The bottom-left corner of the occupied cells' resting positions.
-    const std::vector<C_Block*> cells = game.shapeCells(slot);
-    if (cells.empty() || !game.model().offer(slot).available) return std::nullopt;
-    float minX = std::numeric_limits<float>::max();
-    float minY = std::numeric_limits<float>::max();
-    for (const C_Block* cell : cells) {
-        minX = std::min(minX, cell->homePosition.x);
-        minY = std::min(minY, cell->homePosition.y);
-    }
-    // A held cell sits at (finger.x - centreX + k home.x, finger.y + h + 100 - centreY + k home.y);
-    // solve for the finger that puts the corner on the square's centre.
-    const C_BlockManager& piece = game.trayPiece(slot);
-    const TitleMain::Layout layout = game.layout();
-    const geometry::Point square =
-        geometry::squareCentre(layout.boardOriginX, layout.boardOriginY, column, row);
-    PieceDrag drag;
-    drag.start = {layout.visibleSize.width / 2 + (slot - 1) * layout.slotSpacing, layout.trayY};
-    drag.finger = {square.x + piece.centreX - geometry::HELD_SPREAD * minX,
-                   square.y - geometry::liftForRows(piece.rows) - geometry::HELD_RAISE + piece.centreY -
-                       geometry::HELD_SPREAD * minY};
-    return drag;
+    const std::optional<KeyPlay::Aim> aim = KeyPlay::aim(game, slot, column, row);
+    if (!aim) return std::nullopt;
+    // Touches arrive in screen points; the aim is in the game layer's.
+    return PieceDrag{game.convertToWorldSpace(aim->slotCentre), game.convertToWorldSpace(aim->finger)};
 }
 
 void setBoard(TitleMain& game, const std::array<std::string, 10>& rows) {

@@ -63,6 +63,12 @@ void HeadlessDriver::keyReleased(int code) {
     deliver();
 }
 
+void HeadlessDriver::key(int code) {
+    backend_.pushKeyPressed(code);
+    deliver();
+    keyReleased(code);
+}
+
 void HeadlessDriver::enterBackground() {
     backend_.pushBackground();
     deliver();

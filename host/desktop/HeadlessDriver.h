@@ -28,6 +28,7 @@ class HeadlessDriver {
     void up(ox::Vec2 p, int id = 0);
     void cancel(int id = 0);
     void keyReleased(int code);
+    void key(int code);      // Pressed, then released
     void enterBackground();  // The app leaves the screen
     void enterForeground();  // and comes back
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "game/KeyPlay.h"
+
 namespace launcher {
 
 namespace {
@@ -43,11 +45,15 @@ std::string optionName(const CLI::Option& option) {
 }  // namespace
 
 const std::vector<std::pair<std::string, std::string>>& windowKeys() {
-    static const std::vector<std::pair<std::string, std::string>> keys{
-        {"left mouse button", "the finger: press on a piece, drag it and let go over the board"},
-        {"Escape, Backspace", "Back: pauses a game, closes a window, and on the title leaves the game"},
-        {"F11, Alt+Enter", "fullscreen on and off"},
-    };
+    // The mouse, then the keys and a game controller's buttons of the game's own key play
+    // (the buttons in brackets), then the window's own key.
+    static const std::vector<std::pair<std::string, std::string>> keys = [] {
+        std::vector<std::pair<std::string, std::string>> rows{
+            {"left mouse button", "the finger: press on a piece, drag it and let go over the board"}};
+        for (auto& row : KeyPlay::helpRows()) rows.push_back(std::move(row));
+        rows.emplace_back("F11, Alt+Enter", "fullscreen on and off");
+        return rows;
+    }();
     return keys;
 }
 

@@ -13,6 +13,7 @@
 
 #include "HostAnswers.h"
 #include "TextNumbers.h"
+#include "ox/Event.h"
 
 namespace launcher {
 
@@ -144,8 +145,12 @@ const std::map<std::string, CommandForm>& commandTable() {
           }}},
         {"back", {Kind::Back, 0, 0, "back", [](LineReader&, ScriptCommand&) {}}},
         {"key",
-         {Kind::Key, 1, 1, "key CODE",
-          [](LineReader& r, ScriptCommand& c) { c.whole[0] = r.whole(0, "CODE", -kLargest, kLargest); }}},
+         {Kind::Key, 1, 1, "key NAME",
+          [](LineReader& r, ScriptCommand& c) {
+              c.whole[0] = int(ox::keyCodeOfName(r.argument(0)));
+              if (c.whole[0] == int(ox::KeyCode::NONE))
+                  r.fail("unknown key " + inQuotes(r.argument(0)) + " (for example Right, Return, 1, PadA)");
+          }}},
         {"host",
          {Kind::Host, 1, SIZE_MAX, "host ViewJewel|reviewJewel | host answer ...",
           [](LineReader& r, ScriptCommand& c) {

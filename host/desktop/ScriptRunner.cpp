@@ -61,7 +61,7 @@ std::optional<std::string> ScriptRunner::runCommand(const ScriptCommand& c) {
             driver_.keyReleased(static_cast<int>(ox::KeyCode::BACK));
             break;
         case Kind::Key:
-            driver_.keyReleased(c.whole[0]);
+            driver_.key(c.whole[0]);
             break;
         case Kind::Host:
             if (c.word == "ViewJewel")

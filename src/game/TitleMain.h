@@ -55,6 +55,8 @@ inline constexpr puzzle::Phase STATE_TUTORIAL_STEP = puzzle::Phase::TutorialStep
 // Item kinds, by button position.
 enum ItemKind : int { ITEM_ROTATE = 0, ITEM_BOMB = 1, ITEM_SINGLE = 2 };
 
+class KeyPlay;
+
 class TitleMain : public ox::Layer,
                   public cafe::CafeListener,
                   public cafe::NaverIdLoginListener,
@@ -290,6 +292,10 @@ class TitleMain : public ox::Layer,
     void showBoard();  // Every board square's sprite from the model, at rest
 
   private:
+    // Keys and controllers play through the game's own touch routing (game/KeyPlay.cpp).
+    friend class KeyPlay;
+    KeyPlay* keyPlay = nullptr;
+
     // What only the class's own files use, by the same concerns as above.
 
     // Community listeners (game/screens/TitleMain_community.cpp)

@@ -5,6 +5,7 @@
 #include "audio/SoundPlay.h"
 #include "data/Counts.h"
 #include "data/SaveKeys.h"
+#include "game/KeyPlay.h"
 #include "platform/AdmobHelper.h"
 #include "platform/GooglePlayManager.h"
 #include "platform/Rewards.h"
@@ -97,6 +98,8 @@ bool TitleMain::init() {
     startKeepingProgress();
     scheduleUpdate();
     setKeyboardEnabled(true);
+    keyPlay = KeyPlay::create(*this);
+    addChild(keyPlay, 20);
     return true;
 }
 
@@ -453,7 +456,8 @@ bool TitleMain::outsideStoreArea(ox::Vec2 p) const {
 // [SECTION] Back key
 
 void TitleMain::onKeyReleased(ox::KeyCode code, ox::Event*) {
-    if (code == ox::KeyCode::BACK) backKey();
+    // With a piece taken by keys, the Back key (Escape, a controller's B) puts it back instead.
+    if (code == ox::KeyCode::BACK && !keyPlay->backKeyPutsBack()) backKey();
 }
 
 // ---------------------------------------------------------------------------

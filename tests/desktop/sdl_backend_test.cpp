@@ -33,6 +33,7 @@ class Journal : public ox::InputSink {
     void touchMoved(int id, ox::Vec2 p) override { add("moved", id, p); }
     void touchEnded(int id, ox::Vec2 p) override { add("ended", id, p); }
     void touchCancelled(int id) override { lines.push_back("cancelled " + std::to_string(id)); }
+    void keyPressed(int code) override { lines.push_back("press " + std::to_string(code)); }
     void keyReleased(int code) override { lines.push_back("key " + std::to_string(code)); }
     void enterBackground() override { lines.emplace_back("background"); }
     void enterForeground() override { lines.emplace_back("foreground"); }
@@ -63,11 +64,16 @@ void pushMouse(Uint32 type, Uint8 button, int x, int y) {
     SDL_PushEvent(&e);
 }
 
-void pushKeyUp(SDL_Keycode key) {
+void pushKey(Uint32 type, SDL_Keycode key, Uint8 repeat = 0) {
     SDL_Event e{};
-    e.type = SDL_KEYUP;
+    e.type = type;
     e.key.keysym.sym = key;
+    e.key.repeat = repeat;
     SDL_PushEvent(&e);
+}
+
+void pushKeyUp(SDL_Keycode key) {
+    pushKey(SDL_KEYUP, key);
 }
 
 void pushWindow(Uint8 event) {
@@ -147,7 +153,13 @@ TEST_F(SdlBackendTest, MouseKeysAndWindowBecomeTouchesBackAndLifeCycle) {
     pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 0, 800);  // A second release ends nothing
     pushKeyUp(SDLK_ESCAPE);
     pushKeyUp(SDLK_BACKSPACE);
-    pushKeyUp(SDLK_a);
+    // A held key repeats its press; keys the game does not know say nothing.
+    pushKey(SDL_KEYDOWN, SDLK_RIGHT);
+    pushKey(SDL_KEYDOWN, SDLK_RIGHT, 1);
+    pushKeyUp(SDLK_RIGHT);
+    pushKey(SDL_KEYDOWN, SDLK_KP_ENTER);
+    pushKey(SDL_KEYDOWN, SDLK_z);
+    pushKeyUp(SDLK_z);
     // Minimised while a touch is held: the touch is cancelled, then the game goes to the background.
     pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100);
     pushWindow(SDL_WINDOWEVENT_MINIMIZED);
@@ -166,11 +178,68 @@ TEST_F(SdlBackendTest, MouseKeysAndWindowBecomeTouchesBackAndLifeCycle) {
     backend_->setFocusLostHandler([&journal] { journal.lines.emplace_back("focus lost"); });
     backend_->pumpEvents(journal);
     const std::vector<std::string> expected = {
-        "began 0 405,720",  "moved 0 405,1079", "ended 0 0,0", "key 6",      "key 6",
-        "began 0 180,1259", "cancelled 0",      "background",  "foreground", "began 0 180,1259",
-        "cancelled 0",      "focus lost",       "quit",
+        "began 0 405,720",
+        "moved 0 405,1079",
+        "ended 0 0,0",
+        "key 6",
+        "key 6",
+        "press 21",
+        "press 21",
+        "key 21",
+        "press 25",
+        "began 0 180,1259",
+        "cancelled 0",
+        "background",
+        "foreground",
+        "began 0 180,1259",
+        "cancelled 0",
+        "focus lost",
+        "quit",
     };
     EXPECT_EQ(journal.lines, expected);
+}
+
+TEST_F(SdlBackendTest, AControllersButtonsStickAndTriggersBecomeKeys) {
+    // A virtual controller: its buttons and axes in the game controller's own order. The
+    // off-screen window never has the focus, without which SDL drops a controller's input.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    Journal journal;
+    backend_->pumpEvents(journal);  // The backend opens the controller it is told of
+    const auto press = [&](int button) {
+        SDL_JoystickSetVirtualButton(stick, button, 1);
+        SDL_JoystickUpdate();
+        SDL_JoystickSetVirtualButton(stick, button, 0);
+        SDL_JoystickUpdate();
+    };
+    const auto tilt = [&](int axis, Sint16 value) {
+        SDL_JoystickSetVirtualAxis(stick, axis, value);
+        SDL_JoystickUpdate();
+    };
+    press(SDL_CONTROLLER_BUTTON_A);
+    press(SDL_CONTROLLER_BUTTON_B);  // The Back key
+    press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    // The stick counts past half way and lets go below a quarter; between, nothing changes.
+    tilt(SDL_CONTROLLER_AXIS_LEFTX, 20000);
+    tilt(SDL_CONTROLLER_AXIS_LEFTX, 12000);
+    tilt(SDL_CONTROLLER_AXIS_LEFTX, -20000);
+    tilt(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    tilt(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    tilt(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);  // A virtual trigger at rest: its lowest raw value
+    journal.lines.clear();
+    backend_->pumpEvents(journal);
+    const std::vector<std::string> expected = {
+        "press 60", "key 60",   "press 6", "key 6",    "press 65", "key 65",   "press 70",
+        "key 70",   "press 69", "key 69",  "press 68", "key 68",   "press 67", "key 67",
+    };
+    EXPECT_EQ(journal.lines, expected);
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
 }
 
 // Records the frame times the loop hands to the game and ends the loop after a few frames.

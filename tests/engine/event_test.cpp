@@ -200,12 +200,37 @@ TEST_F(EventTest, KeyReleasesReachEveryEnabledKeyboardListener) {
     off->setEnabled(false);
     dispatcher()->addEventListenerWithSceneGraphPriority(off, offStage);
 
+    plain->onKeyPressed = [&](KeyCode code, Event*) {
+        log.push_back("pressed:" + std::to_string(int(code)));
+    };
+    director()->keyPressed(int(KeyCode::ENTER));
     director()->keyReleased(int(KeyCode::BACK));
-    EXPECT_EQ(log, (Log{"layer:6", "plain:6"}));
+    EXPECT_EQ(log, (Log{"pressed:25", "layer:6", "plain:6"}));
     log.clear();
     layer->removeFromParent();  // Leaving the scene drops the layer's key listener
     director()->keyReleased(6);
     EXPECT_EQ(log, (Log{"plain:6"}));
+}
+
+TEST(KeyNames, NameTheKeysBothWays) {
+    struct Case {
+        const char* name;
+        KeyCode code;
+    };
+    const Case cases[] = {
+        {"Right", KeyCode::RIGHT}, {"return", KeyCode::ENTER}, {"1", KeyCode::KEY_1},
+        {"w", KeyCode::KEY_W},     {"Escape", KeyCode::BACK},  {"BACKSPACE", KeyCode::BACK},
+        {"PadA", KeyCode::PAD_A},  {"Righty", KeyCode::NONE},  {"", KeyCode::NONE},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keyCodeOfName(c.name), c.code) << c.name;
+    // Each code's own name reads back as that code.
+    for (int code = 0; code < 80; ++code) {
+        const std::string name = keyName(KeyCode(code));
+        if (!name.empty()) {
+            EXPECT_EQ(keyCodeOfName(name), KeyCode(code)) << name;
+        }
+    }
+    EXPECT_EQ(keyName(KeyCode::BACK), "Back");
 }
 
 }  // namespace

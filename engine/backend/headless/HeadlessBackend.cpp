@@ -42,6 +42,10 @@ void HeadlessBackend::pushTouch(TouchPhase phase, int id, Vec2 designPoint) {
     });
 }
 
+void HeadlessBackend::pushKeyPressed(int code) {
+    events_.emplace_back([code](InputSink& sink) { sink.keyPressed(code); });
+}
+
 void HeadlessBackend::pushKey(int code) {
     events_.emplace_back([code](InputSink& sink) { sink.keyReleased(code); });
 }

@@ -39,6 +39,85 @@ bool isSoftwareGl(const std::string& glName) {
     return false;
 }
 
+// The keys the game knows; NONE for the others.
+KeyCode keyOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_BACKSPACE:
+        case SDLK_AC_BACK:
+            return KeyCode::BACK;
+        case SDLK_LEFT:
+            return KeyCode::LEFT;
+        case SDLK_RIGHT:
+            return KeyCode::RIGHT;
+        case SDLK_UP:
+            return KeyCode::UP;
+        case SDLK_DOWN:
+            return KeyCode::DOWN;
+        case SDLK_TAB:
+            return KeyCode::TAB;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::ENTER;
+        case SDLK_SPACE:
+            return KeyCode::SPACE;
+        case SDLK_1:
+        case SDLK_KP_1:
+            return KeyCode::KEY_1;
+        case SDLK_2:
+        case SDLK_KP_2:
+            return KeyCode::KEY_2;
+        case SDLK_3:
+        case SDLK_KP_3:
+            return KeyCode::KEY_3;
+        case SDLK_a:
+            return KeyCode::KEY_A;
+        case SDLK_d:
+            return KeyCode::KEY_D;
+        case SDLK_e:
+            return KeyCode::KEY_E;
+        case SDLK_p:
+            return KeyCode::KEY_P;
+        case SDLK_q:
+            return KeyCode::KEY_Q;
+        case SDLK_s:
+            return KeyCode::KEY_S;
+        case SDLK_w:
+            return KeyCode::KEY_W;
+        default:
+            return KeyCode::NONE;
+    }
+}
+
+KeyCode buttonOf(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return KeyCode::PAD_A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return KeyCode::BACK;
+        case SDL_CONTROLLER_BUTTON_X:
+            return KeyCode::PAD_X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return KeyCode::PAD_Y;
+        case SDL_CONTROLLER_BUTTON_START:
+            return KeyCode::PAD_START;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return KeyCode::PAD_LEFT_SHOULDER;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return KeyCode::PAD_RIGHT_SHOULDER;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return KeyCode::PAD_LEFT;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return KeyCode::PAD_RIGHT;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return KeyCode::PAD_UP;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return KeyCode::PAD_DOWN;
+        default:
+            return KeyCode::NONE;
+    }
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend(const std::string& title, int width, int height, WindowRenderer renderer)
@@ -57,6 +136,9 @@ SdlBackend::SdlBackend(const WindowSetup& setup, WindowRenderer renderer) {
         return;
     }
     videoReady_ = true;
+    // Controllers are optional: without the subsystem the keyboard still plays. Those
+    // already plugged in arrive as device-added events with the first pump.
+    controllersReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!openWindow(setup, renderer != WindowRenderer::Software)) return;
     if (renderer == WindowRenderer::Automatic && gpu_ && isSoftwareGl(glRendererName())) {
         // A GL on the CPU: the window's own pixels, redrawn and sent only where they
@@ -154,6 +236,8 @@ SdlBackend::~SdlBackend() {
     drawer_.reset();  // Its textures go before their renderer
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    for (SDL_GameController* controller : controllers_) SDL_GameControllerClose(controller);
+    if (controllersReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -232,9 +316,13 @@ void SdlBackend::pumpEvents(InputSink& sink) {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN &&
-                                                                       (e.key.keysym.mod & KMOD_ALT) != 0)))
-                    toggleFullscreen();
+                if (e.key.keysym.sym == SDLK_F11 ||
+                    (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0)) {
+                    if (!e.key.repeat) toggleFullscreen();
+                } else if (const KeyCode key = keyOf(e.key.keysym.sym);
+                           key != KeyCode::NONE && !background_) {
+                    sink.keyPressed(int(key));
+                }
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
@@ -242,9 +330,32 @@ void SdlBackend::pumpEvents(InputSink& sink) {
                 softDiff_.forget();
                 break;
             case SDL_KEYUP:
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE) {
-                    sink.keyReleased(int(KeyCode::BACK));
+                if (const KeyCode key = keyOf(e.key.keysym.sym); key != KeyCode::NONE)
+                    sink.keyReleased(int(key));
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* controller = SDL_GameControllerOpen(e.cdevice.which))
+                    controllers_.push_back(controller);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                std::erase_if(controllers_, [&](SDL_GameController* controller) {
+                    const bool gone =
+                        SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) == e.cdevice.which;
+                    if (gone) SDL_GameControllerClose(controller);
+                    return gone;
+                });
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (const KeyCode key = buttonOf(e.cbutton.button); key != KeyCode::NONE) {
+                    if (e.type == SDL_CONTROLLERBUTTONUP)
+                        sink.keyReleased(int(key));
+                    else if (!background_)
+                        sink.keyPressed(int(key));
                 }
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                axisMoved(sink, e.caxis.axis, e.caxis.value);
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
@@ -263,6 +374,41 @@ void SdlBackend::pumpEvents(InputSink& sink) {
                 break;
         }
     }
+}
+
+void SdlBackend::axisMoved(InputSink& sink, int axis, int value) {
+    // Per axis: the code of its negative and its positive direction (a trigger has only the
+    // positive one).
+    struct Directions {
+        KeyCode negative;
+        KeyCode positive;
+    };
+    static constexpr Directions kAxes[6] = {
+        {KeyCode::PAD_LEFT, KeyCode::PAD_RIGHT},  // SDL_CONTROLLER_AXIS_LEFTX
+        {KeyCode::PAD_UP, KeyCode::PAD_DOWN},     // SDL_CONTROLLER_AXIS_LEFTY (down is positive)
+        {KeyCode::NONE, KeyCode::NONE},           // right stick: unused
+        {KeyCode::NONE, KeyCode::NONE},
+        {KeyCode::NONE, KeyCode::PAD_LEFT_TRIGGER},  // SDL_CONTROLLER_AXIS_TRIGGERLEFT
+        {KeyCode::NONE, KeyCode::PAD_RIGHT_TRIGGER},
+    };
+    if (axis < 0 || axis >= 6) return;
+    constexpr int kPress = 16384;   // Half way
+    constexpr int kRelease = 8192;  // A quarter: a stick resting near the middle does not chatter
+    int& held = axisHeld_[axis];
+    int now = held;
+    if (value >= kPress)
+        now = 1;
+    else if (value <= -kPress)
+        now = -1;
+    else if (value > -kRelease && value < kRelease)
+        now = 0;
+    if (now == held) return;
+    const auto code = [&](int direction) {
+        return direction < 0 ? kAxes[axis].negative : kAxes[axis].positive;
+    };
+    if (held != 0 && code(held) != KeyCode::NONE) sink.keyReleased(int(code(held)));
+    held = now;
+    if (held != 0 && code(held) != KeyCode::NONE && !background_) sink.keyPressed(int(code(held)));
 }
 
 void SdlBackend::leaveScreen(InputSink& sink) {

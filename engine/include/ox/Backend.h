@@ -52,6 +52,7 @@ class InputSink {
     virtual void touchMoved(int id, Vec2 designPoint) = 0;
     virtual void touchEnded(int id, Vec2 designPoint) = 0;
     virtual void touchCancelled(int id) = 0;
+    virtual void keyPressed(int code) = 0;  // Again while held, where the platform repeats keys
     virtual void keyReleased(int code) = 0;
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;

@@ -76,9 +76,45 @@ struct Affine {
     [[nodiscard]] Rect applyToRect(const Rect& r) const;  // Axis-aligned hull of the transformed rectangle
 };
 
+// The keys and game-controller buttons the backends report. A controller's B button is
+// the Back key, as on a television's remote.
 enum class KeyCode : int {
-    BACK = 6,  // The Back key of the device (Escape or Backspace on a desktop)
+    NONE = 0,
+    BACK = 6,  // The Back key of the device (Escape or Backspace on a desktop, a controller's B)
+    // Keyboard
+    LEFT = 20,
+    RIGHT,
+    UP,
+    DOWN,
+    TAB,
+    ENTER,  // Return or the keypad's Enter
+    SPACE,
+    KEY_1 = 31,
+    KEY_2,
+    KEY_3,
+    KEY_A = 40,
+    KEY_D,
+    KEY_E,
+    KEY_P,
+    KEY_Q,
+    KEY_S,
+    KEY_W,
+    // Game controller (the left stick pushed past half way counts as the d-pad)
+    PAD_A = 60,
+    PAD_X,
+    PAD_Y,
+    PAD_START,
+    PAD_LEFT_SHOULDER,
+    PAD_RIGHT_SHOULDER,
+    PAD_LEFT_TRIGGER,
+    PAD_RIGHT_TRIGGER,
+    PAD_LEFT,
+    PAD_RIGHT,
+    PAD_UP,
+    PAD_DOWN,
 };
+
+// Names of the keys: ox/Event.h.
 
 // Intrusive reference count. A new object starts with one reference owned by the
 // autorelease pool when it comes from a create() factory (see autorelease()); the

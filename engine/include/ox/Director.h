@@ -123,6 +123,7 @@ class Director : public InputSink {
     void touchMoved(int id, Vec2 designPoint) override;
     void touchEnded(int id, Vec2 designPoint) override;
     void touchCancelled(int id) override;
+    void keyPressed(int code) override;
     void keyReleased(int code) override;
     void enterBackground() override;
     void enterForeground() override;

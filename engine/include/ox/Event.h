@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "ox/Node.h"
@@ -72,9 +73,19 @@ class EventListenerTouchOneByOne : public EventListener {
     bool swallow_ = false;
 };
 
+// The name of a key as the scripted mode and the help spell it ("Right", "Return", "1",
+// "PadA"); "" for a code without one.
+[[nodiscard]] std::string keyName(KeyCode code);
+// The code of such a name (letters in either case; "Escape" and "Backspace" are BACK);
+// NONE for a name that names no key.
+[[nodiscard]] KeyCode keyCodeOfName(const std::string& name);
+
+// Key presses and releases. A key held down repeats its press (keyboards do; controller
+// buttons do not) before its one release.
 class EventListenerKeyboard : public EventListener {
   public:
     static EventListenerKeyboard* create();  // Autoreleased
+    std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
 
   protected:
@@ -91,8 +102,8 @@ class EventListenerKeyboard : public EventListener {
 // - A touch that begins again under an id still claimed cancels the old touch first.
 // - Listeners can be added and removed from inside handlers: a removed one is not
 //   called again, an added one waits for the next touch.
-// - Key releases go to every enabled keyboard listener, in order of registration,
-//   wherever its node is.
+// - Key presses and releases go to every enabled keyboard listener, in order of
+//   registration, wherever its node is.
 class EventDispatcher {
   public:
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);  // Retains
@@ -106,6 +117,7 @@ class EventDispatcher {
     void dispatchTouchMoved(int id, Vec2 location);
     void dispatchTouchEnded(int id, Vec2 location);
     void dispatchTouchCancelled(int id);
+    void dispatchKeyPressed(int code);
     void dispatchKeyReleased(int code);
 
     [[nodiscard]] size_t listenerCount() const { return listeners_.size(); }
@@ -116,6 +128,7 @@ class EventDispatcher {
         std::vector<RefPtr<EventListener>> listeners;
     };
     std::vector<EventListener*> touchListenersInOrder() const;
+    void dispatchKey(int code, bool pressed);
     std::vector<RefPtr<EventListener>> listeners_;
     std::map<int, Claim> claims_;
 };

@@ -160,9 +160,11 @@ class Layer : public Node {
     virtual void onTouchMoved(Touch* touch, Event* event);
     virtual void onTouchEnded(Touch* touch, Event* event);
     virtual void onTouchCancelled(Touch* touch, Event* event);
+    virtual void onKeyPressed(KeyCode code, Event* event);
     virtual void onKeyReleased(KeyCode code, Event* event);
 
-    // Registers (or removes) a key listener that forwards key releases to onKeyReleased.
+    // Registers (or removes) a key listener that forwards key presses and releases to
+    // onKeyPressed and onKeyReleased.
     void setKeyboardEnabled(bool enabled);
 
     void onExit() override;  // Removes the key listener

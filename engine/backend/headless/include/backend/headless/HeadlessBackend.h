@@ -59,6 +59,7 @@ class HeadlessBackend : public Backend {
     // [SECTION] Input queue, in design points (origin bottom left, y up)
     enum class TouchPhase { Began, Moved, Ended, Cancelled };
     void pushTouch(TouchPhase phase, int id, Vec2 designPoint = {});
+    void pushKeyPressed(int code);
     void pushKey(int code);  // A key released
     void pushBackground();   // First cancels the touches still down, as a window's minimise does
     void pushForeground();

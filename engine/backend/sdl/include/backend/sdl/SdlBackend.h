@@ -1,8 +1,9 @@
 // The desktop backend: a resizable, high-DPI SDL2 window (with the title, class and icon
 // it is given, opened where it is told, fullscreen or not) drawn on the GPU through
 // SDL_Renderer (the frame keeps the surface it was laid out for and is scaled to fit the
-// window with bars), the left mouse button as the one touch, Escape and Backspace as the
-// Back key, F11 or Alt+Enter for fullscreen, and SDL2_mixer audio.
+// window with bars), the left mouse button as the one touch, the keys and game controllers
+// of ox::KeyCode (Escape, Backspace and a controller's B as the Back key), F11 or Alt+Enter
+// for fullscreen, and SDL2_mixer audio.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct _SDL_GameController;
 
 namespace ox {
 
@@ -117,6 +119,9 @@ class SdlBackend : public Backend {
 
   private:
     Vec2 toDesign(int windowX, int windowY) const;  // A mouse position in design points
+    // A controller's stick or trigger crossing half way is a press of its direction, falling
+    // back below a quarter its release.
+    void axisMoved(InputSink& sink, int axis, int value);
     [[nodiscard]] bool openWindow(const WindowSetup& setup, bool gpu);
     [[nodiscard]] Size outputSize() const;  // The window's drawable pixels now
     bool presentSoftware(const DrawList& list, const Color4F& clear, const Size& designSize);
@@ -137,6 +142,9 @@ class SdlBackend : public Backend {
     bool vsync_ = false;
     bool touching_ = false;    // The left button is down and its touch has begun
     bool background_ = false;  // Off the screen (minimised, or a hidden page)
+    bool controllersReady_ = false;
+    std::vector<_SDL_GameController*> controllers_;
+    int axisHeld_[6] = {};  // Per SDL controller axis: -1, 0 or 1 as last reported
     std::function<void()> focusLost_;
     SdlAudio audio_;
 };
