@@ -87,6 +87,9 @@ int runSelfPlay(LauncherOptions options) {
     options.settings.push_back({savekeys::TUTORIAL, true});
 
     ox::HeadlessBackend backend({float(options.screenWidth), float(options.screenHeight)});
+    // Nothing dumps the sounds or links of a self-play run: keeping them would grow
+    // without bound over a long run.
+    backend.setJournaling(false);
     HostBridge host;
     const StartupPlan plan{true, options.startTime.value_or(std::time(nullptr)), true};
     if (!startGame(options, backend, host, plan)) finish(1);

@@ -48,6 +48,7 @@ class EventListener : public Ref {
     friend class EventDispatcher;
     Type type_;
     Node* node_ = nullptr;
+    unsigned long long registration_ = 0;  // Order of registration with the dispatcher
     bool enabled_ = true;
 };
 
@@ -111,13 +112,17 @@ class EventDispatcher {
     [[nodiscard]] size_t listenerCount() const { return listeners_.size(); }
 
   private:
+    // A touch's lists come and go with every touch: their memory comes from the free lists
+    // that nodes use, so a touch takes nothing from the heap once those hold enough.
+    using Listeners = std::vector<RefPtr<EventListener>, RefBlockAllocator<RefPtr<EventListener>>>;
     struct Claim {
         RefPtr<Touch> touch;
-        std::vector<RefPtr<EventListener>> listeners;
+        Listeners listeners;
     };
-    std::vector<EventListener*> touchListenersInOrder() const;
+    void touchListenersInOrder(Listeners& out) const;
     std::vector<RefPtr<EventListener>> listeners_;
-    std::map<int, Claim> claims_;
+    unsigned long long registrations_ = 0;
+    std::map<int, Claim, std::less<>, RefBlockAllocator<std::pair<const int, Claim>>> claims_;
 };
 
 }  // namespace ox
