@@ -3,29 +3,31 @@
 // charge. The class is split over files by concern; each .cpp says what it owns:
 //   game/TitleMain_scene.cpp      creation, per-frame state machine, touch and key routing
 //   game/TitleMain_layout.cpp     layout values, heads-up display, GameInit
-//   puzzle/TitleMain_board.cpp    board squares and emptying the board
-//   puzzle/TitleMain_deal.cpp     shape catalogue, dealing weights, generator, deals
-//   puzzle/TitleMain_drag.cpp     pick-up, dragging, fit test, placement commit
-//   puzzle/TitleMain_clear.cpp    line clearing, waves, scoring, score bar
-//   puzzle/TitleMain_gameover.cpp move test and game-over step
-//   puzzle/TitleMain_items.cpp    item buttons, stock, press and release
-//   puzzle/TitleMain_itemEffects.cpp  turning, single cells, the bomb
-//   puzzle/TitleMain_pickups.cpp  board pickups and jewels
-//   data/TitleMain_save.cpp       saved progress and Play Games records
-//   data/TitleMain_text.cpp       the localised text table
+//   game/TitleMain_save.cpp       saved progress and Play Games records
+//   game/TitleMain_text.cpp       the localised text table
+//   game/play/TitleMain_board.cpp    board squares and emptying the board
+//   game/play/TitleMain_deal.cpp     shape catalogue, dealing weights, generator, deals
+//   game/play/TitleMain_drag.cpp     pick-up, dragging, fit test, placement commit
+//   game/play/TitleMain_clear.cpp    line clearing, waves, scoring, score bar
+//   game/play/TitleMain_gameover.cpp move test and game-over step
+//   game/play/TitleMain_items.cpp    item buttons, stock, press and release
+//   game/play/TitleMain_itemEffects.cpp  turning, single cells, the bomb
+//   game/play/TitleMain_pickups.cpp  board pickups and jewels
 //   game/screens/TitleMain_title.cpp, _pause.cpp, _gameOverScreen.cpp, _store.cpp,
 //     _tutorial.cpp, _review.cpp, _community.cpp   the screens
+// The cells, pieces and item buttons it draws are in game/play/ (C_Block, C_BlockManager,
+// C_Item); the rules they follow in puzzle/, the saved data's keys and readers in data/.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "game/play/C_Block.h"
+#include "game/play/C_BlockManager.h"
+#include "game/play/C_Item.h"
 #include "ox/ox.h"
 #include "platform/CafeSdk.h"
-#include "puzzle/C_Block.h"
-#include "puzzle/C_BlockManager.h"
-#include "puzzle/C_Item.h"
 #include "puzzle/Rules.h"
 
 // gameState values (5 is never set).
@@ -105,12 +107,12 @@ class TitleMain : public ox::Layer,
     // The visible height on screens at least as wide as the design's aspect.
     static constexpr float DESIGN_HEIGHT = 1439.f;
 
-    // [SECTION] Board (puzzle/TitleMain_board.cpp)
+    // [SECTION] Board (game/play/TitleMain_board.cpp)
     ox::Vec2 squareCentre(int x, int y) const;
     static C_Block* newCell(const char* path);  // spriteURL, or a bare cell when the picture is missing
     static std::string blockImage(int colour);  // "Block/B%d.png" with colour + 1
 
-    // [SECTION] Deal (puzzle/TitleMain_deal.cpp)
+    // [SECTION] Deal (game/play/TitleMain_deal.cpp)
     void GetBlockData();
     void initRate();
     void changeLevel();
@@ -124,28 +126,28 @@ class TitleMain : public ox::Layer,
     std::vector<C_Block*> shapeCells(int p) const;               // Cells of slot p with kind other than 9
     std::vector<C_Block*> occupiedCells(int p) const;            // The same while the piece is available
 
-    // [SECTION] Dragging and placing (puzzle/TitleMain_drag.cpp)
+    // [SECTION] Dragging and placing (game/play/TitleMain_drag.cpp)
     void FullBlock();
 
-    // [SECTION] Line clearing and scoring (puzzle/TitleMain_clear.cpp)
+    // [SECTION] Line clearing and scoring (game/play/TitleMain_clear.cpp)
     void UpdateScore();
     void SetScore();
 
-    // [SECTION] Game over (puzzle/TitleMain_gameover.cpp)
+    // [SECTION] Game over (game/play/TitleMain_gameover.cpp)
     bool GameOverCheck();
 
-    // [SECTION] Items (puzzle/TitleMain_items.cpp)
+    // [SECTION] Items (game/play/TitleMain_items.cpp)
     void updateItem();
     void UpdateUiCnt();
     static std::string itemImage(const char* pattern, int index);  // pattern with index + 1
 
-    // [SECTION] Item effects (puzzle/TitleMain_itemEffects.cpp)
+    // [SECTION] Item effects (game/play/TitleMain_itemEffects.cpp)
     void rotateArray();
     void changeOneBlock();
     void deleteRandSix();
     static void quarterTurn(const int (&from)[5][5], int (&to)[5][5], bool clockwise);
 
-    // [SECTION] Pickups and jewels (puzzle/TitleMain_pickups.cpp)
+    // [SECTION] Pickups and jewels (game/play/TitleMain_pickups.cpp)
     void createBoardItem();
     void attachItem(int index);
     void plusItem(ox::Node* node, int index);
@@ -153,14 +155,11 @@ class TitleMain : public ox::Layer,
     void plusJewelEvent();
     static int pickupIndex(int r);  // Pickup index 0..3 for a draw r of 0..100
 
-    // [SECTION] Saved progress (data/TitleMain_save.cpp)
+    // [SECTION] Saved progress (game/TitleMain_save.cpp)
     void SaveInfo();
 
-    // [SECTION] Text table (data/TitleMain_text.cpp)
+    // [SECTION] Text table (game/TitleMain_text.cpp)
     std::string text(int entry) const;  // Entry of the text table, or "" when absent
-    static std::vector<std::string> loadTextTable(std::string code);  // With the English fallback
-    static std::vector<std::string> parseTextTable(const std::string& code,
-                                                   const std::vector<signed char>& bytes);
 
     // [SECTION] Title screen (game/screens/TitleMain_title.cpp)
     // Builders shared by the screens: one image button alone in a menu at position, and a
@@ -318,13 +317,13 @@ class TitleMain : public ox::Layer,
     void bottomUIChange();
     [[nodiscard]] ox::Vec2 fullScreenPicturePosition() const;  // Where BG.png and the tutorial pictures go
 
-    // Board (puzzle/TitleMain_board.cpp)
+    // Board (game/play/TitleMain_board.cpp)
     void InitBlock(int x, int y);
     void removeAllBlock();
     bool isEmptyBlock();
     [[nodiscard]] rules::Taken takenByKind() const;  // Squares whose kind is not empty
 
-    // Deal (puzzle/TitleMain_deal.cpp)
+    // Deal (game/play/TitleMain_deal.cpp)
     void RandInit();
     void placeDealtPieces(int zOrder);  // placePieceInSlot for every slot
     static int kindOfShape(int shape);
@@ -335,7 +334,7 @@ class TitleMain : public ox::Layer,
     void buildPieceCells(int p, const char* emptyImage, int kind, int colour,
                          float pitchX);  // From workShape
 
-    // Dragging and placing (puzzle/TitleMain_drag.cpp)
+    // Dragging and placing (game/play/TitleMain_drag.cpp)
     int slotAt(ox::Vec2 p) const;  // Tray slot under a point, or -1
     void trayPickUp();             // STATE_PLAY
     void titlePickUp();            // STATE_TITLE
@@ -345,7 +344,7 @@ class TitleMain : public ox::Layer,
     void BackBlock();
     void actionUserBlock(int slot);
 
-    // Line clearing and scoring (puzzle/TitleMain_clear.cpp)
+    // Line clearing and scoring (game/play/TitleMain_clear.cpp)
     bool RemoveBlockCheck();
     [[nodiscard]] rules::ClearBoard clearBoard() const;  // Kinds, scheduled flags and wave orders
     // The clearing's flags and orders onto the cells, its squares onto clearList, its points scored
@@ -357,7 +356,7 @@ class TitleMain : public ox::Layer,
     bool scoringAllowed() const;
     void awardPoint();  // One point with its best-score and record follow-up
 
-    // Game over (puzzle/TitleMain_gameover.cpp)
+    // Game over (game/play/TitleMain_gameover.cpp)
     void gameOverStep();     // Called only when GameOverCheck() returned false
     void moveTestStep();     // GameOverCheck, then gameOverStep when no move exists
     void settledMoveTest();  // STATE_CHECK and STATE_SETTLE: play on, or the game-over step
@@ -366,7 +365,7 @@ class TitleMain : public ox::Layer,
     void executeGameOver();
     void GameOverWindowOutPut();
 
-    // Items (puzzle/TitleMain_items.cpp)
+    // Items (game/play/TitleMain_items.cpp)
     void CreateItem(int i);
     void MoveItem();
     void MoveItemOut();
@@ -379,23 +378,22 @@ class TitleMain : public ox::Layer,
     [[nodiscard]] ox::Rect itemTouchArea(int i) const;  // Button i's box, 20 wider each side, 100 lower
     static ox::Action* doublePulse();                   // Scale to 1.5 in 0.1 s and back in 0.1 s, twice
 
-    // Item effects (puzzle/TitleMain_itemEffects.cpp)
+    // Item effects (game/play/TitleMain_itemEffects.cpp)
     void runDelayedPieceEffect(void (TitleMain::*effect)());  // scaleDown and 0.5 s, then effect
     void rebuildPiece(int p, const int (&shape)[5][5], int kind, float growTime);  // New cells, in the slot
 
-    // Pickups and jewels (puzzle/TitleMain_pickups.cpp)
+    // Pickups and jewels (game/play/TitleMain_pickups.cpp)
     void getItem(ox::Node* node, int kind, ox::Vec2 position);
     // A jewel flies from `from` (at z) to the counter in `seconds`, then `arrived` runs
     void flyJewel(ox::Vec2 from, int z, float seconds, void (TitleMain::*arrived)());
 
-    // Saved progress (data/TitleMain_save.cpp)
+    // Saved progress (game/TitleMain_save.cpp)
     void InitInfo();
     void highScoreCheck();
     static std::string itemCountKey(int i);  // The stock key of item kind i ("" for no kind)
 
-    // Text table (data/TitleMain_text.cpp)
+    // Text table (game/TitleMain_text.cpp)
     void initStr();
-    static bool isLanguageTag(const std::string& code);  // 1 to 8 letters, digits, '-' or '_'
 
     // Title screen (game/screens/TitleMain_title.cpp)
     void InputUiWindow();

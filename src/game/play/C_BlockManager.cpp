@@ -1,5 +1,5 @@
 // C_BlockManager: one offered piece of the tray (its extents, size and availability).
-#include "puzzle/C_BlockManager.h"
+#include "game/play/C_BlockManager.h"
 
 C_BlockManager::C_BlockManager()
     : centreX(0.f),

@@ -2,6 +2,7 @@
 #include "game/TitleMain.h"
 
 #include "audio/SoundPlay.h"
+#include "ox/Assert.h"
 #include "puzzle/BoardGeometry.h"
 
 namespace {
@@ -145,7 +146,8 @@ bool TitleMain::CheckBlock() {
 // ---------------------------------------------------------------------------
 void TitleMain::FullBlock() {
     const int p = selectedPiece;
-    if (p < 0 || p > 2) return;
+    // Only a drop that passed the fit test commits, and the fit test needs a held piece
+    if (!OX_VERIFY(p >= 0 && p <= 2)) return;
     SaveInfo();
     // The cells become board blocks
     for (C_Block* cell : occupiedCells(p)) {
