@@ -19,6 +19,7 @@
 // C_Item); the rules they follow in puzzle/, the saved data's keys and readers in data/.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,28 +29,27 @@
 #include "game/play/C_Item.h"
 #include "ox/ox.h"
 #include "platform/CafeSdk.h"
+#include "puzzle/Game.h"
 #include "puzzle/Rules.h"
 
-// gameState values (5 is never set).
-enum GameStateValue : int {
-    STATE_TITLE = 0,           // title screen, the title piece waits in the middle slot
-    STATE_STORE = 1,           // item store window open
-    STATE_PLAY = 2,            // waiting for the player to take a piece or an item
-    STATE_DRAG = 3,            // a tray piece is held and follows the finger
-    STATE_DEAL = 4,            // a new set was dealt; wait for its animations
-    STATE_CHECK = 6,           // deal finished: is there a move?
-    STATE_ITEM = 7,            // an item button is held
-    STATE_GAME_OVER = 8,       // game-over window shown
-    STATE_SETTLE = 9,          // a piece was placed; wait for the board animations
-    STATE_PAUSE = 10,          // pause window shown
-    STATE_OPTION = 11,         // option window shown
-    STATE_TO_TITLE = 12,       // returning to the title
-    STATE_ITEM_SETTLE = 13,    // an item was used; wait for the animations
-    STATE_REVIEW = 14,         // review-request window shown
-    STATE_NO_MOVE = 15,        // no piece fits but items are held: they pulse and wait
-    STATE_TUTORIAL = 16,       // tutorial: waiting for the player's tutorial move
-    STATE_TUTORIAL_STEP = 17,  // tutorial move made; wait, then next step
-};
+// The phases by the names the game's code uses (the model's puzzle::Phase; 5 is never set).
+inline constexpr puzzle::Phase STATE_TITLE = puzzle::Phase::Title;
+inline constexpr puzzle::Phase STATE_STORE = puzzle::Phase::Store;
+inline constexpr puzzle::Phase STATE_PLAY = puzzle::Phase::Play;
+inline constexpr puzzle::Phase STATE_DRAG = puzzle::Phase::Drag;
+inline constexpr puzzle::Phase STATE_DEAL = puzzle::Phase::Deal;
+inline constexpr puzzle::Phase STATE_CHECK = puzzle::Phase::Check;
+inline constexpr puzzle::Phase STATE_ITEM = puzzle::Phase::Item;
+inline constexpr puzzle::Phase STATE_GAME_OVER = puzzle::Phase::GameOver;
+inline constexpr puzzle::Phase STATE_SETTLE = puzzle::Phase::Settle;
+inline constexpr puzzle::Phase STATE_PAUSE = puzzle::Phase::Pause;
+inline constexpr puzzle::Phase STATE_OPTION = puzzle::Phase::Option;
+inline constexpr puzzle::Phase STATE_TO_TITLE = puzzle::Phase::ToTitle;
+inline constexpr puzzle::Phase STATE_ITEM_SETTLE = puzzle::Phase::ItemSettle;
+inline constexpr puzzle::Phase STATE_REVIEW = puzzle::Phase::Review;
+inline constexpr puzzle::Phase STATE_NO_MOVE = puzzle::Phase::NoMove;
+inline constexpr puzzle::Phase STATE_TUTORIAL = puzzle::Phase::Tutorial;
+inline constexpr puzzle::Phase STATE_TUTORIAL_STEP = puzzle::Phase::TutorialStep;
 
 // Item kinds, by button position.
 enum ItemKind : int { ITEM_ROTATE = 0, ITEM_BOMB = 1, ITEM_SINGLE = 2 };
@@ -118,13 +118,13 @@ class TitleMain : public ox::Layer,
     void changeLevel();
     int Rand(int a, int b);
     void CreateNewBlock();
-    void turnWorkShape();                                        // One quarter turn clockwise
-    void buildNormalPiece(int p, int shape, int turns);          // Slot p's cells from a turned shape
-    void placePieceInSlot(int p, int zOrder);                    // Extents, centre, then into the tray slot
-    static int sizeClass(int u, const std::vector<int>& rates);  // Size class 1..6 of a draw u
-    void setPieceCell(int p, int x, int y, C_Block* cell);       // The old cell leaves the layer
-    std::vector<C_Block*> shapeCells(int p) const;               // Cells of slot p with kind other than 9
-    std::vector<C_Block*> occupiedCells(int p) const;            // The same while the piece is available
+    void copyShape(int shape);                                       // workShape from the catalogue
+    void turnWorkShape();                                            // One quarter turn clockwise
+    void buildNormalPiece(int p, int shape, int turns, int colour);  // Slot p's cells from a turned shape
+    void placePieceInSlot(int p, int zOrder);               // Extents, centre, then into the tray slot
+    void setPieceCell(int p, int x, int y, C_Block* cell);  // The old cell leaves the layer
+    std::vector<C_Block*> shapeCells(int p) const;          // Cells of slot p with kind other than 9
+    std::vector<C_Block*> occupiedCells(int p) const;       // The same while the piece is available
 
     // [SECTION] Dragging and placing (game/play/TitleMain_drag.cpp)
     void FullBlock();
@@ -138,6 +138,7 @@ class TitleMain : public ox::Layer,
 
     // [SECTION] Items (game/play/TitleMain_items.cpp)
     void updateItem();
+    void showStock(int i);  // Button i (enabled, picture, counts) as the model's stock calls for
     void UpdateUiCnt();
     static std::string itemImage(const char* pattern, int index);  // pattern with index + 1
 
@@ -149,11 +150,10 @@ class TitleMain : public ox::Layer,
 
     // [SECTION] Pickups and jewels (game/play/TitleMain_pickups.cpp)
     void createBoardItem();
-    void attachItem(int index);
+    void attachItem(int index, rules::Square square);  // Pickup index's icon grows on the square's cell
     void plusItem(ox::Node* node, int index);
     void plusJewel();
     void plusJewelEvent();
-    static int pickupIndex(int r);  // Pickup index 0..3 for a draw r of 0..100
 
     // [SECTION] Saved progress (game/TitleMain_save.cpp)
     void SaveInfo();
@@ -192,109 +192,91 @@ class TitleMain : public ox::Layer,
     void menuLinkUrl();
 
     // [SECTION] Shared data members, in declaration order
-    ox::Size visibleSize;
     bool tutorialDone = false;
     int tutorialStep = -1;
     bool reviewed = false;
-    bool pickupSoundPlayed = false;
     int retryCount = 0;
     int reviewCounter = 5;
-    // Layout values (setObjectPostion), all of them set together and read everywhere.
-    float boardOriginX = 0.f;
-    float boardOriginY = 0.f;
-    float itemBaseX = 0.f;
-    float itemBarY = 0.f;
-    float itemPitch = 0.f;
-    float trayY = 0.f;
-    float trayBandStep = 0.f;
-    float slotSpacing = 0.f;
-    float menuRowX = 0.f;
-    float menuRowY = 0.f;
-    float menuStep = 0.f;
-    float scoreBarY = 0.f;
-    std::vector<std::string> textTable;  // Entry 0 the language code, 1..21 the file's lines
-    std::vector<int> blockRates;
     bool soundOff = false;
     bool bestPulsed = false;
-    ox::Node* pauseWindow = nullptr;
-    ox::Node* gameOverWindow = nullptr;
-    ox::Node* optionWindow = nullptr;
-    ox::Node* storeWindow = nullptr;
-    int savedState = 0;
-    ox::Sprite* titleGuide = nullptr;
-    ox::Sprite* tileGuide = nullptr;
-    ox::Sprite* tutorialBlink = nullptr;
-    ox::Sprite* tutorialGuide = nullptr;
     ox::RefArray* clearList = nullptr;  // Retained by the layer
     C_Item* items[3] = {nullptr, nullptr, nullptr};
-    ox::Label* scoreLabel = nullptr;
-    ox::Label* bestLabel = nullptr;
-    ox::Label* jewelLabel = nullptr;
-    ox::Label* gameOverScoreLabel = nullptr;
-    ox::Label* gameOverBestLabel = nullptr;
-    ox::Node* reviewWindow = nullptr;
     bool allSlotsOpen = false;
-    bool pickupPending = false;
     C_Block* boardCells[10][10] = {};         // [x][y]
     C_Block* shadowCells[10][10] = {};        // [x][y]
     ox::RefPtr<C_Block> pieceCells[3][5][5];  // Held by the layer; only occupied cells are on it
     C_BlockManager* tray[3] = {nullptr, nullptr, nullptr};  // Owned by the layer
-    bool titleDealDone = false;
-    int score = 0;
-    int highScore = 0;
     int selectedPiece = 0;
-    ox::Vec2 touchPoint;  // Where the current touch is
-    int jewels = 0;
     int touchLock = 0;
-    int gameState = STATE_TITLE;
 
     // [SECTION] Members of one concern
-    // Heads-up display and hints (layout).
-    ox::Sprite* topScorePanel = nullptr;
-    ox::Menu* pauseMenu = nullptr;
-    ox::MenuItemImage* pauseButton = nullptr;
-    ox::Sprite* guideBrick2 = nullptr;
-    ox::Sprite* guideBrick3 = nullptr;
-    ox::Sprite* guideBrick4 = nullptr;
     // Deal.
-    int shapeTable[32][5][5] = {};
     int workShape[5][5] = {};
-    int dealCount = 0;
-    int randState = 0;
     // Clearing.
     bool bombClear = false;
-    // Items.
-    ox::Label* itemCountLabels[3] = {nullptr, nullptr, nullptr};
-    // Pickups.
-    int collectedJewels = 0;
-    // Title.
-    ox::Sprite* titleLogo = nullptr;
-    ox::MenuItemImage* cafeButton = nullptr;
-    ox::Menu* cafeMenu = nullptr;
-    ox::MenuItemImage* rankingButton = nullptr;
-    ox::Menu* rankingMenu = nullptr;
-    ox::MenuItemImage* achievementsButton = nullptr;
-    ox::Menu* achievementsMenu = nullptr;
-    ox::MenuItemImage* storeButton = nullptr;
-    ox::Menu* storeMenu = nullptr;
-    ox::MenuItemImage* optionButton = nullptr;
-    ox::Menu* optionMenu = nullptr;
-    ox::MenuItemImage* tutorialButton = nullptr;
-    ox::Menu* tutorialMenu = nullptr;
-    // Pause and options.
-    ox::Menu* pauseSoundOnMenu = nullptr;
-    ox::Menu* pauseSoundOffMenu = nullptr;
-    ox::Menu* optionSoundOnMenu = nullptr;
-    ox::Menu* optionSoundOffMenu = nullptr;
-    // Store.
-    ox::Label* storeJewelLabel = nullptr;
-    ox::Sprite* storeRows[3] = {nullptr, nullptr, nullptr};
-    ox::Label* storeCountLabels[3] = {nullptr, nullptr, nullptr};
-    ox::Sprite* storeCloseRow = nullptr;
-    ox::Node* pressedButton = nullptr;  // Shared with the review window
 
-    // The board as the move test sees it (also read by the launcher's self-play).
-    [[nodiscard]] rules::Taken takenByVacancy() const;  // Squares not vacant (still clearing counts as taken)
+    // The nodes the launcher reads (the dump, the node table, the self-play): a copy of
+    // the pointers, by the members' names.
+    struct Nodes {
+        const ox::Node* pauseWindow = {};
+        const ox::Node* gameOverWindow = {};
+        const ox::Node* optionWindow = {};
+        const ox::Node* storeWindow = {};
+        const ox::Sprite* titleGuide = {};
+        const ox::Sprite* tileGuide = {};
+        const ox::Sprite* tutorialBlink = {};
+        const ox::Sprite* tutorialGuide = {};
+        const ox::Label* scoreLabel = {};
+        const ox::Label* bestLabel = {};
+        const ox::Label* jewelLabel = {};
+        const ox::Label* gameOverScoreLabel = {};
+        const ox::Label* gameOverBestLabel = {};
+        const ox::Node* reviewWindow = {};
+        const ox::Sprite* topScorePanel = {};
+        const ox::MenuItemImage* pauseButton = {};
+        const ox::Sprite* guideBrick2 = {};
+        const ox::Sprite* guideBrick3 = {};
+        const ox::Sprite* guideBrick4 = {};
+        const ox::Label* itemCountLabels[3] = {};
+        const ox::Sprite* titleLogo = {};
+        const ox::MenuItemImage* cafeButton = {};
+        const ox::Menu* cafeMenu = {};
+        const ox::MenuItemImage* rankingButton = {};
+        const ox::MenuItemImage* achievementsButton = {};
+        const ox::MenuItemImage* storeButton = {};
+        const ox::MenuItemImage* optionButton = {};
+        const ox::MenuItemImage* tutorialButton = {};
+        const ox::Menu* pauseSoundOnMenu = {};
+        const ox::Menu* pauseSoundOffMenu = {};
+        const ox::Menu* optionSoundOnMenu = {};
+        const ox::Menu* optionSoundOffMenu = {};
+        const ox::Label* storeJewelLabel = {};
+        const ox::Sprite* storeRows[3] = {};
+        const ox::Label* storeCountLabels[3] = {};
+        const ox::Sprite* storeCloseRow = {};
+        const ox::Node* pressedButton = {};
+    };
+    [[nodiscard]] Nodes nodes() const;
+
+    // The layout values the launcher aims its touches by and the dump shows.
+    struct Layout {
+        ox::Size visibleSize;
+        float boardOriginX = 0.f;
+        float boardOriginY = 0.f;
+        float itemBarY = 0.f;
+        float trayY = 0.f;
+        float slotSpacing = 0.f;
+    };
+    [[nodiscard]] Layout layout() const {
+        return {visibleSize, boardOriginX, boardOriginY, itemBarY, trayY, slotSpacing};
+    }
+    [[nodiscard]] const std::vector<std::string>& texts() const { return textTable; }  // The text table
+
+    // The game's state. The launcher's set-up commands change it and then ask the view to
+    // show it (showBoard, showStock, UpdateUiCnt, UpdateScore).
+    [[nodiscard]] const puzzle::Game& model() const { return game_; }
+    [[nodiscard]] puzzle::Game& model() { return game_; }
+    void showBoard();  // Every board square's sprite from the model, at rest
 
   private:
     // What only the class's own files use, by the same concerns as above.
@@ -321,12 +303,10 @@ class TitleMain : public ox::Layer,
     void InitBlock(int x, int y);
     void removeAllBlock();
     bool isEmptyBlock();
-    [[nodiscard]] rules::Taken takenByKind() const;  // Squares whose kind is not empty
 
     // Deal (game/play/TitleMain_deal.cpp)
     void RandInit();
     void placeDealtPieces(int zOrder);  // placePieceInSlot for every slot
-    static int kindOfShape(int shape);
     void titleDeal();
     void tutorialDeal();
     void normalDeal();
@@ -346,9 +326,8 @@ class TitleMain : public ox::Layer,
 
     // Line clearing and scoring (game/play/TitleMain_clear.cpp)
     bool RemoveBlockCheck();
-    [[nodiscard]] rules::ClearBoard clearBoard() const;  // Kinds, scheduled flags and wave orders
-    // The clearing's flags and orders onto the cells, its squares onto clearList, its points scored
-    void applyClearPlan(const rules::ClearBoard& board, const rules::ClearPlan& plan);
+    // The clearing's squares onto clearList (the model holds their marks), its points scored
+    void applyClearPlan(const rules::ClearPlan& plan);
     void DeleteBlock();
     void deleteSound(ox::Node* node, int n);
     void reverseScore();
@@ -384,8 +363,10 @@ class TitleMain : public ox::Layer,
 
     // Pickups and jewels (game/play/TitleMain_pickups.cpp)
     void getItem(ox::Node* node, int kind, ox::Vec2 position);
+    ox::Sprite* addPickupIcon(C_Block* cell, int index);  // Pickup index's icon on the cell, at full size
     // A jewel flies from `from` (at z) to the counter in `seconds`, then `arrived` runs
     void flyJewel(ox::Vec2 from, int z, float seconds, void (TitleMain::*arrived)());
+    void playCollectSound();  // "get.mp3" once per move
 
     // Saved progress (game/TitleMain_save.cpp)
     void InitInfo();
@@ -396,6 +377,7 @@ class TitleMain : public ox::Layer,
     void initStr();
 
     // Title screen (game/screens/TitleMain_title.cpp)
+    [[nodiscard]] std::array<ox::Menu*, 5> bottomRow() const;  // The title's bottom menus, left to right
     void InputUiWindow();
     void inActionUI();
     void outActionUI();
@@ -415,7 +397,7 @@ class TitleMain : public ox::Layer,
     void menuResume();
     void menuGoTitlePause();
     void menuGoTitle();
-    bool pausableState(int state) const;
+    bool pausableState(puzzle::Phase state) const;
 
     // Game-over screen (game/screens/TitleMain_gameOverScreen.cpp)
     void GameOverInit();
@@ -462,11 +444,77 @@ class TitleMain : public ox::Layer,
     void flyRewardJewel(ox::Vec2 from);  // Jewel flies to the counter in 0.8 s, then plusJewelEvent
 
     // Shared data members, in declaration order
-    std::map<int, std::vector<int>> levelTable;
+
+    // The model the layer shows.
+    puzzle::Game game_;
+
+    ox::Size visibleSize;
+    // Layout values (setObjectPostion), all of them set together and read everywhere.
+    float boardOriginX = 0.f;
+    float boardOriginY = 0.f;
+    float itemBarY = 0.f;
+    float trayY = 0.f;
+    float slotSpacing = 0.f;
+    std::vector<std::string> textTable;  // Entry 0 the language code, 1..21 the file's lines
+
+    // The nodes of the screen, in the order they are built.
+    ox::Node* pauseWindow = nullptr;
+    ox::Node* gameOverWindow = nullptr;
+    ox::Node* optionWindow = nullptr;
+    ox::Node* storeWindow = nullptr;
+    ox::Sprite* titleGuide = nullptr;
+    ox::Sprite* tileGuide = nullptr;
+    ox::Sprite* tutorialBlink = nullptr;
+    ox::Sprite* tutorialGuide = nullptr;
+    ox::Label* scoreLabel = nullptr;
+    ox::Label* bestLabel = nullptr;
+    ox::Label* jewelLabel = nullptr;
+    ox::Label* gameOverScoreLabel = nullptr;
+    ox::Label* gameOverBestLabel = nullptr;
+    ox::Node* reviewWindow = nullptr;
+    ox::Sprite* topScorePanel = nullptr;
+    ox::MenuItemImage* pauseButton = nullptr;
+    ox::Sprite* guideBrick2 = nullptr;
+    ox::Sprite* guideBrick3 = nullptr;
+    ox::Sprite* guideBrick4 = nullptr;
+    ox::Label* itemCountLabels[3] = {nullptr, nullptr, nullptr};
+    ox::Sprite* titleLogo = nullptr;
+    ox::MenuItemImage* cafeButton = nullptr;
+    ox::Menu* cafeMenu = nullptr;
+    ox::MenuItemImage* rankingButton = nullptr;
+    ox::MenuItemImage* achievementsButton = nullptr;
+    ox::MenuItemImage* storeButton = nullptr;
+    ox::MenuItemImage* optionButton = nullptr;
+    ox::MenuItemImage* tutorialButton = nullptr;
+    ox::Menu* pauseSoundOnMenu = nullptr;
+    ox::Menu* pauseSoundOffMenu = nullptr;
+    ox::Menu* optionSoundOnMenu = nullptr;
+    ox::Menu* optionSoundOffMenu = nullptr;
+    ox::Label* storeJewelLabel = nullptr;
+    ox::Sprite* storeRows[3] = {nullptr, nullptr, nullptr};
+    ox::Label* storeCountLabels[3] = {nullptr, nullptr, nullptr};
+    ox::Sprite* storeCloseRow = nullptr;
+    ox::Node* pressedButton = nullptr;  // Shared with the review window
+
+    // What only the layer's own files read: the moves of a touch, layout values no one
+    // else positions by, the title's and the bar's menus.
+    bool pickupSoundPlayed = false;
+    ox::Vec2 touchPoint;  // Where the current touch is
+    float itemBaseX = 0.f;
+    float itemPitch = 0.f;
+    float trayBandStep = 0.f;
+    float menuRowX = 0.f;
+    float menuRowY = 0.f;
+    float menuStep = 0.f;
+    float scoreBarY = 0.f;
+    ox::Menu* pauseMenu = nullptr;
+    ox::Menu* rankingMenu = nullptr;
+    ox::Menu* achievementsMenu = nullptr;
+    ox::Menu* storeMenu = nullptr;
+    ox::Menu* optionMenu = nullptr;
+    ox::Menu* tutorialMenu = nullptr;
 
     // Members of one concern
-    // Deal.
-    int randSeed = 0;
     // Items.
     bool firstItemStart = true;  // The next CreateItem round is the first game start of the run
     // Store.
