@@ -149,10 +149,14 @@ int runWindowed(const LauncherOptions& options) {
 
     // Each frame starts with the host's queued calls; the host's gameOver closes the game.
     // The settings store is written at the end of every frame, so closing loses nothing.
-    const int code = ox::runWindowLoop(backend, *ox::Director::getInstance(), [&host] {
-        host.runQueued();
-        return !host.gameOverRequested();
-    });
+    // While a host answer is on its way the window keeps its frames, for the call it queues.
+    const int code = ox::runWindowLoop(
+        backend, *ox::Director::getInstance(),
+        [&host] {
+            host.runQueued();
+            return !host.gameOverRequested();
+        },
+        [&host] { return host.pendingAnswers() > 0; });
     finish(code);
 }
 

@@ -110,6 +110,7 @@ class EventDispatcher {
     void dispatchKeyReleased(int code);
 
     [[nodiscard]] size_t listenerCount() const { return listeners_.size(); }
+    [[nodiscard]] bool isTouchHeld() const { return !claims_.empty(); }  // Some touch is claimed and not over
 
   private:
     // A touch's lists come and go with every touch: their memory comes from the free lists

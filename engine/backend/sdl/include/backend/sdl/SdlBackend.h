@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backend/sdl/FrameDiff.h"
 #include "backend/sdl/SdlAudio.h"
@@ -15,6 +16,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace ox {
 
@@ -92,8 +94,9 @@ class SdlBackend : public Backend {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlDrawer> drawer_;
     bool gpu_ = true;
-    Image frame_;         // Software: the frame at the letterbox's size, kept between frames
-    FrameDiff softDiff_;  // Software: what changed since the frame was last drawn
+    Image frame_;                       // Software: the frame at the letterbox's size, kept between frames
+    FrameDiff softDiff_;                // Software: what changed since the frame was last drawn
+    std::vector<SDL_Rect> shownRects_;  // Software: the window's rectangles sent this frame
     Size surface_;
     std::string rendererName_;
     unsigned long framesShown_ = 0;
@@ -110,7 +113,11 @@ class SdlBackend : public Backend {
 // (called at the start of every frame, when given) returns false: real frame times (a
 // stall is capped so animations do not jump), paced by vsync or by waiting out the
 // director's frame interval. After a frame that showed nothing new it sleeps until the
-// next event or the next tick. Returns 0, or 1 when the window is not open.
-int runWindowLoop(SdlBackend& backend, Director& director, const std::function<bool()>& beforeFrame = {});
+// next event or the next tick; once the director is at rest (Director::quietFrames) it
+// runs no frame at all until an event or a post from another thread comes, unless
+// awaiting (when given) says an answer is on its way that neither will announce (a host
+// call queued for beforeFrame). Returns 0, or 1 when the window is not open.
+int runWindowLoop(SdlBackend& backend, Director& director, const std::function<bool()>& beforeFrame = {},
+                  const std::function<bool()>& awaiting = {});
 
 }  // namespace ox
