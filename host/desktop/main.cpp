@@ -18,6 +18,7 @@
 #include "ScriptRunner.h"
 #include "SelfPlay.h"
 #include "StateDump.h"
+#include "StopSignals.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/SdlBackend.h"
 #include "data/SaveKeys.h"
@@ -149,20 +150,23 @@ int runWindowed(const LauncherOptions& options) {
 
     // Each frame starts with the host's queued calls; the host's gameOver closes the game.
     // The settings store is written at the end of every frame, so closing loses nothing.
-    // While a host answer is on its way the window keeps its frames, for the call it queues.
+    // While a host answer is on its way the window keeps its frames, for the call it
+    // queues; a resting window looks at a stop signal four times a second.
     const int code = ox::runWindowLoop(
         backend, *ox::Director::getInstance(),
         [&host] {
+            stopIfSignalled();
             host.runQueued();
             return !host.gameOverRequested();
         },
-        [&host] { return host.pendingAnswers() > 0; });
+        [&host] { return stopSignalReceived() || host.pendingAnswers() > 0; });
     finish(code);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    watchStopSignals(&finish);
     LauncherOptions options;
     if (const auto code = parseCommandLine(argc, argv, options)) return *code;
     if (!options.scriptPath.empty()) return runScripted(options);

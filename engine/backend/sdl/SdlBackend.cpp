@@ -390,8 +390,12 @@ int runWindowLoop(SdlBackend& backend, Director& director, const std::function<b
         if (canRest && !awaitedBefore && !(awaiting && awaiting()) && !backend.lastFrameShown() &&
             director.quietFrames() >= Director::kSettledFrames) {
             // Nothing runs, nothing is held and nothing new was shown: no frame is built
-            // until an event or a post comes. The frame after advances by one interval.
-            SDL_WaitEvent(nullptr);
+            // until an event or a post comes, or awaiting, asked a few times a second,
+            // wants frames again. The frame after advances by one interval.
+            constexpr int kAwaitingCheckMs = 250;
+            while (!SDL_WaitEventTimeout(nullptr, kAwaitingCheckMs)) {
+                if (awaiting && awaiting()) break;
+            }
             last = SDL_GetPerformanceCounter() - Uint64(interval * tick);
             continue;
         }

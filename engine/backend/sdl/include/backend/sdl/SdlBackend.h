@@ -115,8 +115,9 @@ class SdlBackend : public Backend {
 // director's frame interval. After a frame that showed nothing new it sleeps until the
 // next event or the next tick; once the director is at rest (Director::quietFrames) it
 // runs no frame at all until an event or a post from another thread comes, unless
-// awaiting (when given) says an answer is on its way that neither will announce (a host
-// call queued for beforeFrame). Returns 0, or 1 when the window is not open.
+// awaiting (when given, and asked a few times a second while at rest) says something is
+// on its way that neither will announce (a host call queued for beforeFrame, a signal).
+// Returns 0, or 1 when the window is not open.
 int runWindowLoop(SdlBackend& backend, Director& director, const std::function<bool()>& beforeFrame = {},
                   const std::function<bool()>& awaiting = {});
 
