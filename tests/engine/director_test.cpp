@@ -215,7 +215,7 @@ TEST_F(DirectorTest, QuietFramesCountFramesWhereNothingRan) {
     auto* touches = EventListenerTouchOneByOne::create();
     touches->onTouchBegan = [](Touch*, Event*) { return true; };
     director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, node);
-    const auto quiet = [this] { return director()->quietFrames(); };
+    const auto quiet = [] { return Director::getInstance()->quietFrames(); };
 
     node->runAction(DelayTime::create(0.1f));
     frames(3);
