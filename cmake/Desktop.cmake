@@ -15,7 +15,9 @@ get_target_property(HOST_JAR host_java JAR_FILE)
 # OX_JVM_DIR is for the tests that create a VM in their own process.
 get_filename_component(OX_JVM_DIR ${JAVA_JVM_LIBRARY} DIRECTORY)
 file(GLOB_RECURSE LAUNCHER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/desktop/*.cpp)
-list(REMOVE_ITEM LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/host/desktop/main.cpp)
+# InstallPaths.cpp is compiled once for each layout (InstallPaths.h).
+list(REMOVE_ITEM LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/host/desktop/main.cpp
+     ${CMAKE_SOURCE_DIR}/host/desktop/InstallPaths.cpp)
 add_library(launcher_objects OBJECT ${LAUNCHER_SOURCES})
 target_link_libraries(launcher_objects PUBLIC blocks_lib blocks_game oxsdl oxheadless oxrender oxdurable ZLIB::ZLIB ${CMAKE_DL_LIBS}
                                               CLI11::CLI11 nlohmann_json::nlohmann_json)
@@ -24,21 +26,31 @@ file(RELATIVE_PATH OX_LIB_FROM_BIN /${OX_INSTALL_BINDIR} /${OX_INSTALL_LIBDIR})
 # The window's icon: the 128-pixel picture of the hicolor set the package installs.
 set(OX_ICON_BELOW_ICONS hicolor/128x128/apps/${OX_APP_ID}.png)
 file(RELATIVE_PATH OX_ICON_FROM_BIN /${OX_INSTALL_BINDIR} /${CMAKE_INSTALL_DATADIR}/icons/${OX_ICON_BELOW_ICONS})
-target_compile_definitions(launcher_objects PRIVATE
-  OX_VERSION="${PROJECT_VERSION}"
-  OX_APP_ID="${OX_APP_ID}"
-  OX_INSTALL_ICON_FROM_BIN="${OX_ICON_FROM_BIN}"
+target_compile_definitions(launcher_objects PRIVATE OX_VERSION="${PROJECT_VERSION}" OX_APP_ID="${OX_APP_ID}")
+ox_warnings(launcher_objects)
+
+# The build folder's launcher (and the launcher's tests) use the build's files; the
+# installed one only its prefix, and holds no path into the build folder at all.
+add_library(launcher_build_layout OBJECT ${CMAKE_SOURCE_DIR}/host/desktop/InstallPaths.cpp)
+add_library(launcher_installed_layout OBJECT ${CMAKE_SOURCE_DIR}/host/desktop/InstallPaths.cpp)
+target_compile_definitions(launcher_build_layout PRIVATE
   OX_BUILD_ICON="${CMAKE_SOURCE_DIR}/assets/desktop/icons/${OX_ICON_BELOW_ICONS}"
-  OX_INSTALL_DATA_FROM_BIN="${OX_DATA_FROM_BIN}"
-  OX_INSTALL_LIB_FROM_BIN="${OX_LIB_FROM_BIN}"
-  OX_HOST_JAR_NAME="oxbow-host.jar"
   OX_BUILD_ASSETS="${CMAKE_SOURCE_DIR}/assets"
   OX_BUILD_HOST_CLASSPATH="${HOST_JAR}"
   OX_BUILD_LIBBLOCKS="$<TARGET_FILE:blocks_lib>")
-ox_warnings(launcher_objects)
+target_compile_definitions(launcher_installed_layout PRIVATE
+  OX_INSTALLED_LAUNCHER
+  OX_INSTALL_DATA_FROM_BIN="${OX_DATA_FROM_BIN}"
+  OX_INSTALL_LIB_FROM_BIN="${OX_LIB_FROM_BIN}"
+  OX_INSTALL_ICON_FROM_BIN="${OX_ICON_FROM_BIN}"
+  OX_HOST_JAR_NAME="oxbow-host.jar")
+ox_warnings(launcher_build_layout)
+ox_warnings(launcher_installed_layout)
 
 add_executable(blocks ${CMAKE_SOURCE_DIR}/host/desktop/main.cpp)
 add_executable(oxbow_blocks ${CMAKE_SOURCE_DIR}/host/desktop/main.cpp)
+target_link_libraries(blocks PRIVATE launcher_build_layout)
+target_link_libraries(oxbow_blocks PRIVATE launcher_installed_layout)
 foreach(launcher blocks oxbow_blocks)
   target_link_libraries(${launcher} PRIVATE launcher_objects)
   ox_warnings(${launcher})

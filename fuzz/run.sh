@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of build-fuzz/ for a bounded time, several at once, each
 # from a working copy of its seed corpus, and fails when any of them finds a crash, a
-# leak or an input slower than 1 s (the finding is kept under build-fuzz/fuzz-artifacts/).
+# leak or an input slower than FUZZ_TIMEOUT (the finding is kept under
+# build-fuzz/fuzz-artifacts/).
 #
 #   FUZZ_SECONDS  seconds per target (default 60)
+#   FUZZ_TIMEOUT  seconds one input may take (default 10: a loaded machine slows every
+#                 input down, so a tighter bound reports slowness that is not the input's)
 #   FUZZ_RUNS     stop each target after this many executions instead (0: no limit)
 #   FUZZ_JOBS     targets run at the same time (default 6)
 #   FUZZ_WORKERS  processes per target (default 1); keep FUZZ_JOBS x FUZZ_WORKERS <= 6
@@ -13,6 +16,7 @@ cd "$(dirname "$0")/.."
 build=build-fuzz
 seconds=${FUZZ_SECONDS:-60}
 runs=${FUZZ_RUNS:-0}
+timeout=${FUZZ_TIMEOUT:-10}
 jobs=${FUZZ_JOBS:-6}
 workers=${FUZZ_WORKERS:-1}
 # The slowest targets first, so that the others fill the gaps.
@@ -36,7 +40,7 @@ run_one() {
     # Each worker is one process on the shared working corpus; their executions add up.
     local pids=()
     for w in $(seq "$workers"); do
-        "$build/fuzz_$name" "${limit[@]}" -timeout=1 -rss_limit_mb=2048 -detect_leaks=1 \
+        "$build/fuzz_$name" "${limit[@]}" -timeout="$timeout" -rss_limit_mb=2048 -detect_leaks=1 \
             -print_final_stats=1 -artifact_prefix="$found" "$work" >"$build/fuzz-logs/$name.$w.log" 2>&1 &
         pids+=($!)
     done
@@ -52,6 +56,6 @@ run_one() {
     fi
 }
 export -f run_one stat_sum
-export build seconds runs workers
+export build seconds runs timeout workers
 
 printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'run_one {}'

@@ -221,3 +221,26 @@ void TextCache::endFrame() {
 }
 
 }  // namespace ox::render::detail
+
+namespace ox::render {
+
+bool fontCovers(const std::string& fontFile, const std::string& text, char32_t& missing) {
+    missing = 0;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    FT_Face face = nullptr;
+    bool covers = FT_New_Face(library, fontFile.c_str(), 0, &face) == 0 && FT_IS_SCALABLE(face);
+    for (const char32_t cp : covers ? detail::decodeUtf8(text) : std::vector<char32_t>()) {
+        if (cp < 0x20 || cp == 0x7F || cp == U'\uFFFD') continue;
+        if (FT_Get_Char_Index(face, FT_ULong(cp)) == 0) {
+            missing = cp;
+            covers = false;
+            break;
+        }
+    }
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return covers;
+}
+
+}  // namespace ox::render

@@ -2,6 +2,7 @@
 #include "ox/FileUtils.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -39,14 +40,32 @@ std::string withSlash(std::string dir) {
 
 }  // namespace
 
+namespace {
+
+// The user's home folder: HOME when it is an absolute path, else the password database's
+// entry for the user; empty when neither gives one.
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    return found && found->pw_dir && found->pw_dir[0] == '/' ? found->pw_dir : std::string();
+}
+
+}  // namespace
+
 // The writable folder when none was set: the user's data folder for this game. An XDG_DATA_HOME or HOME that
-// is not an absolute path is ignored, as the XDG rules say.
+// is not an absolute path is ignored, as the XDG rules say. Never a shared folder such as the temporary one:
+// another user could create it first and hand the game their data.
 std::string FileUtils::defaultWritablePath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
         return withSlash(xdg) + "oxbow-blocks/";
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return withSlash(home) + ".local/share/oxbow-blocks/";
-    return withSlash(fs::temp_directory_path().string()) + "oxbow-blocks/";
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : withSlash(home) + ".local/share/oxbow-blocks/";
 }
 
 namespace {
@@ -129,7 +148,7 @@ std::string FileUtils::getWritablePath() const {
         path = writable_.empty() ? defaultWritablePath() : writable_;
     }
     std::error_code ec;
-    fs::create_directories(path, ec);
+    if (!path.empty()) fs::create_directories(path, ec);
     return path;
 }
 

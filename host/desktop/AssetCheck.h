@@ -1,5 +1,6 @@
-// The launch check of the assets the game cannot play without: the shape table and the
-// pictures of the board, the pieces, the items and the screens' frames.
+// The launch check of the assets the game cannot play without: the shape table, the
+// dealing weights, the pictures of the board, the pieces, the items and the screens'
+// frames, and the fonts with every character of the text tables.
 #pragma once
 
 #include <optional>

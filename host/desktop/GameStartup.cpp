@@ -4,10 +4,12 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "AppLaunch.h"
 #include "AssetCheck.h"
+#include "DataFolder.h"
+#include "InstallPaths.h"
+#include "TextNumbers.h"
 #include "gpg/standin.h"
 #include "ox/Clock.h"
 #include "ox/Director.h"
@@ -35,7 +37,7 @@ bool applySettings(const std::vector<SettingValue>& settings) {
             store->setBoolForKey(setting.key, std::get<bool>(setting.value));
     }
     if (settings.empty() || store->flush()) return true;
-    std::cerr << "blocks: cannot write the settings store " << store->filePath() << "\n";
+    std::cerr << "blocks: cannot write the settings store " << shortenedPath(store->filePath()) << "\n";
     return false;
 }
 
@@ -47,7 +49,8 @@ bool lockDataFolder(const std::string& folder) {
         case ox::durable::FolderLock::Unwritable:  // No run can keep anything there; the stores say so
             return true;
         case ox::durable::FolderLock::Busy:
-            std::cerr << "blocks: the game is already running with the data folder " << folder << "\n";
+            std::cerr << "blocks: the game is already running with the data folder " << shortenedPath(folder)
+                      << "\n";
             return false;
         case ox::durable::FolderLock::Failed:
             break;
@@ -60,17 +63,19 @@ bool lockDataFolder(const std::string& folder) {
 
 bool startGame(const LauncherOptions& options, ox::Backend& backend, HostBridge& host,
                const StartupPlan& plan) {
-    // Without these the game would sit on its title or deal empty pieces, saying nothing.
-    if (const auto problem = findUnusableAsset(options.assetsDir)) {
-        std::cerr << "blocks: the assets in " << options.assetsDir << " cannot be played: " << *problem
-                  << "\n";
+    // The installed game uses only its own prefix: what is missing there is named.
+    if (const auto missing = missingInstalledFile(options.assetsDir, !options.noHost)) {
+        std::cerr << "blocks: the game is incomplete: " << shortenedPath(*missing) << " is missing\n";
         return false;
     }
-    std::error_code error;
-    std::filesystem::create_directories(options.dataDir, error);
-    if (error) {
-        std::cerr << "blocks: cannot create the data folder " << options.dataDir << ": " << error.message()
-                  << "\n";
+    // Without these the game would sit on its title or deal empty pieces, saying nothing.
+    if (const auto problem = findUnusableAsset(options.assetsDir)) {
+        std::cerr << "blocks: the assets in " << shortenedPath(options.assetsDir)
+                  << " cannot be played: " << *problem << "\n";
+        return false;
+    }
+    if (const auto problem = prepareDataFolder(options.dataDir)) {
+        std::cerr << "blocks: " << *problem << "\n";
         return false;
     }
 

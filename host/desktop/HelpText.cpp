@@ -55,10 +55,13 @@ const std::vector<std::pair<std::string, std::string>>& exitCodes() {
     static const std::vector<std::pair<std::string, std::string>> codes{
         {"0", "the run finished"},
         {"1",
-         "something could not be started (the Java VM, the host classes, the game's launch, an "
-         "essential asset), another run is using the data folder, a store in it cannot be read, "
-         "a picture could not be written, or the last save failed"},
-        {"2", "a bad command line, or a script line that could not be run"},
+         "something could not be started (the Java VM, the host classes, the game's launch, a "
+         "file of the installed game, an essential asset), the data folder cannot be used (another "
+         "user's, writable by others, or no home folder and no --data-dir), another run is using it, "
+         "a store in it cannot be read, a picture could not be written, or the last save failed"},
+        {"2",
+         "a bad command line (an empty value, a script that cannot be read or is over 1 MB), or a "
+         "script line that could not be run"},
         {"129, 130, 143", "SIGHUP, SIGINT or SIGTERM ended the run (with every store written)"},
     };
     return codes;

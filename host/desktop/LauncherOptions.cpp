@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -14,7 +15,7 @@ namespace launcher {
 
 std::string defaultDataDir() {
     std::string folder = ox::FileUtils::defaultWritablePath();
-    folder.pop_back();  // The trailing '/'
+    if (!folder.empty()) folder.pop_back();  // The trailing '/'
     return folder;
 }
 
@@ -107,7 +108,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
         program};
     std::string screen;
     std::vector<std::string> settings;
-    long long startTime = -1;
+    std::string startTime;
     options.assetsDir = installPaths().assetsDir;
 
     app.set_help_flag("-h,--help", "Print this help and exit");
@@ -122,7 +123,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
         ->capture_default_str();
     app.add_option("--data-dir", options.dataDir,
                    "Writable folder for the settings store and every written file (default: " +
-                       defaultDataDir() + ")")
+                       (defaultDataDir().empty() ? std::string("none, as there is no home folder")
+                                                 : defaultDataDir()) +
+                       ")")
         ->type_name("DIR");
     app.add_option("--time", startTime,
                    "Clock reading at start, in seconds since the epoch; it then advances with the frames "
@@ -175,24 +178,34 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
         return badCommandLine(e.what());
     }
 
+    // An empty value given on purpose ("--script $UNSET") never stands for the default.
+    for (const char* name : {"--script", "--assets", "--data-dir", "--time"}) {
+        const auto& given = app[name]->results();
+        if (std::find(given.begin(), given.end(), std::string()) != given.end())
+            return badCommandLine(std::string(name) + " wants a value, not an empty text");
+    }
     if (!options.scriptPath.empty() && !options.headless) return badCommandLine("--script needs --headless");
     options.player = player == "strong" ? SelfPlayerKind::Strong : SelfPlayerKind::FirstFit;
     if (!options.scriptPath.empty() && (app.count("--games") > 0 || app.count("--player") > 0))
         return badCommandLine("--games and --player are for the self-play, not for a script");
     if (std::error_code error; std::filesystem::is_directory(options.scriptPath, error))
-        return badCommandLine("--script: " + shortened(options.scriptPath) + " is a folder, not a script");
-    if (std::error_code error; !std::filesystem::is_directory(options.assetsDir, error))
-        return badCommandLine("--assets: no folder " + options.assetsDir);
+        return badCommandLine("--script: " + shortenedPath(options.scriptPath) +
+                              " is a folder, not a script");
+    // The default folder is the game's own: its absence is no fault of the command line.
+    if (std::error_code error;
+        app.count("--assets") > 0 && !std::filesystem::is_directory(options.assetsDir, error))
+        return badCommandLine("--assets: no folder " + shortenedPath(options.assetsDir));
     if (!screen.empty() && !parseScreen(screen, options.screenWidth, options.screenHeight))
         return badCommandLine("--screen wants WxH in pixels, e.g. 1080x1920, not " + inQuotes(screen));
     options.screenGiven = !screen.empty();
     if (app.count("--time") > 0) {
         // Up to the last second of the year 9999, so the clock and the calendar never overflow.
         constexpr long long kLatestTime = 253402300799;
-        if (startTime < 0 || startTime > kLatestTime)
+        long long seconds = -1;
+        if (!parseWhole(startTime, seconds) || seconds < 0 || seconds > kLatestTime)
             return badCommandLine("--time wants seconds since the epoch, from 0 to " +
-                                  std::to_string(kLatestTime));
-        options.startTime = static_cast<std::time_t>(startTime);
+                                  std::to_string(kLatestTime) + ", not " + inQuotes(startTime));
+        options.startTime = static_cast<std::time_t>(seconds);
     }
     for (const auto& text : settings) {
         // The store's file is UTF-8 text: a key that is not cannot be kept in it.
@@ -205,6 +218,12 @@ std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& opti
     }
     options.dataDirGiven = !options.dataDir.empty();
     if (!options.dataDirGiven) options.dataDir = defaultDataDir();
+    if (options.dataDir.empty()) {
+        std::cerr
+            << "blocks: no home folder to keep the game's data in (HOME is not an absolute path and the "
+               "password database has none for this user); name a folder with --data-dir\n";
+        return 1;
+    }
     // Headless runs report a fixed locale and day so that their results repeat.
     if (options.headless) {
         if (options.language.empty()) options.language = "en";

@@ -45,7 +45,8 @@ struct LauncherOptions {
 // The start of the scripted mode's clock when --time is not given: 2025-01-01 00:00 UTC.
 inline constexpr std::time_t kDefaultScriptedTime = 1735689600;
 
-// The user's data folder, the engine's default writable folder without its trailing '/'.
+// The user's data folder, the engine's default writable folder without its trailing '/';
+// empty when the user has no home folder.
 std::string defaultDataDir();
 
 // Parses one --setting argument; nullopt when it is not KEY=int or KEY=true/false.
@@ -55,7 +56,8 @@ std::optional<SettingValue> parseSetting(const std::string& text);
 bool parseScreen(const std::string& text, int& width, int& height);
 
 // Parses argv. On success returns nullopt and fills options; otherwise the exit code to
-// leave with (0 after --help, 2 for a bad command line, with one line on stderr).
+// leave with (0 after --help or --version, 2 for a bad command line, 1 when no data folder
+// was named and the user has no home folder; with one line on stderr).
 std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& options);
 
 }  // namespace launcher

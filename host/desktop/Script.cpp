@@ -1,7 +1,12 @@
 #include "Script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -230,6 +235,30 @@ long framesForSeconds(double seconds) {
     if (seconds >= kLongestSeconds) return static_cast<long>(kLongestSeconds) * 60;
     // The small allowance keeps 3.4 x 60 at 204 frames despite rounding.
     return static_cast<long>(std::ceil(seconds * 60.0 - 1e-9));
+}
+
+std::optional<std::string> readScriptFile(const std::string& path, std::string& text) {
+    const std::string named = shortenedPath(path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "cannot read the script " + named + ": " + std::strerror(errno);
+    // One byte beyond the limit tells a script of exactly the limit from a larger one;
+    // a device without an end (/dev/zero) stops there too.
+    text.assign(kLargestScript + 1, '\0');
+    size_t got = 0;
+    int readError = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readError = errno;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    if (readError != 0) return "cannot read the script " + named + ": " + std::strerror(readError);
+    if (got > kLargestScript)
+        return "the script " + named + " is larger than 1 MB (" + std::to_string(kLargestScript) + " bytes)";
+    return std::nullopt;
 }
 
 ParsedScript parseScript(std::istream& in) {

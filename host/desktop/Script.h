@@ -57,9 +57,15 @@ struct ScriptCommand {
     std::vector<std::string> words;          // host answer: the words after `answer`
 };
 
+// Exit codes of the scripted mode: a script that cannot be read or run is the command
+// line's fault; a picture that cannot be written is the run's.
+inline constexpr int kExitBadScript = 2;
+inline constexpr int kExitCannotWrite = 1;
+
 struct ScriptError {
     int line = 0;
     std::string message;
+    int exitCode = kExitBadScript;
 };
 
 // Reads a whole script; the first line that cannot be read ends it with an error.
@@ -68,6 +74,16 @@ struct ParsedScript {
     std::optional<ScriptError> error;
 };
 ParsedScript parseScript(std::istream& in);
+
+// The largest script the scripted mode reads: far beyond any hand-written one, and small
+// enough that a device or a huge file given by mistake is refused at once.
+inline constexpr size_t kLargestScript = 1 << 20;
+
+// Reads the script file at path whole into text; the reason as one line ("the script
+// ... is larger than 1 MB", "cannot read the script ...: Is a directory") when it cannot,
+// the path cut short as script lines are. A read that fails midway is a failure,
+// never the end of the script.
+std::optional<std::string> readScriptFile(const std::string& path, std::string& text);
 
 // Frames that `wait seconds` runs: ceil(seconds x 60); 0 for anything not above 0, and
 // never more than the largest frame count a script may ask for.

@@ -19,8 +19,11 @@ ox::Vec2 pointOf(const ScriptCommand& c, size_t first = 0) {
 
 std::optional<ScriptError> ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
     for (const ScriptCommand& command : commands) {
-        if (auto failure = runCommand(command))
-            return ScriptError{command.line, shortened(command.text) + ": " + *failure};
+        if (auto failure = runCommand(command)) {
+            // The one command that fails for want of the machine, not of the script.
+            const int code = command.kind == Kind::Screenshot ? kExitCannotWrite : kExitBadScript;
+            return ScriptError{command.line, shortened(command.text) + ": " + *failure, code};
+        }
     }
     return std::nullopt;
 }
@@ -90,10 +93,12 @@ std::optional<std::string> ScriptRunner::runCommand(const ScriptCommand& c) {
         case Kind::Dump:
             // What host and SDK threads are still doing belongs in the dump, as in a frame.
             driver_.settle();
-            out_ << dumpState(sources_).dump() << std::endl;
+            // Texts that are not UTF-8 (a damaged text table) are written with U+FFFD.
+            out_ << dumpState(sources_).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                 << std::endl;
             break;
         case Kind::Screenshot:
-            if (!driver_.screenshot(c.path)) return "cannot write the picture " + shortened(c.path);
+            if (!driver_.screenshot(c.path)) return "cannot write the picture " + shortenedPath(c.path);
             break;
         case Kind::Place:
         case Kind::SetBoard:

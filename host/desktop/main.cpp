@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "CallJournal.h"
 #include "GameStartup.h"
@@ -21,6 +21,7 @@
 #include "SelfPlay.h"
 #include "StateDump.h"
 #include "StopSignals.h"
+#include "TextNumbers.h"
 #include "WindowPlacement.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/SdlBackend.h"
@@ -50,16 +51,18 @@ std::function<void()> keepWindow;
 }
 
 [[noreturn]] void scriptFailed(const std::string& script, const ScriptError& error) {
-    std::cerr << "blocks: " << script << " line " << error.line << ": " << error.message << std::endl;
-    finish(2);
+    std::cerr << "blocks: " << shortenedPath(script) << " line " << error.line << ": " << error.message
+              << std::endl;
+    finish(error.exitCode);
 }
 
 int runScripted(const LauncherOptions& options) {
-    std::ifstream in(options.scriptPath);
-    if (!in) {
-        std::cerr << "blocks: cannot read the script " << options.scriptPath << "\n";
-        return 2;
+    std::string text;
+    if (const auto problem = readScriptFile(options.scriptPath, text)) {
+        std::cerr << "blocks: " << *problem << "\n";
+        return kExitBadScript;
     }
+    std::istringstream in(std::move(text));
     const ParsedScript script = parseScript(in);
     if (script.error) scriptFailed(options.scriptPath, *script.error);
 
@@ -116,13 +119,13 @@ int runSelfPlay(LauncherOptions options) {
     const SelfPlaySummary summary = player.play(limits);
     const std::string picture = options.dataDir + "/selfplay-last-frame.png";
     if (!driver.screenshot(picture)) {
-        std::cerr << "blocks: cannot write " << picture << "\n";
+        std::cerr << "blocks: cannot write " << shortenedPath(picture) << "\n";
         finish(1);
     }
     const long simulated = static_cast<long>(ox::Director::getInstance()->getTotalTime());
     if (summary.stalled) {
         std::cerr << "blocks: self-play stopped: game " << summary.games + 1
-                  << " made no progress for a minute of simulated play\n";
+                  << " made no progress for a minute of simulated play (at " << simulated << " s)\n";
         finish(1);
     }
     if (options.games > 0) {

@@ -66,6 +66,25 @@ TEST(StrongPlayer, CompletesALineAndSaysNothingFitsWhenNothingDoes) {
     EXPECT_FALSE(launcher::strong::choosePlacement(full, {kSingle, kBar3, kColumn2}).has_value());
 }
 
+// The board after a placement: the lines it completes are emptied, and nothing else.
+TEST(StrongPlayer, EmptiesExactlyTheLinesAPlacementCompletes) {
+    const Taken before = board({"..........", "....#.....", "....#.....", "....#.....", "....#.....",
+                                ".......#..", "....#.....", "....#.....", "....#.....", "####.#####"});
+    const Taken after = board({"..........", "....#.....", "....#.....", "....#.....", "....#.....",
+                               ".......#..", "....#.....", "....#.....", "....#.....", ".........."});
+    EXPECT_EQ(launcher::strong::afterPlacing(before, {{4, 0}}), after) << "row 0 only";
+
+    const Taken both = board({"......#...", "......#...", "......#...", "......#...", "......#...",
+                              "......#...", "......#...", "......#...", "......#...", "######.###"});
+    const Taken none = board({"..........", "..........", "..........", "..........", "..........",
+                              "..........", "..........", "..........", "..........", ".........."});
+    EXPECT_EQ(launcher::strong::afterPlacing(both, {{6, 0}}), none) << "row 0 and column 6";
+    EXPECT_EQ(launcher::strong::afterPlacing(none, {{2, 3}}),
+              board({"..........", "..........", "..........", "..........", "..........", "..........",
+                     "..#.......", "..........", "..........", ".........."}))
+        << "no line";
+}
+
 TEST(StrongPlayer, PrefersOpenSquaresTogetherToLonelyHoles) {
     const Taken together = board({"..........", "..........", "..........", "..........", "..........",
                                   "..........", "..........", "..........", "##########", "#######..."});

@@ -1,9 +1,13 @@
 // File access: how names resolve, whole-file reads and the writable folder.
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "EngineFixture.h"
 
@@ -99,6 +103,60 @@ TEST_F(FileUtilsTest, TheWritableFolderEndsWithASlashAndIsCreated) {
     EXPECT_TRUE(fs::is_directory(got));
     files()->setWritablePath(wanted + "/");
     EXPECT_EQ(files()->getWritablePath(), wanted + "/") << "one slash only";
+}
+
+// The user's data folder by default: XDG_DATA_HOME, then HOME, then the password
+// database's home, each only when absolute; never the shared temporary folder.
+TEST(DefaultWritablePath, ComesFromTheEnvironmentOrThePasswordDatabase) {
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string fromDatabase = std::string(user->pw_dir) + "/.local/share/oxbow-blocks/";
+    struct Case {
+        std::optional<std::string> xdg, home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/xdg", "/home/a", "/xdg/oxbow-blocks/"},
+        {"relative", "/home/a", "/home/a/.local/share/oxbow-blocks/"},
+        {std::nullopt, "/home/a/", "/home/a/.local/share/oxbow-blocks/"},
+        {std::nullopt, std::nullopt, fromDatabase},
+        {"", "relative/home", fromDatabase},
+    };
+    const auto set = [](const char* name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    };
+    const auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto xdg = saved("XDG_DATA_HOME"), home = saved("HOME"), tmp = saved("TMPDIR");
+    ::setenv("TMPDIR", "/nonexistent", 1);  // Never consulted, so never a reason to fail
+    for (const Case& c : cases) {
+        set("XDG_DATA_HOME", c.xdg);
+        set("HOME", c.home);
+        EXPECT_EQ(FileUtils::defaultWritablePath(), c.expected)
+            << "XDG_DATA_HOME " << c.xdg.value_or("unset") << ", HOME " << c.home.value_or("unset");
+    }
+
+    // A user the password database does not know, without HOME: no folder at all.
+    if (::geteuid() == 0) {
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("HOME");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const bool none = ::setuid(4242421) == 0 && FileUtils::defaultWritablePath().empty();
+            ::_exit(none ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an unknown user got a data folder";
+    }
+    set("XDG_DATA_HOME", xdg);
+    set("HOME", home);
+    set("TMPDIR", tmp);
 }
 
 }  // namespace

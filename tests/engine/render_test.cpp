@@ -169,6 +169,8 @@ TEST(RenderPng, SizesBeyondTheCapOrTheFileAreRefused) {
         {"a header of 4096 x 4096 in 57 bytes", headerOnlyPng(4096, 4096), false},
         {"a real picture 4097 wide", encoded(4097, 1), false},
         {"a real picture 4096 wide", encoded(4096, 2), true},
+        {"a real picture 4097 high", encoded(1, 4097), false},
+        {"a real picture 4096 high", encoded(2, 4096), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

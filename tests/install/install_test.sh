@@ -54,6 +54,20 @@ run_game() {
     out=$(cd / && "$exe" --headless --script "$scratch/play.txt" --data-dir "$scratch/data" --setting TUTORIAL=true) ||
         fail "the scripted run failed"
     echo "$out" | grep -q '"gameState":2' || fail "the scripted run did not reach the game: $out"
+
+    # Nothing but the prefix: a file missing there ends the run with 1 and its name, with
+    # no fall-back to the build or source folder.
+    prefix=$(cd "$(dirname "$exe")/.." && pwd)
+    # (Without libblocks.so, which the launcher links, the system's loader refuses to start it.)
+    for missing in share/games/oxbow-blocks/assets share/games/oxbow-blocks/oxbow-host.jar; do
+        mv "$prefix/$missing" "$scratch/moved-away"
+        status=0
+        (cd / && "$exe" --headless --script "$scratch/play.txt" --data-dir "$scratch/data2") 2>"$scratch/err" ||
+            status=$?
+        mv "$scratch/moved-away" "$prefix/$missing"
+        [ "$status" = 1 ] || fail "without $missing the run ended with $status: $(cat "$scratch/err")"
+        grep -qF "$prefix/$missing" "$scratch/err" || fail "without $missing it says: $(cat "$scratch/err")"
+    done
 }
 
 case $mode in

@@ -66,6 +66,27 @@ TEST(MoveTest, CountsCellsOnOpenSquaresAgainstWhatThePieceNeeds) {
     EXPECT_FALSE(rules::fitsSomewhere(rules::Taken{}, across, 0));
 }
 
+// After a turn a piece's cells may sit in the matrix's last column or row; the matrix
+// must then reach past the board's edge for the piece to land on column 0 or row 0.
+TEST(MoveTest, CellsInTheMatrixFarColumnOrRowStillReachTheFirstColumnOrRow) {
+    struct Case {
+        const char* name;
+        rules::Taken board;
+        rules::Shape shape;
+    };
+    const Case cases[] = {
+        {"an upright pair in matrix column 4 on column 0", everythingBut({{0, 0}, {0, 1}}),
+         shapeOf({{4, 0}, {4, 1}})},
+        {"a pair across in matrix row 4 on row 0", everythingBut({{0, 0}, {1, 0}}),
+         shapeOf({{0, 4}, {1, 4}})},
+        {"a single in the matrix's far corner on square (0, 0)", everythingBut({{0, 0}}), shapeOf({{4, 4}})},
+    };
+    for (const Case& c : cases) {
+        const int cells = int(rules::cellsOf(c.shape).size());
+        EXPECT_TRUE(rules::fitsSomewhere(c.board, c.shape, cells)) << c.name;
+    }
+}
+
 TEST(MoveTest, AnEmptyTrayIsAMoveAndAnOfferThatFitsNowhereIsNot) {
     const rules::Taken full = everythingBut({});
     std::array<rules::Offer, 3> offers{};
@@ -98,6 +119,32 @@ TEST(Lines, APlacementCompletesItsRowAndColumn) {
     EXPECT_TRUE(lines.rows[7]);
     EXPECT_TRUE(lines.columns[4]);
     EXPECT_EQ(lines.count(), 2);
+}
+
+// A line is full only with every one of its ten squares, the last one included.
+TEST(Lines, ALineLackingItsLastSquareIsNotFull) {
+    const rules::Lines lines = rules::fullLines(everythingBut({{9, 3}}));
+    EXPECT_FALSE(lines.rows[3]);
+    EXPECT_FALSE(lines.columns[9]);
+    EXPECT_EQ(lines.rowCount(), 9);
+    EXPECT_EQ(lines.columnCount(), 9);
+    const rules::Lines top = rules::fullLines(everythingBut({{2, 9}}));
+    EXPECT_FALSE(top.rows[9]);
+    EXPECT_FALSE(top.columns[2]);
+}
+
+// Only kind 9 is an empty square; a block carrying a pickup (10 to 13) fills its square,
+// so a row of blocks and pickups is full and scores every square.
+TEST(Kinds, OnlyTheEmptyKindIsEmpty) {
+    for (int kind = 0; kind <= rules::LAST_PICKUP_KIND; ++kind)
+        EXPECT_EQ(rules::emptyByKind(kind), kind == rules::EMPTY_KIND) << "kind " << kind;
+    for (int pickup = rules::FIRST_PICKUP_KIND; pickup <= rules::LAST_PICKUP_KIND; ++pickup) {
+        rules::ClearBoard board = boardWith(rowOf(6));
+        board[7][6].kind = pickup;
+        const rules::ClearPlan plan = rules::clearLines(board, {{2, 6}});
+        EXPECT_TRUE(plan.lines.rows[6]) << "pickup kind " << pickup;
+        EXPECT_EQ(plan.points, 10) << "pickup kind " << pickup;
+    }
 }
 
 TEST(Clearing, ARowWalksOutwardFromThePlacedCellInWaves) {

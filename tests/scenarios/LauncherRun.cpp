@@ -31,13 +31,13 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-LauncherProcess startLauncher(const std::vector<std::string>& args, const std::filesystem::path& work,
-                              const std::vector<std::string>& unset) {
+namespace {
+
+LauncherProcess startProgram(std::vector<std::string> command, const std::filesystem::path& work,
+                             const std::vector<std::string>& unset) {
     std::filesystem::create_directories(work);
     const std::filesystem::path outFile = work / "stdout.txt";
     const std::filesystem::path errFile = work / "stderr.txt";
-    std::vector<std::string> command = {OX_BLOCKS_EXE};
-    command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& arg : command) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -61,10 +61,19 @@ LauncherProcess startLauncher(const std::vector<std::string>& args, const std::f
     return process;
 }
 
+}  // namespace
+
+LauncherProcess startLauncher(const std::vector<std::string>& args, const std::filesystem::path& work,
+                              const std::vector<std::string>& unset) {
+    std::vector<std::string> command = {OX_BLOCKS_EXE};
+    command.insert(command.end(), args.begin(), args.end());
+    return startProgram(std::move(command), work, unset);
+}
+
 RunResult waitLauncher(const LauncherProcess& process) {
     RunResult result;
     if (process.pid <= 0) {
-        result.err = std::string("cannot start ") + OX_BLOCKS_EXE;
+        result.err = "cannot start the program";
         return result;
     }
     int status = 0;
@@ -79,6 +88,11 @@ RunResult waitLauncher(const LauncherProcess& process) {
 RunResult runLauncher(const std::vector<std::string>& args, const std::filesystem::path& work,
                       const std::vector<std::string>& unset) {
     return waitLauncher(startLauncher(args, work, unset));
+}
+
+RunResult runProgram(std::vector<std::string> command, const std::filesystem::path& work,
+                     const std::vector<std::string>& unset) {
+    return waitLauncher(startProgram(std::move(command), work, unset));
 }
 
 }  // namespace scenario

@@ -21,6 +21,9 @@ struct RunResult {
 // through files in that folder.
 RunResult runLauncher(const std::vector<std::string>& args, const std::filesystem::path& work,
                       const std::vector<std::string>& unset = {});
+// The same for any program: command[0] is its full path.
+RunResult runProgram(std::vector<std::string> command, const std::filesystem::path& work,
+                     const std::vector<std::string>& unset = {});
 
 // The same in two steps: the launcher runs while the caller does something else.
 struct LauncherProcess {

@@ -18,11 +18,14 @@ class FileUtils {
     void addSearchPath(const std::string& dir);  // Tried before the assets root, in order added
     void setSearchPaths(const std::vector<std::string>& dirs);
     void setWritablePath(const std::string& dir);  // Created when missing
-    // Ends with '/'. Without setWritablePath: defaultWritablePath().
+    // Ends with '/'. Without setWritablePath: defaultWritablePath() (empty when that is).
     [[nodiscard]] std::string getWritablePath() const;
     // The user's data folder, ending with '/': $XDG_DATA_HOME/oxbow-blocks/, else
-    // $HOME/.local/share/oxbow-blocks/ (each only when absolute), else one in the
-    // temporary folder. The launcher's default --data-dir is this folder too.
+    // HOME/.local/share/oxbow-blocks/, HOME being $HOME or else the password database's
+    // home folder of the user (each only when absolute). Empty when there is none: the
+    // caller must name a folder, as the launcher's --data-dir does; the game never falls
+    // back to a folder other users can reach. The launcher's default --data-dir is this
+    // folder too.
     [[nodiscard]] static std::string defaultWritablePath();
 
     // The file a name resolves to: an absolute path as it is; a relative name through

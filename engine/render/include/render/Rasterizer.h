@@ -30,6 +30,11 @@ std::shared_ptr<const Image> textPicture(const std::string& fontFile, float font
 int textPoints(float fontSize, float pixelScale);
 // Lets pictures of texts that have not been drawn for a while go.
 void endTextFrame();
+// Whether FreeType opens fontFile as a font it can draw at every size and the font has a
+// glyph for every character of text (UTF-8; control characters, and bytes that are not
+// UTF-8, aside). Otherwise false, with missing the first character it lacks (0 when the
+// font itself cannot be used).
+bool fontCovers(const std::string& fontFile, const std::string& text, char32_t& missing);
 
 // Draws list over the clear colour into width x height pixels; the design area
 // designSize fills the picture (design y up, pixel row 0 at the top).
