@@ -1,5 +1,6 @@
 // The page's side of the game (runs after the generated loader, on the page's thread
-// only): saving /data to IndexedDB after every change, and the functions a test or a person can call from the console:
+// only): saving /data to IndexedDB after every change (the small files also to
+// localStorage at once), and the functions a test or a person can call from the console:
 //   oxbowDump()       the state as the scripted mode's `dump` prints it (JSON text)
 //   oxbowFlush()      writes every store now; a Promise of true once IndexedDB has it
 //   oxbowDataFile(name) the text of the player's file /data/NAME, or null when there is none
@@ -48,11 +49,56 @@ if (!ENVIRONMENT_IS_PTHREAD) {
       return chain;
     }
 
+    // The store and the game in progress are also copied to localStorage, at once, at
+    // every save: IndexedDB finishes its copy later, and a page reloaded or closed
+    // meanwhile would lose the last move. The copy says which of them are missing too, so
+    // a game that ended is not brought back from an older IndexedDB copy.
+    var QUICK = ["settings.json", "game.json"];
+    var QUICK_KEY = "oxbow-blocks:data";
+    function copyQuick() {
+      if (!Module.oxDataLoaded || Module.oxLoadFailed) return;
+      var files = {};
+      QUICK.forEach(function (name) {
+        try {
+          files[name] = FS.readFile(DATA + "/" + name, { encoding: "utf8" });
+        } catch (e) {
+          files[name] = null;
+        }
+      });
+      try {
+        localStorage.setItem(QUICK_KEY, JSON.stringify(files));
+      } catch (e) {
+        console.warn("blocks: the quick copy of the saved data failed:", e);
+      }
+    }
+    // Called once /data is loaded from IndexedDB, before the game starts: the quick copy,
+    // when there is one, is newer than or as new as what IndexedDB had.
+    Module.oxRestoreQuickCopy = function () {
+      var files = null;
+      try {
+        files = JSON.parse(localStorage.getItem(QUICK_KEY));
+      } catch (e) {
+        files = null;
+      }
+      if (!files || typeof files !== "object") return;
+      QUICK.forEach(function (name) {
+        var text = files[name];
+        var path = DATA + "/" + name;
+        try {
+          if (typeof text === "string") FS.writeFile(path, text);
+          else if (text === null && FS.analyzePath(path).exists) FS.unlink(path);
+        } catch (e) {
+          console.warn("blocks: the quick copy of " + name + " could not be put back:", e);
+        }
+      });
+    };
+
     function saveIfChanged() {
       if (!Module.oxDataLoaded) return;
       var now = snapshot(DATA);
       if (now === lastSeen) return;
       lastSeen = now;
+      copyQuick();
       save();
     }
     setInterval(saveIfChanged, 250);
@@ -70,6 +116,7 @@ if (!ENVIRONMENT_IS_PTHREAD) {
     window.oxbowFlush = function () {
       Module._oxbowFlushSettings();
       if (Module.oxDataLoaded) lastSeen = snapshot(DATA);
+      copyQuick();
       return save();
     };
     window.oxbowPieceDrag = function (slot, column, row) {

@@ -169,6 +169,19 @@ std::string setAside(const std::string& path, std::string& error) {
     return {LoadResult::Refused};
 }
 
+// Syncs the folder holding path, so that a rename or removal in it survives a crash.
+bool syncFolder(const std::string& path, std::string* error) {
+    const auto fail = [error](const char* step) {
+        if (error) *error = std::string(step) + ": " + std::strerror(errno);
+        return false;
+    };
+    const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return fail("opening the folder");
+    const bool folderSynced = ::fsync(dir) == 0;
+    ::close(dir);
+    return folderSynced || fail("syncing the folder");
+}
+
 }  // namespace
 
 LoadResult load(const std::string& path, const std::function<Verdict(const std::string& text)>& parse) {
@@ -272,11 +285,16 @@ bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>&
     }
     if (!sync) return true;
     // The rename itself is only durable once the folder is synced.
-    const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return fail("opening the folder");
-    const bool folderSynced = ::fsync(dir) == 0;
-    ::close(dir);
-    return folderSynced || fail("syncing the folder");
+    return syncFolder(path, error);
+}
+
+bool removeFile(const std::string& path, bool sync, std::string* error) {
+    if (::unlink(path.c_str()) != 0) {
+        if (errno == ENOENT) return true;  // Already gone: nothing to make durable
+        if (error) *error = std::string("removing: ") + std::strerror(errno);
+        return false;
+    }
+    return !sync || syncFolder(path, error);
 }
 
 // [SECTION] Writer
@@ -309,6 +327,14 @@ void Writer::post(std::string path, Producer produce) {
     std::lock_guard lock(mutex_);
     pending_ = std::make_unique<Job>(Job{std::move(path), std::move(produce)});
     failed_.reset();  // Superseded by the newer content
+    ensureThread();
+    wake_.notify_all();
+}
+
+void Writer::postRemoval(std::string path) {
+    std::lock_guard lock(mutex_);
+    pending_ = std::make_unique<Job>(Job{std::move(path), nullptr});
+    failed_.reset();
     ensureThread();
     wake_.notify_all();
 }
@@ -368,7 +394,8 @@ void Writer::run() {
 
 bool Writer::write(const Job& job) {
     std::string error;
-    const bool ok = replaceFile(job.path, job.produce(), true, &error);
+    const bool ok =
+        job.produce ? replaceFile(job.path, job.produce(), true, &error) : removeFile(job.path, true, &error);
     std::lock_guard lock(mutex_);
     failing_ = !ok;
     if (ok) {

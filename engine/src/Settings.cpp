@@ -214,6 +214,7 @@ bool Settings::hasKey(const std::string& key) const {
 }
 
 bool Settings::flush() {
+    if (writeHook_) writeHook_(true);
     if (refused_) return false;
     if (!dirty_ || path_.empty()) return writer_->flush();
     dirty_ = false;
@@ -221,6 +222,7 @@ bool Settings::flush() {
 }
 
 bool Settings::flushIfChanged() {
+    if (writeHook_) writeHook_(false);
     if (refused_) return false;
     if (dirty_)
         post();

@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include "data/GameKeeper.h"
+
 #include "GameAccess.h"
 #include "HostAnswers.h"
 #include "TextNumbers.h"
@@ -93,6 +95,9 @@ std::optional<std::string> ScriptRunner::runCommand(const ScriptCommand& c) {
         case Kind::Dump:
             // What host and SDK threads are still doing belongs in the dump, as in a frame.
             driver_.settle();
+            // And the kept game is on disk as the frames before left it: a run killed after
+            // this line comes back to at least what it shows.
+            GameKeeper::instance().flush();
             // Texts that are not UTF-8 (a damaged text table) are written with U+FFFD.
             out_ << dumpState(sources_).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                  << std::endl;

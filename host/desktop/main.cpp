@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "CallJournal.h"
+#include "GameAccess.h"
 #include "GameStartup.h"
 #include "GpuScreenshots.h"
 #include "HeadlessDriver.h"
@@ -25,6 +26,7 @@
 #include "WindowPlacement.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/SdlBackend.h"
+#include "data/GameKeeper.h"
 #include "data/SaveKeys.h"
 #include "ox/Director.h"
 
@@ -95,6 +97,8 @@ int runScripted(const LauncherOptions& options) {
 int runSelfPlay(LauncherOptions options) {
     // The player's own progress stays untouched unless a data folder was named.
     if (!options.dataDirGiven) options.dataDir += "/selfplay";
+    // Each self-play starts at the title and keeps no game of its own.
+    GameKeeper::instance().setEnabled(false);
     options.settings.push_back({savekeys::TUTORIAL, true});
 
     ox::HeadlessBackend backend({float(options.screenWidth), float(options.screenHeight)});
@@ -165,6 +169,10 @@ int runWindowed(const LauncherOptions& options) {
             savePlacement(placeFile, {backend.windowedPlace(), backend.isFullscreen()});
         };
     if (!startGame(options, backend, host, plan)) finish(1);
+    // A window that loses the focus is left by the player: a game in progress pauses.
+    backend.setFocusLostHandler([] {
+        if (TitleMain* game = gameLayer()) game->pauseForInterruption();
+    });
 
     // Each frame starts with the host's queued calls; the host's gameOver closes the game.
     // The settings store is written at the end of every frame, so closing loses nothing.

@@ -169,6 +169,8 @@ int main() {
                         Module.oxLoadFailed = true;
                     }
                     Module.oxDataLoaded = true;
+                    // What the page copied at once when it last saved is the newest.
+                    if (!err && Module.oxRestoreQuickCopy) Module.oxRestoreQuickCopy();
                     var signedIn = new URLSearchParams(location.search).has("signed-in");
                     Module.ccall("oxbowStart", null, ["number"], [signedIn ? 1 : 0]);
                 });

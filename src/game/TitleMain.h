@@ -31,6 +31,7 @@
 #include "platform/CafeSdk.h"
 #include "puzzle/Game.h"
 #include "puzzle/Rules.h"
+#include "puzzle/SavedGame.h"
 
 // The phases by the names the game's code uses (the model's puzzle::Phase; 5 is never set).
 inline constexpr puzzle::Phase STATE_TITLE = puzzle::Phase::Title;
@@ -97,6 +98,9 @@ class TitleMain : public ox::Layer,
     TitleMain();
     void CreateGameScene();
     int runningActionsOn(bool layer, bool itemButtons, bool board, bool pieces) const;
+    // The window lost the focus: a held touch is cancelled and a game in progress pauses,
+    // as with the pause button.
+    void pauseForInterruption();
     float X(int column) const;  // Centre x of board column
     float Y(int row) const;     // Centre y of board row
     float Xm() const;           // (X(0) + X(9)) / 2
@@ -298,6 +302,7 @@ class TitleMain : public ox::Layer,
     bool outsideWindowArea(ox::Vec2 p) const;  // Pause and option window area
     bool outsideStoreArea(ox::Vec2 p) const;
     void liftFinger();         // First on every touch end: lock released, title hints restored
+    void cancelHeldTouch();    // The touch being handled ends as cancelled (an interruption)
     void tutorialFrameStep();  // Frame step of STATE_TUTORIAL_STEP once the board is still
 
     // Layout (game/TitleMain_layout.cpp)
@@ -379,6 +384,17 @@ class TitleMain : public ox::Layer,
     void InitInfo();
     void highScoreCheck();
     static std::string itemCountKey(int i);  // The stock key of item kind i ("" for no kind)
+    // The record, jewels and stocks into the store when they differ from what it was last
+    // given; run by the store before it writes (startKeepingProgress registers it).
+    void keepShownProgress();
+    void noteKept();  // The store now holds the current values
+    void startKeepingProgress();
+    void stopKeepingProgress();
+    [[nodiscard]] bool gameInProgress() const;  // From the first deal to game over or Home, tutorial aside
+    [[nodiscard]] saved::Game savedGame() const;
+    void keepGameInProgress(
+        bool now);          // Kept while in progress (now: written before returning), else removed
+    bool resumeKeptGame();  // The kept game, paused; false when there is none to resume
 
     // Text table (game/TitleMain_text.cpp)
     void initStr();
@@ -393,6 +409,7 @@ class TitleMain : public ox::Layer,
     void createTitleBlock();
     void basicChildRemove();
     void returnToTitle(bool scoreDisplayReturns);  // Board branch and interface branch together
+    void slideToPlay();                            // The title leaves, the item row and the score bar come in
     void menuRanking();
     void menuAchievements();
     void menuOption();
@@ -545,6 +562,13 @@ class TitleMain : public ox::Layer,
     ox::Menu* tutorialMenu = nullptr;
 
     // Members of one concern
+    // Saved progress: the values the store was last given.
+    struct KeptProgress {
+        int highScore = 0;
+        int jewels = 0;
+        int stocks[3] = {0, 0, 0};
+    } kept;
+    bool inSavePoint = false;  // SaveInfo is handing the store over
     // Items.
     bool firstItemStart = true;  // The next CreateItem round is the first game start of the run
     // Store.
@@ -558,4 +582,5 @@ class TitleMain : public ox::Layer,
     ox::Sprite* reviewButton = nullptr;
     // Touch listener registered on scene entry.
     ox::EventListenerTouchOneByOne* touchListener = nullptr;
+    int heldTouchId = 0;  // The id of the touch that holds touchLock
 };

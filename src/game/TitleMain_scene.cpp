@@ -78,6 +78,7 @@ TitleMain::TitleMain() {
 // TitleMain::~TitleMain
 // ---------------------------------------------------------------------------
 TitleMain::~TitleMain() {
+    stopKeepingProgress();
     for (C_BlockManager* piece : tray) delete piece;
     if (clearList) clearList->release();
     // The community SDK must not call a layer that is gone
@@ -91,6 +92,9 @@ bool TitleMain::init() {
     if (!ox::Layer::init()) return false;
     GetBlockData();
     CreateGameScene();
+    // A game an earlier run left unfinished comes back, paused
+    resumeKeptGame();
+    startKeepingProgress();
     scheduleUpdate();
     setKeyboardEnabled(true);
     return true;
@@ -279,6 +283,7 @@ bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
     // One touch at a time
     if (touchLock == 1) return false;
     touchLock = 1;
+    heldTouchId = touch->getId();
     // Each check sees the state the checks above it left
     if (game_.phase() == STATE_TUTORIAL) _tutorialEventCheck(touchPoint);
     if (game_.phase() == STATE_REVIEW) _reviewEventCheck(touchPoint);
@@ -419,6 +424,22 @@ void TitleMain::onTouchCancelled(ox::Touch*, ox::Event*) {
 }
 
 // ---------------------------------------------------------------------------
+// TitleMain::cancelHeldTouch: an interruption ends the touch being handled
+// ---------------------------------------------------------------------------
+void TitleMain::cancelHeldTouch() {
+    if (touchLock != 1) return;
+    // Cancelled through the dispatcher, so the rest of that touch (its moves and its end)
+    // never reaches the layer: a piece put back is not dropped later where the finger lifts.
+    ox::Director::getInstance()->getEventDispatcher()->dispatchTouchCancelled(heldTouchId);
+    // A lock left by a touch the dispatcher no longer knows is undone all the same
+    if (touchLock == 1) onTouchCancelled(nullptr, nullptr);
+}
+
+void TitleMain::pauseForInterruption() {
+    gamePause();
+}
+
+// ---------------------------------------------------------------------------
 // TitleMain::outsideWindowArea, TitleMain::outsideStoreArea (edges count as inside)
 // ---------------------------------------------------------------------------
 bool TitleMain::outsideWindowArea(ox::Vec2 p) const {
@@ -439,6 +460,9 @@ void TitleMain::onKeyReleased(ox::KeyCode code, ox::Event*) {
 // TitleMain::backKey
 // ---------------------------------------------------------------------------
 void TitleMain::backKey() {
+    // Whatever the finger holds goes back first: a held piece to its slot, an armed item
+    // disarmed, so that the pause keeps the state they interrupted
+    cancelHeldTouch();
     if (pausableState(game_.phase())) {
         pauseWindow->setVisible(true);
         game_.setSavedPhase(game_.phase());

@@ -158,15 +158,21 @@ TEST_F(SdlBackendTest, MouseKeysAndWindowBecomeTouchesBackAndLifeCycle) {
     pushWindow(SDL_WINDOWEVENT_MINIMIZED);
     pushWindow(SDL_WINDOWEVENT_RESTORED);
     pushWindow(SDL_WINDOWEVENT_RESTORED);
+    // The focus lost while a touch is held: the touch is cancelled, then the handler hears of it.
+    pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100);
+    pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+    pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 100);  // Ends nothing: the touch is gone
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
 
     Journal journal;
+    backend_->setFocusLostHandler([&journal] { journal.lines.emplace_back("focus lost"); });
     backend_->pumpEvents(journal);
     const std::vector<std::string> expected = {
         "began 0 405,720",  "moved 0 405,1079", "ended 0 0,0", "key 6",      "key 6",
-        "began 0 180,1259", "cancelled 0",      "background",  "foreground", "quit",
+        "began 0 180,1259", "cancelled 0",      "background",  "foreground", "began 0 180,1259",
+        "cancelled 0",      "focus lost",       "quit",
     };
     EXPECT_EQ(journal.lines, expected);
 }

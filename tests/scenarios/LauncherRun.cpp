@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -88,6 +90,25 @@ RunResult waitLauncher(const LauncherProcess& process) {
 RunResult runLauncher(const std::vector<std::string>& args, const std::filesystem::path& work,
                       const std::vector<std::string>& unset) {
     return waitLauncher(startLauncher(args, work, unset));
+}
+
+RunResult runLauncherKilledAfter(const std::vector<std::string>& args, const std::filesystem::path& work,
+                                 int lines) {
+    const LauncherProcess process = startLauncher(args, work);
+    while (process.pid > 0) {
+        const std::string out = readFile(work / "stdout.txt");
+        if (std::count(out.begin(), out.end(), '\n') >= lines) {
+            kill(process.pid, SIGKILL);
+            break;
+        }
+        // Ended first: left for waitLauncher to collect
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(process.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == process.pid)
+            break;
+        usleep(2000);
+    }
+    return waitLauncher(process);
 }
 
 RunResult runProgram(std::vector<std::string> command, const std::filesystem::path& work,

@@ -34,6 +34,11 @@ LauncherProcess startLauncher(const std::vector<std::string>& args, const std::f
                               const std::vector<std::string>& unset = {});
 RunResult waitLauncher(const LauncherProcess& process);
 
+// The launcher killed with SIGKILL as soon as it has printed `lines` lines on stdout (or
+// ended before that).
+RunResult runLauncherKilledAfter(const std::vector<std::string>& args, const std::filesystem::path& work,
+                                 int lines);
+
 // A fresh folder of the running test's own beside the launcher, so that tests may run
 // side by side.
 std::filesystem::path workFolder();

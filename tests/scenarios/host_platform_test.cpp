@@ -139,8 +139,9 @@ TEST(PlayGamesStore, KeepsUnlocksAndTheBestScoreAcrossRuns) {
                "\nset-tray 0 0 -1 0 -1 0\nplace 0 5 5\nuntil-state 2\ndump\n";
     };
 
-    // A game start and a record of 1500.
-    const auto first = runScript(work, kStartGame + scoreOneCell(1499), signedIn);
+    // A game start and a record of 1500; Home ends the game, so the next run starts at the title.
+    const auto first =
+        runScript(work, kStartGame + scoreOneCell(1499) + "back\ntap 304.72 578\nuntil-state 0\n", signedIn);
     ASSERT_EQ(first.result.exitCode, 0) << first.result.err;
     ASSERT_EQ(first.dumps.size(), 1u);
     EXPECT_EQ(first.dumps[0]["playGames"]["submitted"], json::parse(R"([["LB_HIGH_SCORE", 1500]])"));

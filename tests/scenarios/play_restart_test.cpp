@@ -42,12 +42,17 @@ const Restart kRestarts[] = {
      "place 0 4 0\n"
      "until-state 2\n"
      "place 1 0 0\n"
-     "until-state 2\n",
-     // The stocks are the saved ones, not the gift again.
+     "until-state 2\n"
+     // Home from the pause window: the game ends, so the next run starts at the title.
+     "back\n"
+     "tap 304.72 578\n"
+     "until-state 0\n",
+     // The stocks are the saved ones, not the gift again; the record has the last move's
+     // point too, kept by the end of its frame.
      "#args --time 1767225900 --tz UTC\n"
      "wait 3.4\n"
      "dump\n"
-     "#expect highScore == 11\n"
+     "#expect highScore == 12\n"
      "#expect jewels == 9\n"
      "#expect items[0].stock == 3\n"
      "#expect items[1].stock == 2\n"
@@ -55,12 +60,12 @@ const Restart kRestarts[] = {
      "#expect tutorialDone == true\n"
      "place 1 3 3\n"
      "dump\n"
-     "#expect labels.best == \"11\"\n"
+     "#expect labels.best == \"12\"\n"
      "#expect labels.jewel == \"9\"\n"
      "#expect labels.itemCounts == [\"3\", \"2\", \"3\"]\n"
      "#expect settings.Item2Cnt == 2\n"},
-    {"JewelOfTheLastMoveIsLostWithoutASave",
-     // The jewel is collected and the run ends before any further save.
+    {"JewelOfTheLastMoveIsKept",
+     // The jewel is collected and the run ends before any further save point.
      "#args --time 1767225600 --tz UTC --setting TUTORIAL=true\n"
      "wait 3.4\n"
      "place 1 3 3\n"
@@ -72,13 +77,78 @@ const Restart kRestarts[] = {
      "until-state 2\n"
      "dump\n"
      "#expect jewels == 1\n",
-     // The lifetime count was stored at once; the balance was not.
+     // The lifetime count was stored at once, the balance by the end of its frame.
      "#args --time 1767225900 --tz UTC\n"
      "wait 3.4\n"
      "dump\n"
-     "#expect jewels == 0\n"
+     "#expect jewels == 1\n"
      "#expect collectedJewels == 1\n"
-     "#expect settings.Jewel == 0\n"},
+     "#expect settings.Jewel == 1\n"},
+    {"GameInProgressComesBackPaused",
+     // Two moves of a game, and the run ends with the game on the board.
+     "#args --time 1767225600 --tz UTC --setting TUTORIAL=true\n"
+     "wait 3.4\n"
+     "place 1 3 3\n"
+     "until-state 2\n"
+     "set-board .......... .......... .......... .......... .......... .......... .......... .......... "
+     "..a....... 1111.11111\n"
+     "set-tray 0 0 4 1 13 2\n"
+     "place 0 4 0\n"
+     "until-state 2\n"
+     "dump\n"
+     "#expect score == 11\n"
+     "#expect board[8] == \"..a.......\"\n"
+     "#expect tray[0].available == false\n"
+     "#expect tray[1].cells == [\"3....\", \"3....\", \"3....\", \"3....\", \".....\"]\n",
+     // The second run shows it behind the pause window; resumed, it plays on from there.
+     "#args --time 1767225900 --tz UTC\n"
+     "wait 3.4\n"
+     "dump\n"
+     "#expect gameState == 10\n"
+     "#expect savedState == 6\n"
+     "#expect visible.pauseWindow == true\n"
+     "#expect score == 11\n"
+     "#expect highScore == 11\n"
+     "#expect board[8] == \"..a.......\"\n"
+     "#expect board[9] == \"..........\"\n"
+     "#expect tray[0].available == false\n"
+     "#expect tray[1].cells == [\"3....\", \"3....\", \"3....\", \"3....\", \".....\"]\n"
+     "#expect tray[2].available == true\n"
+     "back\n"
+     "until-state 2\n"
+     "wait 1\n"
+     "place 1 0 0\n"
+     "until-state 2\n"
+     "dump\n"
+     "#expect score == 15\n"
+     "#expect board[8] == \"3.a.......\"\n"
+     "#expect board[9] == \"3.........\"\n"},
+    {"GameEndedAtHomeIsGone",
+     "#args --time 1767225600 --tz UTC --setting TUTORIAL=true\n"
+     "wait 3.4\n"
+     "place 1 3 3\n"
+     "until-state 2\n"
+     "place 0 0 0\n"
+     "until-state 2\n"
+     "back\n"
+     "tap 304.72 578\n"
+     "until-state 0\n",
+     "#args --time 1767225900 --tz UTC\n"
+     "wait 3.4\n"
+     "dump\n"
+     "#expect gameState == 0\n"
+     "#expect visible.pauseWindow == false\n"},
+    {"TutorialIsNotKept",
+     // A new player's title drop starts the tutorial; the run ends in its first step.
+     "#args --time 1767225600 --tz UTC\n"
+     "wait 3.4\n"
+     "place 1 3 3\n"
+     "until-state 16\n",
+     "#args --time 1767225900 --tz UTC\n"
+     "wait 3.4\n"
+     "dump\n"
+     "#expect gameState == 0\n"
+     "#expect visible.pauseWindow == false\n"},
     {"GiftNeverSavedIsGivenAgain",
      // The first run never leaves the title, so nothing saves the gift.
      "#args --time 1767225600 --tz UTC --setting TUTORIAL=true\n"

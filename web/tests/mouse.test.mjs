@@ -123,7 +123,7 @@ test("mouse: the title drop starts play on the drawn board; Back pauses; a hidde
     d = await h.waitForDump(s.page, (x) => x.gameState === 2, "a game waiting for a move");
     assert.equal(d.score, 0);
 
-    // Two moves: the second one's commit stores the first one's points as the high score.
+    // Two moves: the store holds the high score by the end of each move's frame.
     for (let move = 0; move < 2; move++) {
       const slot = [0, 1, 2].find((i) => h.firstFit(d, i));
       const at = h.firstFit(d, slot);
@@ -154,7 +154,7 @@ test("mouse: the title drop starts play on the drawn board; Back pauses; a hidde
     await h.key(s, "Backspace");
     d = await h.waitForDump(s.page, (x) => !x.visible.pauseWindow, "the pause window to close");
 
-    // The stand-in is given the game's high score as it stands (the store's copy lags a move).
+    // The stand-in is given the game's high score as it stands.
     const submitted = d.highScore;
     assert.equal(await s.page.evaluate(() => window.oxbowFlush()), true);
     d = await h.loadGame(s, url);

@@ -63,6 +63,10 @@ void HeadlessBackend::pushForeground() {
 void HeadlessBackend::deliver(const Event& event, InputSink& sink) {
     switch (event.kind) {
         case Event::Kind::Touch:
+            if (event.phase == TouchPhase::Began)
+                down_.insert(event.id);
+            else if (event.phase != TouchPhase::Moved)
+                down_.erase(event.id);
             if (event.phase == TouchPhase::Began) sink.touchBegan(event.id, event.point);
             if (event.phase == TouchPhase::Moved) sink.touchMoved(event.id, event.point);
             if (event.phase == TouchPhase::Ended) sink.touchEnded(event.id, event.point);
@@ -71,9 +75,14 @@ void HeadlessBackend::deliver(const Event& event, InputSink& sink) {
         case Event::Kind::Key:
             sink.keyReleased(event.id);
             break;
-        case Event::Kind::Background:
+        case Event::Kind::Background: {
+            // As a window leaving the screen: a finger still down never ends on its own.
+            const std::set<int> held = std::move(down_);
+            down_.clear();
+            for (int id : held) sink.touchCancelled(id);
             sink.enterBackground();
             break;
+        }
         case Event::Kind::Foreground:
             sink.enterForeground();
             break;

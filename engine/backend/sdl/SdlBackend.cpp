@@ -252,6 +252,8 @@ void SdlBackend::pumpEvents(InputSink& sink) {
                     leaveScreen(sink);
                 else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
                     returnToScreen(sink);
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    loseFocus(sink);
                 // What the window showed may be gone: the next frame is drawn whole.
                 if (e.window.event != SDL_WINDOWEVENT_MOVED) {
                     if (drawer_) drawer_->invalidate();
@@ -273,6 +275,15 @@ void SdlBackend::leaveScreen(InputSink& sink) {
     }
     background_ = true;
     sink.enterBackground();
+}
+
+void SdlBackend::loseFocus(InputSink& sink) {
+    // The button's release goes to whichever window has the focus now.
+    if (touching_) {
+        touching_ = false;
+        sink.touchCancelled(0);
+    }
+    if (focusLost_) focusLost_();
 }
 
 void SdlBackend::returnToScreen(InputSink& sink) {

@@ -81,6 +81,9 @@ bool replaceFile(const std::string& path, std::string_view bytes, bool sync = tr
 bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, bool sync = true,
                      std::string* error = nullptr);
 
+// Removes path (a missing file counts as removed); with sync the folder is synced too.
+bool removeFile(const std::string& path, bool sync = true, std::string* error = nullptr);
+
 // Writes one file in the background. post() hands over a way to make the content and
 // returns at once; posts that arrive while a write is under way are coalesced, so a
 // burst of them gives one more write with the last content. A failed write keeps its
@@ -96,6 +99,7 @@ class Writer {
     Writer& operator=(const Writer&) = delete;
 
     void post(std::string path, Producer produce);  // Replaces whatever is pending and not yet started
+    void postRemoval(std::string path);             // The same, with the file removed in place of written
     void retry();  // Tries the last failed content again in the background, if there is one
     // Writes what is pending on the calling thread now, after any write under way; true
     // when the file holds the last content posted (also when nothing was posted).
@@ -109,7 +113,7 @@ class Writer {
   private:
     struct Job {
         std::string path;
-        Producer produce;
+        Producer produce;  // Null: the file is removed
     };
     void ensureThread();  // Starts the thread on first use, and again in a forked child
     void run();

@@ -16,11 +16,15 @@
 // then never writes: open() is false. A failed write is said once on stderr and retried
 // at the end of every frame. An int read as a bool is true when not 0; a bool read as an
 // int is 0 or 1.
+// A write hook, when set, runs first in both: a part that keeps values of its own in
+// memory hands them over there, so whatever writes the store finds them current.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace ox {
@@ -48,6 +52,10 @@ class Settings {
     bool flushIfChanged();  // End of frame: hands changes to the writer (or retries a failure); false while
                             // failing
     [[nodiscard]] const std::string& filePath() const { return path_; }
+    // Runs at the start of flushIfChanged() (now false) and flush() (now true), on the main
+    // thread; it may set values. One hook at a time; an empty one removes it.
+    using WriteHook = std::function<void(bool now)>;
+    void setWriteHook(WriteHook hook) { writeHook_ = std::move(hook); }
 
   private:
     void setValue(const std::string& key, std::variant<int, bool> value);  // Marks the store changed
@@ -57,6 +65,7 @@ class Settings {
     bool dirty_ = false;    // Changed since the last copy went to the writer
     bool refused_ = false;  // The file could not be read: it must not be written over
     std::unique_ptr<durable::Writer> writer_;
+    WriteHook writeHook_;
 };
 
 }  // namespace ox

@@ -77,6 +77,9 @@ bool TitleMain::pausableState(puzzle::Phase state) const {
 
 void TitleMain::gamePause() {
     if (!pausableState(game_.phase())) return;
+    // A piece held by another finger goes back to its slot (an armed item is disarmed),
+    // so the pause keeps the state before the touch
+    cancelHeldTouch();
     game_.setSavedPhase(game_.phase());
     game_.setPhase(STATE_PAUSE);
     pauseWindow->setVisible(true);

@@ -128,24 +128,28 @@ void TitleMain::startAction() {
     SaveInfo();
     game_.setPhase(STATE_DRAG);
 
-    // The title leaves, then the item row and the score bar come in.
-    ox::Action* slide = ox::Sequence::create({
-        ox::Spawn::create({ox::CallFunc::create([this] { titleOutActionUI(); }),
-                           ox::CallFunc::create([this] { outActionUI(); })}),
-        ox::DelayTime::create(0.2f),
-        ox::Spawn::create(
-            {ox::CallFunc::create([this] { MoveItem(); }), ox::CallFunc::create([this] { SetScore(); })}),
-    });
-
     for (int i = 0; i < 3; ++i) CreateItem(i);
     updateItem();
 
     game_.setScore(0);
     UpdateScore();
     titleGuide->setVisible(false);
-    runAction(slide);
+    slideToPlay();
 
     if (GooglePlayManager::isAuth()) GooglePlayManager::UnlockAchievement(settings::ACH_GAME_START);
+}
+
+// ============================================================================
+// TitleMain::slideToPlay: the title leaves, then the item row and the score bar come in
+// ============================================================================
+void TitleMain::slideToPlay() {
+    runAction(ox::Sequence::create({
+        ox::Spawn::create({ox::CallFunc::create([this] { titleOutActionUI(); }),
+                           ox::CallFunc::create([this] { outActionUI(); })}),
+        ox::DelayTime::create(0.2f),
+        ox::Spawn::create(
+            {ox::CallFunc::create([this] { MoveItem(); }), ox::CallFunc::create([this] { SetScore(); })}),
+    }));
 }
 
 // ============================================================================

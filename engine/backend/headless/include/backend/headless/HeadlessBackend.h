@@ -5,6 +5,7 @@
 // driver runs that step between frames), as a window's events are.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ class HeadlessBackend : public Backend {
     enum class TouchPhase { Began, Moved, Ended, Cancelled };
     void pushTouch(TouchPhase phase, int id, Vec2 designPoint = {});
     void pushKey(int code);  // A key released
-    void pushBackground();
+    void pushBackground();   // First cancels the touches still down, as a window's minimise does
     void pushForeground();
     [[nodiscard]] size_t pendingEvents() const { return events_.size(); }
 
@@ -91,12 +92,13 @@ class HeadlessBackend : public Backend {
         int id = 0;  // The touch's id, or the key's code
         Vec2 point;
     };
-    static void deliver(const Event& event, InputSink& sink);
+    void deliver(const Event& event, InputSink& sink);
 
     Size frame_;
     RecordingAudio audio_;
     std::vector<Event> events_;
     std::vector<Event> delivering_;  // Its buffer kept between input steps
+    std::set<int> down_;             // Touches delivered as begun and not yet ended or cancelled
     std::vector<std::string> urls_;
     bool journaling_ = true;
 };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/sdl/FrameDiff.h"
@@ -81,6 +82,9 @@ class SdlBackend : public Backend {
     [[nodiscard]] bool isFullscreen() const;
     // Where the window is when it is not fullscreen (fullscreen: where it returns to).
     [[nodiscard]] WindowRect windowedPlace() const;
+    // Called when the window loses the keyboard focus, after a held touch is cancelled
+    // (the launcher pauses the game there).
+    void setFocusLostHandler(std::function<void()> handler) { focusLost_ = std::move(handler); }
     void hide();  // Takes the window off the screen (it still draws off-screen renders)
     // Draws a list through the GPU path into width x height pixels off-screen and reads
     // them back (the software path is renderOffscreen); false when the renderer cannot.
@@ -110,6 +114,7 @@ class SdlBackend : public Backend {
     // background) and comes back; each acts once, however often it is called.
     void leaveScreen(InputSink& sink);
     void returnToScreen(InputSink& sink);
+    void loseFocus(InputSink& sink);  // A held touch is cancelled, then the focus-lost handler runs
 
   private:
     Vec2 toDesign(int windowX, int windowY) const;  // A mouse position in design points
@@ -134,6 +139,7 @@ class SdlBackend : public Backend {
     bool vsync_ = false;
     bool touching_ = false;    // The left button is down and its touch has begun
     bool background_ = false;  // Off the screen (minimised, or a hidden page)
+    std::function<void()> focusLost_;
     SdlAudio audio_;
 };
 
