@@ -10,40 +10,18 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "CountedAllocations.h"
 #include "HeadlessGame.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/TitleMain.h"
 #include "ox/ox.h"
-
-// Counts every C++ allocation of the process, so that a frame's own can be told.
-namespace {
-std::atomic<unsigned long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// GCC takes the replaced pair for a mismatch; they are a pair (malloc above, free here).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -164,11 +142,11 @@ void BM_EmptyFrame(benchmark::State& state) {
     times.reserve(size_t(1) << 26);
     unsigned long allocations = 0;
     for (auto _ : state) {
-        const unsigned long before = g_allocations.load(std::memory_order_relaxed);
+        const unsigned long before = oxbench::allocationsSoFar();
         const auto start = Clock::now();
         Game::frame();
         const auto spent = Clock::now() - start;
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += oxbench::allocationsSoFar() - before;
         times.push_back(microseconds(spent));
     }
     report(state, times);

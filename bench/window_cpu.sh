@@ -2,8 +2,9 @@
 # The window's CPU use while nothing or little moves, counting every thread of the game's
 # process: on the title screen (only the guide under the title piece fades in and out)
 # and at rest on a play board (pieces offered, nothing moving), each for SECONDS under
-# Xvfb, at 450 x 800 and at 1080 x 1920. Prints one line per case with the share of one
-# core.
+# Xvfb, at 450 x 800 and at 1080 x 1920, with the anchor at each size in the same run: a
+# bare SDL program blocked in SDL_WaitEvent (window_anchor, built beside the launcher).
+# Prints one line per case with the share of one core.
 #   usage: bench/window_cpu.sh [PATH/TO/blocks] [SECONDS] [-- LAUNCHER OPTIONS...]
 #   e.g.   bench/window_cpu.sh build/blocks 10 -- --renderer gpu
 # SHOTS=FOLDER keeps a picture of each scene as it was measured.
@@ -11,10 +12,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 blocks=${1:-$here/../build/blocks}
+anchor=$(dirname "$blocks")/window_anchor
 seconds=${2:-10}
 shift $(($# < 2 ? $# : 2))
 [ "${1:-}" = "--" ] && shift
 extra=("$@")
+[ -x "$anchor" ] || { echo "needs $anchor (cmake --build --preset dev --target window_anchor)" >&2; exit 2; }
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 2; }
 done
@@ -35,12 +38,16 @@ to_pixels() {  # X Y WIDTH HEIGHT
 measure() {  # WIDTH HEIGHT SCENE
     local width=$1 height=$2 scene=$3
     rm -rf "$work/data"
-    "$blocks" --screen "${width}x${height}" --data-dir "$work/data" --setting TUTORIAL=true "${extra[@]}" \
-        >"$work/game.log" 2>&1 &
+    if [ "$scene" = anchor ]; then
+        "$anchor" "$width" "$height" >"$work/game.log" 2>&1 &
+    else
+        "$blocks" --screen "${width}x${height}" --data-dir "$work/data" --setting TUTORIAL=true "${extra[@]}" \
+            >"$work/game.log" 2>&1 &
+    fi
     game_pid=$!
     local wid
     wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1)
-    sleep 5  # Past the splash, onto the title
+    [ "$scene" = anchor ] || sleep 5  # Past the splash, onto the title
     if [ "$scene" = play ]; then
         # Drop the title piece onto the centre of the board: a game starts, pieces are offered.
         local visible_w
@@ -72,7 +79,9 @@ measure() {  # WIDTH HEIGHT SCENE
 }
 
 echo "window CPU, every thread of the process (${extra[*]:-default renderer})"
+measure 450 800 anchor
 measure 450 800 title
 measure 450 800 play
+measure 1080 1920 anchor
 measure 1080 1920 play
 measure 1080 1920 title

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "ox/Sprite.h"
 #include "render/TextCache.h"
@@ -11,12 +13,27 @@
 namespace ox::render {
 namespace {
 
-// A straight-alpha RGBA picture, row 0 at the top.
+// A straight-alpha RGBA picture, row 0 at the top. serial names a texture's pixels (0: a
+// picture of the moment, such as a text's); opaque: every texel has alpha 255.
 struct Source {
     const uint8_t* rgba = nullptr;
     int width = 0;
     int height = 0;
+    uint64_t serial = 0;
+    bool opaque = false;
 };
+
+// Whether every texel of a texture is opaque, found once per texture.
+bool isOpaque(uint64_t serial, const std::vector<uint8_t>& rgba) {
+    thread_local std::unordered_map<uint64_t, bool> known;
+    auto [it, added] = known.try_emplace(serial, false);
+    if (added) {
+        uint8_t all = 255;
+        for (size_t i = 3; i < rgba.size(); i += 4) all &= rgba[i];
+        it->second = all == 255;
+    }
+    return it->second;
+}
 
 // Colour (0..255 each) multiplied into a picture, and the opacity.
 struct Tint {
@@ -100,10 +117,12 @@ bool drawable(const Affine& m) {
     return std::fabs(det) >= 1e-12f;
 }
 
-// Walks the pixels covered by the quad (0..w, 0..h) placed by toPixels, calling
-// shade(dst, u, v) with the quad coordinates of each pixel centre.
-template <class Shade>
-void fillQuad(Image& out, const Clip& clip, const Affine& toPixels, float w, float h, Shade&& shade) {
+// Walks the rows of pixels covered by the quad (0..w, 0..h) placed by toPixels, calling
+// span(dst, count, u0, v0, inv) for each run of them: dst its first pixel, (u0, v0) the
+// quad coordinates of the centre of pixel 0 of the row and inv the inverse transform
+// (the coordinates step by inv.a, inv.b a pixel).
+template <class Span>
+void forEachSpan(Image& out, const Clip& clip, const Affine& toPixels, float w, float h, Span&& span) {
     if (!(w > 0.f) || !(h > 0.f) || !drawable(toPixels)) return;
 
     // Bounding box of the four corners, clipped to the target.
@@ -137,11 +156,19 @@ void fillQuad(Image& out, const Clip& clip, const Affine& toPixels, float w, flo
         int xe = 0;
         toPixelRange(first, last, x1, xs, xe);
         if (xs >= xe) continue;
-        uint8_t* dst = &out.rgba[(size_t(y) * out.width + xs) * 4];
-        for (int x = xs; x < xe; ++x, dst += 4) {
-            shade(dst, u0 + inv.a * float(x), v0 + inv.b * float(x));
-        }
+        span(&out.rgba[(size_t(y) * out.width + xs) * 4], xs, xe, u0, v0, inv);
     }
+}
+
+// Walks the pixels covered by the quad (0..w, 0..h) placed by toPixels, calling
+// shade(dst, u, v) with the quad coordinates of each pixel centre.
+template <class Shade>
+void fillQuad(Image& out, const Clip& clip, const Affine& toPixels, float w, float h, Shade&& shade) {
+    forEachSpan(out, clip, toPixels, w, h,
+                [&](uint8_t* dst, int xs, int xe, float u0, float v0, const Affine& inv) {
+                    for (int x = xs; x < xe; ++x, dst += 4)
+                        shade(dst, u0 + inv.a * float(x), v0 + inv.b * float(x));
+                });
 }
 
 // Maps content space onto the picture: content (0..w, 0..h, y up) to texel coordinates
@@ -216,31 +243,114 @@ struct Tap {
           uint32_t((sumA * o + kAlphaUnit / 2) / kAlphaUnit));
 }
 
-// An upright picture (scaled, moved or mirrored, not turned): every row samples the
-// same columns, so the horizontal taps are worked out once.
-void drawUpright(Image& out, const Clip& clip, const Affine& texelsToPixels, const Source& src,
-                 const Tint& tint) {
-    const Affine inv = texelsToPixels.inverse();
+// The pixels [x0, x1) x [y0, y1) an upright picture covers (texel centres' pixels) within clip.
+struct Span2D {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    [[nodiscard]] bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+Span2D uprightCover(const Image& out, const Clip& clip, const Affine& inv, const Source& src) {
     float firstX = float(clip.x0), lastX = float(clip.x1), firstY = float(clip.y0), lastY = float(clip.y1);
     clipSpan(inv.a * 0.5f + inv.tx, inv.a, float(src.width), firstX, lastX);
     clipSpan(inv.d * 0.5f + inv.ty, inv.d, float(src.height), firstY, lastY);
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    toPixelRange(firstX, lastX, out.width, x0, x1);
-    toPixelRange(firstY, lastY, out.height, y0, y1);
-    if (x0 >= x1 || y0 >= y1) return;
+    Span2D cover;
+    toPixelRange(firstX, lastX, out.width, cover.x0, cover.x1);
+    toPixelRange(firstY, lastY, out.height, cover.y0, cover.y1);
+    return cover;
+}
 
+// Samples an upright picture into the pixels [x0, x1) x [y0, y1) of rows of stride bytes
+// starting at target (pixel (x0, y0)): every row samples the same columns, so the
+// horizontal taps are worked out once.
+void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Affine& inv, const Source& src,
+                   const Tint& tint) {
     thread_local std::vector<Tap> columns;
     columns.clear();
-    for (int x = x0; x < x1; ++x) columns.push_back(tapOf(inv.a * (float(x) + 0.5f) + inv.tx, src.width, 4));
-    const uint32_t stride = uint32_t(src.width) * 4;
-    for (int y = y0; y < y1; ++y) {
-        const Tap row = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, stride);
-        uint8_t* dst = &out.rgba[(size_t(y) * out.width + x0) * 4];
+    for (int x = cover.x0; x < cover.x1; ++x)
+        columns.push_back(tapOf(inv.a * (float(x) + 0.5f) + inv.tx, src.width, 4));
+    const uint32_t sourceStride = uint32_t(src.width) * 4;
+    for (int y = cover.y0; y < cover.y1; ++y) {
+        const Tap row = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, sourceStride);
+        uint8_t* dst = target + size_t(y - cover.y0) * stride;
         for (const Tap& column : columns) {
             sampleInto(dst, src.rgba, column, row, tint);
             dst += 4;
         }
     }
+}
+
+// A large opaque picture drawn as it is (a background) covers its pixels whatever lies
+// under them, so its scaled pixels are kept and copied into later frames: scaled once, not
+// every frame. Keyed by the picture, where it goes and the output's size.
+struct Prescaled {
+    uint64_t serial = 0;
+    float a = 0, d = 0, tx = 0, ty = 0;
+    int outW = 0, outH = 0;
+    Span2D cover;
+    std::vector<uint8_t> rgba;
+};
+constexpr int64_t kPrescaledArea = 256 * 256;  // Smaller pictures are sampled each time
+constexpr size_t kPrescaledKept = 2;
+
+const Prescaled& prescaled(const Image& out, const Affine& inv, const Source& src, const Tint& tint,
+                           const Span2D& whole) {
+    thread_local std::vector<Prescaled> kept;  // Most recently used first
+    const auto same = [&](const Prescaled& p) {
+        return p.serial == src.serial && p.a == inv.a && p.d == inv.d && p.tx == inv.tx && p.ty == inv.ty &&
+               p.outW == out.width && p.outH == out.height;
+    };
+    auto it = std::find_if(kept.begin(), kept.end(), same);
+    if (it == kept.end()) {
+        if (kept.size() >= kPrescaledKept) kept.pop_back();
+        Prescaled p{src.serial, inv.a, inv.d, inv.tx, inv.ty, out.width, out.height, {}, {}};
+        p.cover = whole;
+        const size_t stride = size_t(p.cover.x1 - p.cover.x0) * 4;
+        p.rgba.assign(stride * size_t(p.cover.y1 - p.cover.y0), 0);
+        sampleUpright(p.rgba.data(), stride, p.cover, inv, src, tint);
+        kept.insert(kept.begin(), std::move(p));
+        it = kept.begin();
+    } else if (it != kept.begin()) {
+        std::rotate(kept.begin(), it, it + 1);
+        it = kept.begin();
+    }
+    return *it;
+}
+
+// True when an upright picture is drawn as it is, opaque: it hides what is under it.
+bool coversOpaque(const Source& src, const Tint& tint) {
+    return src.opaque && src.serial != 0 && tint.plain;
+}
+
+// An upright picture (scaled, moved or mirrored, not turned).
+void drawUpright(Image& out, const Clip& clip, const Affine& texelsToPixels, const Source& src,
+                 const Tint& tint) {
+    const Affine inv = texelsToPixels.inverse();
+    const Span2D cover = uprightCover(out, clip, inv, src);
+    if (cover.empty()) return;
+    const size_t stride = size_t(out.width) * 4;
+    uint8_t* target = &out.rgba[(size_t(cover.y0) * out.width + cover.x0) * 4];
+    const Span2D all = uprightCover(out, {0, 0, out.width, out.height}, inv, src);
+    if (!coversOpaque(src, tint) || int64_t(all.x1 - all.x0) * (all.y1 - all.y0) < kPrescaledArea) {
+        sampleUpright(target, stride, cover, inv, src, tint);
+        return;
+    }
+    const Prescaled& whole = prescaled(out, inv, src, tint, all);
+    const size_t keptStride = size_t(whole.cover.x1 - whole.cover.x0) * 4;
+    const size_t bytes = size_t(cover.x1 - cover.x0) * 4;
+    for (int y = cover.y0; y < cover.y1; ++y) {
+        const uint8_t* from =
+            &whole.rgba[size_t(y - whole.cover.y0) * keptStride + size_t(cover.x0 - whole.cover.x0) * 4];
+        std::memcpy(target + size_t(y - cover.y0) * stride, from, bytes);
+    }
+}
+
+// A texture's pixels as a source; no pixels when they are missing or do not fit its size.
+Source sourceOf(const Texture2D& texture) {
+    const std::vector<uint8_t>& pixels = texture.pixels();
+    Source src{pixels.data(), texture.getPixelsWide(), texture.getPixelsHigh(), texture.getSerial(), false};
+    if (src.width <= 0 || src.height <= 0 || pixels.size() != size_t(src.width) * src.height * 4) return {};
+    src.opaque = isOpaque(src.serial, pixels);
+    return src;
 }
 
 void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, const Size& size,
@@ -257,14 +367,38 @@ void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, co
     });
 }
 
+// A run of count pixels under one colour (premultiplied, as blend takes it). Over pixels
+// that are all opaque (every pixel of a frame cleared opaque) the blend needs no test per
+// pixel, and the loop is one the compiler vectorises.
+void blendSpan(uint8_t* dst, int count, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    const size_t n = size_t(count) * 4;
+    if (a == 255) {
+        const uint8_t colour[4] = {uint8_t(div255(r)), uint8_t(div255(g)), uint8_t(div255(b)), 255};
+        for (size_t i = 0; i < n; i += 4) std::memcpy(dst + i, colour, 4);
+        return;
+    }
+    uint8_t alphas = 255;
+    for (size_t i = 3; i < n; i += 4) alphas &= dst[i];
+    if (alphas != 255) {
+        for (size_t i = 0; i < n; i += 4) blend(dst + i, r, g, b, a);
+        return;
+    }
+    const uint32_t keep = 255 - a;
+    const uint32_t add[4] = {r, g, b, 255 * 255};
+    const uint32_t times[4] = {keep, keep, keep, 0};
+    for (size_t i = 0; i < n; ++i) dst[i] = uint8_t(div255(add[i & 3] + dst[i] * times[i & 3]));
+}
+
 void drawSolid(Image& out, const Clip& clip, const Affine& toPixels, const Size& size, const Color4B& color) {
     const uint32_t a = color.a;
     if (a == 0) return;
     const uint32_t r = color.r * a;
     const uint32_t g = color.g * a;
     const uint32_t b = color.b * a;
-    fillQuad(out, clip, toPixels, size.width, size.height,
-             [&](uint8_t* dst, float, float) { blend(dst, r, g, b, a); });
+    forEachSpan(out, clip, toPixels, size.width, size.height,
+                [&](uint8_t* dst, int xs, int xe, float, float, const Affine&) {
+                    blendSpan(dst, xe - xs, r, g, b, a);
+                });
 }
 
 // Text is rendered at the size it takes on screen, so labels stay sharp at every
@@ -275,6 +409,28 @@ void drawText(Image& out, const Clip& clip, const Affine& toPixels, const DrawCo
     if (!picture || picture->width <= 0 || picture->height <= 0) return;
     const Source src{picture->rgba.data(), picture->width, picture->height};
     drawPicture(out, clip, toPixels, cmd.size, src, tintOf(cmd.color), false, false);
+}
+
+// True when the command is an opaque picture, drawn as it is and upright, that covers
+// every pixel of clip.
+bool hidesClip(const DrawCommand& cmd, const Affine& designToPixels, const Image& out, const Clip& clip) {
+    if (cmd.kind != DrawCommand::Kind::Picture || !cmd.texture) return false;
+    if (!(cmd.size.width > 0.f) || !(cmd.size.height > 0.f)) return false;
+    const Source src = sourceOf(*cmd.texture);
+    if (!src.rgba || !coversOpaque(src, tintOf(cmd.color))) return false;
+    const Affine toPixels =
+        designToPixels * cmd.toWorld * contentToTexels(cmd.size, src, cmd.flipX, cmd.flipY).inverse();
+    if (toPixels.b != 0.f || toPixels.c != 0.f || !drawable(toPixels)) return false;
+    const Span2D cover = uprightCover(out, clip, toPixels.inverse(), src);
+    return cover.x0 == clip.x0 && cover.y0 == clip.y0 && cover.x1 == clip.x1 && cover.y1 == clip.y1;
+}
+
+// The first command whose pixels show: the last that hides the whole clip, else the first.
+size_t firstSeen(const std::vector<DrawCommand>& commands, const Affine& designToPixels, const Image& out,
+                 const Clip& clip) {
+    for (size_t i = commands.size(); i-- > 0;)
+        if (hidesClip(commands[i], designToPixels, out, clip)) return i;
+    return 0;
 }
 
 }  // namespace
@@ -311,29 +467,36 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
     if (out.rgba.size() != size_t(std::max(out.width, 0)) * size_t(std::max(out.height, 0)) * 4) return;
     const Clip clip{std::max(x0, 0), std::max(y0, 0), std::min(x1, out.width), std::min(y1, out.height)};
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
-    const uint8_t fill[4] = {toByte(clear.r * 255.f), toByte(clear.g * 255.f), toByte(clear.b * 255.f),
-                             toByte(clear.a * 255.f)};
-    for (int y = clip.y0; y < clip.y1; ++y) {
-        uint8_t* row = &out.rgba[(size_t(y) * out.width + clip.x0) * 4];
-        for (int x = clip.x0; x < clip.x1; ++x, row += 4) std::copy(fill, fill + 4, row);
-    }
-    if (!(designSize.width > 0.f) || !(designSize.height > 0.f)) return;
-
+    const bool design = designSize.width > 0.f && designSize.height > 0.f;
     // Design space (y up) onto pixels (row 0 at the top).
     Affine designToPixels;
-    designToPixels.a = float(out.width) / designSize.width;
-    designToPixels.d = -float(out.height) / designSize.height;
-    designToPixels.ty = float(out.height);
+    if (design) {
+        designToPixels.a = float(out.width) / designSize.width;
+        designToPixels.d = -float(out.height) / designSize.height;
+        designToPixels.ty = float(out.height);
+    }
+    // What lies under the last picture that hides the whole region is never seen: drawing
+    // starts there, with no clearing.
+    const auto& commands = list.commands();
+    const size_t first = design ? firstSeen(commands, designToPixels, out, clip) : commands.size();
+    if (first == commands.size() || !hidesClip(commands[first], designToPixels, out, clip)) {
+        const uint8_t fill[4] = {toByte(clear.r * 255.f), toByte(clear.g * 255.f), toByte(clear.b * 255.f),
+                                 toByte(clear.a * 255.f)};
+        for (int y = clip.y0; y < clip.y1; ++y) {
+            uint8_t* row = &out.rgba[(size_t(y) * out.width + clip.x0) * 4];
+            for (int x = clip.x0; x < clip.x1; ++x, row += 4) std::memcpy(row, fill, 4);
+        }
+    }
+    if (!design) return;
 
-    for (const DrawCommand& cmd : list.commands()) {
+    for (size_t i = first; i < commands.size(); ++i) {
+        const DrawCommand& cmd = commands[i];
         const Affine toPixels = designToPixels * cmd.toWorld;
         switch (cmd.kind) {
             case DrawCommand::Kind::Picture: {
                 if (!cmd.texture) break;
-                const std::vector<uint8_t>& pixels = cmd.texture->pixels();
-                const Source src{pixels.data(), cmd.texture->getPixelsWide(), cmd.texture->getPixelsHigh()};
-                if (src.width <= 0 || src.height <= 0 || pixels.size() != size_t(src.width) * src.height * 4)
-                    break;
+                const Source src = sourceOf(*cmd.texture);
+                if (!src.rgba) break;
                 drawPicture(out, clip, toPixels, cmd.size, src, tintOf(cmd.color), cmd.flipX, cmd.flipY);
                 break;
             }

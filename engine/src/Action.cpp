@@ -195,6 +195,11 @@ float Sequence::getDuration() const {
     return total;
 }
 
+bool Sequence::changesOnlyItsLook() const {
+    return std::all_of(steps_.begin(), steps_.end(),
+                       [](const RefPtr<Action>& a) { return a->changesOnlyItsLook(); });
+}
+
 void Sequence::setTarget(Node* target) {
     Action::setTarget(target);
     for (const RefPtr<Action>& step : steps_) step->setTarget(target);
@@ -249,6 +254,11 @@ float Spawn::getDuration() const {
     float longest = 0.f;
     for (const RefPtr<Action>& part : parts_) longest = std::max(longest, part->getDuration());
     return longest;
+}
+
+bool Spawn::changesOnlyItsLook() const {
+    return std::all_of(parts_.begin(), parts_.end(),
+                       [](const RefPtr<Action>& a) { return a->changesOnlyItsLook(); });
 }
 
 void Spawn::setTarget(Node* target) {

@@ -216,15 +216,18 @@ Scene* Director::getRunningScene() const {
 }
 
 void Director::mainLoop(float dt) {
+    inputSeen_ = false;
     if (!animating_) {
         if (backend_) backend_->pumpEvents(*this);
+        quietFrames_ = inputSeen_ ? 0 : quietFrames_ + 1;
         return;
     }
     // 1. Closures posted from other threads (and from the previous frame's drain).
-    MainThread::drain();
+    const bool ranPosted = MainThread::drain() > 0;
     // 2. Input.
     if (backend_) backend_->pumpEvents(*this);
     // 3. Actions.
+    const bool hadActions = anyActionShows();
     ++actionPhase_;
     ActionRunner::advanceAll(actionNodes_, actionPhase_, dt);
     // 4. Per-frame updates, in order of scheduling; a node unscheduled meanwhile is skipped.
@@ -248,6 +251,20 @@ void Director::mainLoop(float dt) {
     Clock::advance(dt);
     totalTime_ += double(dt);
     ++frames_;
+    const bool quiet =
+        !ranPosted && !inputSeen_ && !hadActions && !anyActionShows() && !dispatcher_->isTouchHeld();
+    quietFrames_ = quiet ? quietFrames_ + 1 : 0;
+}
+
+bool Director::anyActionShows() const {
+    // An endless change of look on a node nobody sees (a hidden hint that blinks forever)
+    // shows nothing and ends nothing anyone waits for.
+    return std::any_of(actionNodes_.begin(), actionNodes_.end(), [](const RefPtr<Node>& node) {
+        if (node->isVisibleInTree()) return true;
+        return std::any_of(node->actions().begin(), node->actions().end(), [](const RefPtr<Action>& a) {
+            return !a->isDone() && !(a->isEndless() && a->changesOnlyItsLook());
+        });
+    });
 }
 
 void Director::releaseHeld(std::vector<RefPtr<Node>>& held) {
@@ -264,31 +281,38 @@ void Director::buildDrawList(DrawList& out) const {
 }
 
 void Director::touchBegan(int id, Vec2 designPoint) {
+    inputSeen_ = true;
     dispatcher_->dispatchTouchBegan(id, designPoint);
 }
 void Director::touchMoved(int id, Vec2 designPoint) {
+    inputSeen_ = true;
     dispatcher_->dispatchTouchMoved(id, designPoint);
 }
 void Director::touchEnded(int id, Vec2 designPoint) {
+    inputSeen_ = true;
     dispatcher_->dispatchTouchEnded(id, designPoint);
 }
 void Director::touchCancelled(int id) {
+    inputSeen_ = true;
     dispatcher_->dispatchTouchCancelled(id);
 }
 void Director::keyPressed(int code) {
     dispatcher_->dispatchKeyPressed(code);
 }
 void Director::keyReleased(int code) {
+    inputSeen_ = true;
     dispatcher_->dispatchKeyReleased(code);
 }
 
 void Director::enterBackground() {
+    inputSeen_ = true;
     if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
     // A phone may end a backgrounded app without warning: what was set is written now.
     Settings::getInstance()->flush();
 }
 
 void Director::enterForeground() {
+    inputSeen_ = true;
     if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
 }
 

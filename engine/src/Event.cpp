@@ -2,7 +2,6 @@
 #include "ox/Event.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "Internal.h"
 #include "ox/Director.h"
@@ -21,26 +20,12 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return listener;
 }
 
-namespace {
-
-// Position of every node of a tree in draw order (visibility ignored: a hidden node
-// keeps its place).
-void numberInDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& order) {
-    const auto& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        numberInDrawOrder(children[i], order);
-    order.emplace(node, order.size());
-    for (; i < children.size(); ++i) numberInDrawOrder(children[i], order);
-}
-
-}  // namespace
-
 // [SECTION] Registration
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node || listener->node_) return;
     listener->node_ = node;
+    listener->registration_ = ++registrations_;
     listeners_.emplace_back(listener);
 }
 
@@ -77,39 +62,30 @@ void EventDispatcher::removeAllEventListeners() {
     for (const RefPtr<EventListener>& l : listeners_) l->node_ = nullptr;
     std::vector<RefPtr<EventListener>> removed;
     removed.swap(listeners_);
-    std::map<int, Claim> claims;
+    decltype(claims_) claims;
     claims.swap(claims_);
 }
 
 // [SECTION] Touches
 
-std::vector<EventListener*> EventDispatcher::touchListenersInOrder() const {
-    std::vector<EventListener*> result;
+void EventDispatcher::touchListenersInOrder(Listeners& out) const {
+    // Ranks the listeners' own nodes against each other (each comparison walks up to
+    // their common ancestor), so a touch costs what the listeners cost, not the scene.
+    out.clear();
     Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene) return result;
-    std::unordered_map<const Node*, size_t> order;
-    numberInDrawOrder(scene, order);
-    struct Entry {
-        size_t drawIndex;
-        size_t registration;
-        EventListener* listener;
-    };
-    std::vector<Entry> entries;
-    for (size_t i = 0; i < listeners_.size(); ++i) {
-        EventListener* l = listeners_[i].get();
+    if (!scene) return;
+    for (const RefPtr<EventListener>& l : listeners_) {
         if (l->type_ != EventListener::Type::TouchOneByOne || !l->enabled_ || !l->node_->isRunning())
             continue;
-        auto found = order.find(l->node_);
-        if (found != order.end()) entries.push_back({found->second, i, l});
+        const Node* root = l->node_;
+        while (root->getParent()) root = root->getParent();
+        if (root == scene) out.push_back(l);
     }
     // The node drawn last (on top) first; one node's listeners in order of registration.
-    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
-        if (x.drawIndex != y.drawIndex) return x.drawIndex > y.drawIndex;
-        return x.registration < y.registration;
+    std::sort(out.begin(), out.end(), [](const RefPtr<EventListener>& x, const RefPtr<EventListener>& y) {
+        if (x->node_ != y->node_) return y->node_->isDrawnBefore(*x->node_);
+        return x->registration_ < y->registration_;
     });
-    result.reserve(entries.size());
-    for (const Entry& e : entries) result.push_back(e.listener);
-    return result;
 }
 
 namespace {
@@ -129,8 +105,8 @@ void EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
     touch->location_ = touch->previous_ = touch->start_ = location;
     Event event(Event::Type::Touch);
 
-    std::vector<RefPtr<EventListener>> offered;
-    for (EventListener* l : touchListenersInOrder()) offered.emplace_back(l);
+    Listeners offered;
+    touchListenersInOrder(offered);
     Claim claim{touch, {}};
     for (const RefPtr<EventListener>& l : offered) {
         // A handler called before may have removed or disabled this listener.
@@ -146,7 +122,7 @@ void EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
 void EventDispatcher::dispatchTouchMoved(int id, Vec2 location) {
     auto it = claims_.find(id);
     if (it == claims_.end()) return;
-    const Claim claim = it->second;  // A copy: handlers may end or start touches
+    const Claim claim = it->second;  // A copy (from the free lists): handlers may end or start touches
     claim.touch->previous_ = claim.touch->location_;
     claim.touch->location_ = location;
     Event event(Event::Type::Touch);

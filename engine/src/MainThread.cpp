@@ -15,6 +15,7 @@ namespace {
 struct Queue {
     std::mutex mutex;
     std::deque<std::function<void()>> closures;
+    std::function<void()> waker;  // Guarded by mutex
     std::atomic<std::thread::id> mainThread{};
 };
 
@@ -30,18 +31,26 @@ void MainThread::post(std::function<void()> fn) {
     Queue& q = queue();
     std::lock_guard lock(q.mutex);
     q.closures.push_back(std::move(fn));
+    if (q.waker) q.waker();
 }
 
-void MainThread::drain() {
+void MainThread::setWaker(std::function<void()> waker) {
+    Queue& q = queue();
+    std::lock_guard lock(q.mutex);
+    q.waker = std::move(waker);
+}
+
+size_t MainThread::drain() {
     Queue& q = queue();
     // Take what is queued now; closures posted while these run wait for the next drain.
     std::unique_lock lock(q.mutex);
     // An idle frame finds nothing and allocates nothing (a deque allocates when made).
-    if (q.closures.empty()) return;
+    if (q.closures.empty()) return 0;
     std::deque<std::function<void()>> batch;
     batch.swap(q.closures);
     lock.unlock();
     for (auto& fn : batch) fn();
+    return batch.size();
 }
 
 size_t MainThread::pending() {

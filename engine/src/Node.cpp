@@ -85,8 +85,13 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     if (running_) child->onEnter();
 }
 
+namespace {
+unsigned long long g_arrivals = 0;  // Main thread only, as every node
+}  // namespace
+
 void Node::insertChild(Node* child, int z) {
     child->zOrder_ = z;
+    child->arrival_ = ++g_arrivals;
     // A node that gets children mostly gets a few: room for them at once, not one by one.
     constexpr size_t kFirstChildren = 4;
     if (children_.capacity() == 0) children_.reserve(kFirstChildren);
@@ -140,6 +145,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     const auto it = std::find(sameZ, children_.end(), child);
     if (!OX_VERIFY(it != children_.end())) return;  // A child is always among its parent's children
     child->zOrder_ = localZOrder;
+    child->arrival_ = ++g_arrivals;
     // Behind every other child of the same or a lower z, as a fresh insertion would put it;
     // the children in between shift by one place (one move, no erase and insert).
     const auto after = [](int value, const Node* n) { return value < n->zOrder_; };
@@ -221,6 +227,34 @@ bool Node::isVisibleInTree() const {
         if (!n->visible_) return false;
     }
     return true;
+}
+
+bool Node::isDrawnBefore(const Node& other) const {
+    if (this == &other) return false;
+    int depthA = 0;
+    int depthB = 0;
+    for (const Node* n = parent_; n; n = n->parent_) ++depthA;
+    for (const Node* n = other.parent_; n; n = n->parent_) ++depthB;
+    // Bring both to one depth.
+    const Node* a = this;
+    const Node* b = &other;
+    for (; depthA > depthB; --depthA) a = a->parent_;
+    for (; depthB > depthA; --depthB) b = b->parent_;
+    if (a == b) {
+        // One is an ancestor of the other, which draws after its children of z < 0 and
+        // before the rest: the child on the path decides.
+        const Node* ancestor = a;
+        const Node* child = a == this ? &other : this;
+        while (child->parent_ != ancestor) child = child->parent_;
+        return (child->zOrder_ < 0) == (ancestor == &other);
+    }
+    while (a->parent_ != b->parent_) {
+        a = a->parent_;
+        b = b->parent_;
+    }
+    if (!a->parent_) return false;  // Two roots
+    if (a->zOrder_ != b->zOrder_) return a->zOrder_ < b->zOrder_;
+    return a->arrival_ < b->arrival_;
 }
 
 // [SECTION] Actions

@@ -32,24 +32,6 @@ std::array<rules::Offer, 3> offers(const TitleMain& game) {
     return out;
 }
 
-// The first offered piece that fits, at the first square (bottom-left corner of its
-// cells' bounding box) where it fits, squares taken row by row from the bottom-left.
-std::optional<strong::Placement> firstFit(const rules::Taken& taken,
-                                          const std::array<rules::Offer, 3>& offered) {
-    for (int slot = 0; slot < 3; ++slot) {
-        if (!offered[slot].available) continue;
-        for (int row = 0; row < rules::BOARD_SIZE; ++row) {
-            for (int column = 0; column < rules::BOARD_SIZE; ++column) {
-                const auto squares = rules::squaresAt(offered[slot].shape, column, row);
-                if (rules::fits(taken, squares))
-                    return strong::Placement{slot, column, row,
-                                             rules::linesCompletedBy(taken, squares).count()};
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 ox::Vec2 worldPosition(const ox::Node& node) {
     return node.getParent() ? node.getParent()->convertToWorldSpace(node.getPosition()) : node.getPosition();
 }
@@ -121,8 +103,8 @@ SelfPlaySummary SelfPlayer::play(const SelfPlayLimits& limits) {
 bool SelfPlayer::playMove(TitleMain& game) {
     const rules::Taken taken = game.model().takenByVacancy();
     const auto offered = offers(game);
-    const auto placement =
-        kind_ == SelfPlayerKind::Strong ? strong::choosePlacement(taken, offered) : firstFit(taken, offered);
+    const auto placement = kind_ == SelfPlayerKind::Strong ? strong::choosePlacement(taken, offered)
+                                                           : strong::firstPlacement(taken, offered);
     if (!placement) return false;
     const auto drag = pieceDragTo(game, placement->slot, placement->column, placement->row);
     if (!drag) return false;

@@ -34,6 +34,10 @@ void watchStopSignals(void (*end)(int exitCode)) {
     }
 }
 
+bool stopSignalReceived() {
+    return received.load() != 0;
+}
+
 void stopIfSignalled() {
     const int signal = received.load();
     if (signal == 0 || !endRun) return;

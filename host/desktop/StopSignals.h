@@ -11,5 +11,6 @@ namespace launcher {
 void watchStopSignals(void (*end)(int exitCode));
 // Main thread, between frames: ends the run through end() once a signal has come.
 void stopIfSignalled();
+[[nodiscard]] bool stopSignalReceived();  // Any thread: a stop signal has come
 
 }  // namespace launcher

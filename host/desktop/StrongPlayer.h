@@ -31,6 +31,11 @@ rules::Taken afterPlacing(rules::Taken taken, const std::vector<rules::Square>& 
 std::optional<Placement> choosePlacement(const rules::Taken& taken,
                                          const std::array<rules::Offer, 3>& offers);
 
+// The first-fit player's move: the first available offer that fits, at the first square
+// (bottom-left corner of its cells' bounding box) where it fits, squares taken row by row
+// from the bottom-left; nullopt when none fits.
+std::optional<Placement> firstPlacement(const rules::Taken& taken, const std::array<rules::Offer, 3>& offers);
+
 // Items, by button position.
 enum class Item { Rotate = 0, Bomb = 1, Single = 2 };
 

@@ -102,6 +102,9 @@ int runSelfPlay(LauncherOptions options) {
     options.settings.push_back({savekeys::TUTORIAL, true});
 
     ox::HeadlessBackend backend({float(options.screenWidth), float(options.screenHeight)});
+    // Nothing dumps the sounds or links of a self-play run: keeping them would grow
+    // without bound over a long run.
+    backend.setJournaling(false);
     HostBridge host;
     const StartupPlan plan{true, options.startTime.value_or(std::time(nullptr)), true};
     if (!startGame(options, backend, host, plan)) finish(1);
@@ -173,11 +176,16 @@ int runWindowed(const LauncherOptions& options) {
 
     // Each frame starts with the host's queued calls; the host's gameOver closes the game.
     // The settings store is written at the end of every frame, so closing loses nothing.
-    const int code = ox::runWindowLoop(backend, *ox::Director::getInstance(), [&host] {
-        stopIfSignalled();
-        host.runQueued();
-        return !host.gameOverRequested();
-    });
+    // While a host answer is on its way the window keeps its frames, for the call it
+    // queues; a resting window looks at a stop signal four times a second.
+    const int code = ox::runWindowLoop(
+        backend, *ox::Director::getInstance(),
+        [&host] {
+            stopIfSignalled();
+            host.runQueued();
+            return !host.gameOverRequested();
+        },
+        [&host] { return stopSignalReceived() || host.pendingAnswers() > 0; });
     finish(code);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "backend/sdl/FrameDiff.h"
 
@@ -49,38 +50,45 @@ TEST(FrameDiff, TheRegionCoversEveryChangedCommandWhereItWasAndWhereItIs) {
         const char* name;
         std::function<DrawList()> next;  // The frame after {square(0, 0), square(50, 50)}
         PixelRect expected;
+        std::vector<PixelRect> regions;  // Apart where their union would redraw more
     };
     const Case cases[] = {
         {"the same frame",
          [] {
              return listOf({square(0, 0), square(50, 50)});
          },
+         {},
          {}},
         {"one square moved",
          [] {
              return listOf({square(0, 0), square(60, 50)});
          },
-         {49, 49, 22, 12}},
+         {49, 49, 22, 12},
+         {{49, 49, 22, 12}}},
         {"one square's opacity",
          [] {
              return listOf({square(0, 0, {10, 20, 30, 128}), square(50, 50)});
          },
-         {0, 0, 11, 11}},  // Clipped at the output's edge
+         {0, 0, 11, 11},  // Clipped at the output's edge
+         {{0, 0, 11, 11}}},
         {"both changed",
          [] {
              return listOf({square(0, 0, {1, 2, 3, 255}), square(50, 50, {1, 2, 3, 255})});
          },
-         {0, 0, 61, 61}},
+         {0, 0, 61, 61},
+         {{0, 0, 11, 11}, {49, 49, 12, 12}}},
         {"a square made transparent",
          [] {
              return listOf({square(0, 0), square(50, 50, {10, 20, 30, 0})});
          },
-         {49, 49, 12, 12}},
+         {49, 49, 12, 12},
+         {{49, 49, 12, 12}}},
         {"a command more",
          [] {
              return listOf({square(0, 0), square(50, 50), square(20, 20)});
          },
-         {0, 0, 100, 80}},
+         {0, 0, 100, 80},
+         {{0, 0, 100, 80}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,6 +97,30 @@ TEST(FrameDiff, TheRegionCoversEveryChangedCommandWhereItWasAndWhereItIs) {
         EXPECT_EQ(show(diff.update(first, ox::Affine(), 1, 100, 80)), show({0, 0, 100, 80}))
             << "the first frame is drawn whole";
         EXPECT_EQ(show(diff.update(c.next(), ox::Affine(), 1, 100, 80)), show(c.expected));
+        EXPECT_EQ(diff.regions(), c.regions);
+    }
+}
+
+TEST(FrameDiff, ManyScatteredChangesStayAFewRegions) {
+    // Twenty squares apart along a diagonal, every one recoloured: no more than the most
+    // regions, together covering every change.
+    DrawList before;
+    DrawList after;
+    for (int i = 0; i < 20; ++i) {
+        before.add(square(float(i * 20), float(i * 20)));
+        after.add(square(float(i * 20), float(i * 20), {1, 2, 3, 255}));
+    }
+    ox::FrameDiff diff;
+    diff.update(before, ox::Affine(), 1, 400, 400);
+    diff.update(after, ox::Affine(), 1, 400, 400);
+    ASSERT_LE(diff.regions().size(), ox::FrameDiff::kMostRegions);
+    ASSERT_GT(diff.regions().size(), 1u);
+    for (int i = 0; i < 20; ++i) {
+        const PixelRect changed =
+            ox::intersect(ox::commandBounds(after.commands()[size_t(i)], ox::Affine()), {0, 0, 400, 400});
+        bool covered = false;
+        for (const PixelRect& r : diff.regions()) covered = covered || ox::intersect(r, changed) == changed;
+        EXPECT_TRUE(covered) << "square " << i;
     }
 }
 

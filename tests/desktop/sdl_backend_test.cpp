@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,12 +14,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
 #include "backend/sdl/SdlBackend.h"
+#include "ox/Action.h"
 #include "ox/Director.h"
+#include "ox/MainThread.h"
 #include "ox/Node.h"
 #include "ox/Sprite.h"
 
@@ -269,6 +273,7 @@ TEST_F(SdlBackendTest, WindowLoopKeepsTheWindowsTitleAndRunsUntilQuitWithCappedF
     scene->addChild(probe.get());
     director_->runWithScene(scene);
     probe->scheduleUpdate();
+    probe->runAction(ox::RepeatForever::create(ox::DelayTime::create(1.f)));  // Frames keep coming
 
     EXPECT_EQ(ox::runWindowLoop(*backend_, *director_), 0);
     EXPECT_STREQ(SDL_GetWindowTitle(backend_->window()), "starting") << "the view's name is the game's own";
@@ -276,6 +281,33 @@ TEST_F(SdlBackendTest, WindowLoopKeepsTheWindowsTitleAndRunsUntilQuitWithCappedF
     EXPECT_FLOAT_EQ(probe->times[2], 0.1f) << "the stall is capped";
     // The loop keeps the frame interval (about 1/60 s) between frames.
     EXPECT_GT(probe->times[1], 0.012f);
+}
+
+TEST_F(SdlBackendTest, AWindowAtRestRunsNoFrameUntilAPostWakesIt) {
+    director_->runWithScene(ox::Scene::create());
+    // While an answer is awaited the loop keeps its frames, at rest or not.
+    int frames = 0;
+    EXPECT_EQ(ox::runWindowLoop(
+                  *backend_, *director_, [&frames] { return ++frames < 20; }, [] { return true; }),
+              0);
+    EXPECT_EQ(director_->getTotalFrames(), 19u);
+
+    bool ran = false;
+    std::thread poster([&ran] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ox::MainThread::post([&ran] {
+            ran = true;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        });
+    });
+    EXPECT_EQ(ox::runWindowLoop(*backend_, *director_), 0);
+    poster.join();
+    EXPECT_TRUE(ran);
+    // About 24 frames in 400 ms at 60 a second; at rest only the one the post woke and the
+    // one that saw the quit.
+    EXPECT_LE(director_->getTotalFrames(), 19u + 3u);
 }
 
 TEST_F(SdlBackendTest, WindowLoopStopsWhenTheFrameHookSaysSo) {

@@ -36,6 +36,26 @@ TEST_F(AudioTest, EffectsAreJournalledUnderTheNameTheGameGave) {
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
 }
 
+TEST_F(AudioTest, WithJournalingOffNothingIsKept) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    audio->playEffect("sound/kept.ogg");
+    backend_.openURL("https://example.org/kept");
+    // Turning it off forgets what was kept, and keeps nothing played or opened meanwhile.
+    backend_.setJournaling(false);
+    for (int i = 0; i < 100; ++i) audio->playEffect("sound/pop.ogg");
+    backend_.openURL("https://example.org/lost");
+    EXPECT_TRUE(backend_.recorder().takeEffects().empty());
+    EXPECT_TRUE(backend_.takeURLs().empty());
+
+    backend_.setJournaling(true);
+    audio->playEffect("sound/after.ogg");
+    backend_.openURL("https://example.org/after");
+    const auto effects = backend_.recorder().takeEffects();
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].path, "sound/after.ogg");
+    EXPECT_EQ(backend_.takeURLs(), std::vector<std::string>{"https://example.org/after"});
+}
+
 TEST_F(AudioTest, WithoutABackendNothingPlays) {
     director()->setBackend(nullptr);
     EXPECT_EQ(AudioEngine::getInstance()->playEffect("sound/pop.ogg"), 0u);

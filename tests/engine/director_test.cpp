@@ -1,7 +1,9 @@
 // The director: visible size under the fixed-height policies, the frame order, the
 // stopped frame loop, the headless input queue, the scene stack and teardown.
+#include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -205,6 +207,60 @@ TEST_F(DirectorTest, AStoppedFrameLoopOnlyDeliversInput) {
     frames(49);
     EXPECT_NEAR(node->getPositionX(), 60.f, 1e-3f) << "the move resumes where it stopped";
     EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+}
+
+TEST_F(DirectorTest, QuietFramesCountFramesWhereNothingRan) {
+    Node* node = Node::create();
+    runScene()->addChild(node);
+    auto* touches = EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [](Touch*, Event*) { return true; };
+    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, node);
+    const auto quiet = [] { return Director::getInstance()->quietFrames(); };
+
+    node->runAction(DelayTime::create(0.1f));
+    frames(3);
+    EXPECT_EQ(quiet(), 0u) << "an action runs";
+    frames(10);
+    EXPECT_GE(quiet(), 3u) << "the action ended";
+
+    // Each of these wakes the director for its frame.
+    const std::vector<std::pair<const char*, std::function<void()>>> wakers = {
+        {"a post", [] { MainThread::post([] {}); }},
+        {"a key", [this] { logging_.pending.push_back([](InputSink& sink) { sink.keyReleased(6); }); }},
+        {"an action", [node] { node->runAction(DelayTime::create(0.f)); }},
+    };
+    for (const auto& [what, wake] : wakers) {
+        frames(4);
+        wake();
+        frames(1);
+        EXPECT_EQ(quiet(), 0u) << what;
+    }
+
+    // An endless blink on a hidden node shows nothing and ends nothing: the director rests.
+    // Shown, or ending (something may wait for it), it keeps the frames awake.
+    Node* hint = Node::create();
+    node->addChild(hint);
+    hint->setVisible(false);
+    hint->runAction(RepeatForever::create(Sequence::create({FadeIn::create(0.5f), FadeOut::create(0.5f)})));
+    frames(5);
+    EXPECT_EQ(quiet(), 5u) << "hidden, blinking forever";
+    hint->setVisible(true);
+    frames(5);
+    EXPECT_EQ(quiet(), 0u) << "shown";
+    hint->setVisible(false);
+    hint->runAction(FadeOut::create(1.f));
+    frames(5);
+    EXPECT_EQ(quiet(), 0u) << "hidden, with an action that ends";
+    hint->stopAllActions();
+
+    // A held touch keeps every frame awake until it ends.
+    frames(4);
+    logging_.pending.push_back([](InputSink& sink) { sink.touchBegan(0, {1.f, 1.f}); });
+    frames(5);
+    EXPECT_EQ(quiet(), 0u);
+    logging_.pending.push_back([](InputSink& sink) { sink.touchEnded(0, {1.f, 1.f}); });
+    frames(5);
+    EXPECT_EQ(quiet(), 4u) << "the frame that ended it was not quiet, the four after were";
 }
 
 TEST_F(DirectorTest, ThePushedSceneRunsWhileTheOnesBelowKeepGoing) {

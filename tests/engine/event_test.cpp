@@ -51,6 +51,7 @@ TEST_F(EventTest, OffersTopMostFirstEqualZByArrivalOneNodeByRegistration) {
     Node* first = child(scene);
     Node* second = child(scene);
     Node* onFirst = child(first);
+    Node* belowFirst = child(first, -2);  // Drawn before its parent
     Node* hidden = child(scene, 5);
     hidden->setVisible(false);  // Still offered: hiding does not change listening
     listen(first, "first", false);
@@ -60,13 +61,22 @@ TEST_F(EventTest, OffersTopMostFirstEqualZByArrivalOneNodeByRegistration) {
     listen(second, "second.2", false);
     listen(scene, "scene", false);
     listen(hidden, "hidden", false);
+    listen(belowFirst, "belowFirst", false);
 
     director()->touchBegan(0, {10.f, 10.f});
     director()->touchMoved(0, {20.f, 10.f});
     director()->touchEnded(0, {20.f, 10.f});
     EXPECT_EQ(log, (Log{"hidden:began#0", "second.1:began#0", "second.2:began#0", "onFirst:began#0",
-                        "first:began#0", "scene:began#0", "under:began#0"}))
+                        "first:began#0", "belowFirst:began#0", "scene:began#0", "under:began#0"}))
         << "a touch nobody claimed gets no further events";
+
+    // Reordering a child puts it behind the others of its z: its whole subtree now draws
+    // after the sibling that came later.
+    log.clear();
+    first->setLocalZOrder(0);
+    director()->touchBegan(1, {10.f, 10.f});
+    EXPECT_EQ(log, (Log{"hidden:began#1", "onFirst:began#1", "first:began#1", "belowFirst:began#1",
+                        "second.1:began#1", "second.2:began#1", "scene:began#1", "under:began#1"}));
 }
 
 TEST_F(EventTest, ClaimedTouchesGoOnlyToTheirClaimers) {

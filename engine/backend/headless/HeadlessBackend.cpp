@@ -6,7 +6,7 @@
 namespace ox {
 
 unsigned int RecordingAudio::playEffect(const std::string& fullPath, bool loop, float, float, float gain) {
-    effects_.push_back({fullPath, gain, loop});
+    if (journaling_) effects_.push_back({fullPath, gain, loop});
     return nextId_++;
 }
 
@@ -27,19 +27,25 @@ std::vector<RecordingAudio::Effect> RecordingAudio::takeEffects() {
     return taken;
 }
 
+void RecordingAudio::setJournaling(bool on) {
+    journaling_ = on;
+    if (!on) std::vector<Effect>().swap(effects_);
+}
+
 HeadlessBackend::HeadlessBackend(Size framePixels) : frame_(framePixels) {}
 
+void HeadlessBackend::setJournaling(bool on) {
+    journaling_ = on;
+    audio_.setJournaling(on);
+    if (!on) std::vector<std::string>().swap(urls_);
+}
+
+void HeadlessBackend::openURL(const std::string& url) {
+    if (journaling_) urls_.push_back(url);
+}
+
 void HeadlessBackend::pushTouch(TouchPhase phase, int id, Vec2 designPoint) {
-    events_.emplace_back([this, phase, id, designPoint](InputSink& sink) {
-        if (phase == TouchPhase::Began)
-            down_.insert(id);
-        else if (phase != TouchPhase::Moved)
-            down_.erase(id);
-        if (phase == TouchPhase::Began) sink.touchBegan(id, designPoint);
-        if (phase == TouchPhase::Moved) sink.touchMoved(id, designPoint);
-        if (phase == TouchPhase::Ended) sink.touchEnded(id, designPoint);
-        if (phase == TouchPhase::Cancelled) sink.touchCancelled(id);
-    });
+    events_.push_back({Event::Kind::Touch, phase, id, designPoint});
 }
 
 void HeadlessBackend::pushKeyPressed(int code) {
@@ -47,31 +53,56 @@ void HeadlessBackend::pushKeyPressed(int code) {
 }
 
 void HeadlessBackend::pushKey(int code) {
-    events_.emplace_back([code](InputSink& sink) { sink.keyReleased(code); });
+    events_.push_back({Event::Kind::Key, TouchPhase::Began, code, {}});
 }
 
 void HeadlessBackend::pushBackground() {
-    events_.emplace_back([this](InputSink& sink) {
-        // As a window leaving the screen: a finger still down never ends on its own.
-        const std::set<int> held = std::move(down_);
-        down_.clear();
-        for (int id : held) sink.touchCancelled(id);
-        sink.enterBackground();
-    });
+    events_.push_back({Event::Kind::Background, TouchPhase::Began, 0, {}});
 }
 
 void HeadlessBackend::pushForeground() {
-    events_.emplace_back([](InputSink& sink) { sink.enterForeground(); });
+    events_.push_back({Event::Kind::Foreground, TouchPhase::Began, 0, {}});
+}
+
+void HeadlessBackend::deliver(const Event& event, InputSink& sink) {
+    switch (event.kind) {
+        case Event::Kind::Touch:
+            if (event.phase == TouchPhase::Began)
+                down_.insert(event.id);
+            else if (event.phase != TouchPhase::Moved)
+                down_.erase(event.id);
+            if (event.phase == TouchPhase::Began) sink.touchBegan(event.id, event.point);
+            if (event.phase == TouchPhase::Moved) sink.touchMoved(event.id, event.point);
+            if (event.phase == TouchPhase::Ended) sink.touchEnded(event.id, event.point);
+            if (event.phase == TouchPhase::Cancelled) sink.touchCancelled(event.id);
+            break;
+        case Event::Kind::Key:
+            sink.keyReleased(event.id);
+            break;
+        case Event::Kind::Background: {
+            // As a window leaving the screen: a finger still down never ends on its own.
+            const std::set<int> held = std::move(down_);
+            down_.clear();
+            for (int id : held) sink.touchCancelled(id);
+            sink.enterBackground();
+            break;
+        }
+        case Event::Kind::Foreground:
+            sink.enterForeground();
+            break;
+    }
 }
 
 void HeadlessBackend::pumpEvents(InputSink& sink) {
     // What a handler pushes while these are delivered waits for the next input step, as a
-    // window's events raised during a frame do.
-    // A frame without events allocates nothing (a deque allocates as it is made).
+    // window's events raised during a frame do. Both lists keep their buffers, so input
+    // allocates nothing once they have grown.
     if (events_.empty()) return;
-    std::deque<Event> batch;
+    std::vector<Event> batch = std::move(delivering_);
     batch.swap(events_);
-    for (const Event& event : batch) event(sink);
+    for (const Event& event : batch) deliver(event, sink);
+    batch.clear();
+    delivering_ = std::move(batch);
 }
 
 bool HeadlessBackend::measureImage(const std::string& fullPath, int& width, int& height) {

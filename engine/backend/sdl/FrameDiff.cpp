@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -121,6 +122,41 @@ PixelRect commandBounds(const DrawCommand& cmd, const Affine& toPixels) {
     return {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
 }
 
+void FrameDiff::addRegion(PixelRect r) {
+    // Two rectangles become one when their union costs no more to redraw than both.
+    const auto merges = [](const PixelRect& a, const PixelRect& b) {
+        return unite(a, b).area() <= a.area() + b.area();
+    };
+    for (size_t i = 0; i < regions_.size();) {
+        if (merges(regions_[i], r)) {
+            r = unite(regions_[i], r);
+            regions_.erase(regions_.begin() + std::ptrdiff_t(i));
+            i = 0;  // The larger rectangle may now merge with one passed over
+        } else {
+            ++i;
+        }
+    }
+    regions_.push_back(r);
+    if (regions_.size() <= kMostRegions) return;
+    // Too many: join the two whose union adds the least.
+    size_t bestA = 0;
+    size_t bestB = 1;
+    int64_t bestCost = INT64_MAX;
+    for (size_t a = 0; a < regions_.size(); ++a) {
+        for (size_t b = a + 1; b < regions_.size(); ++b) {
+            const int64_t cost =
+                unite(regions_[a], regions_[b]).area() - regions_[a].area() - regions_[b].area();
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestA = a;
+                bestB = b;
+            }
+        }
+    }
+    regions_[bestA] = unite(regions_[bestA], regions_[bestB]);
+    regions_.erase(regions_.begin() + std::ptrdiff_t(bestB));
+}
+
 PixelRect FrameDiff::update(const DrawList& list, const Affine& designToPixels, uint64_t frameKey,
                             int outputW, int outputH) {
     const auto& commands = list.commands();
@@ -132,13 +168,20 @@ PixelRect FrameDiff::update(const DrawList& list, const Affine& designToPixels, 
     }
     const PixelRect whole{0, 0, outputW, outputH};
     PixelRect dirty = whole;
+    regions_.clear();
     if (haveLast_ && frameKey == lastKey_ && hashes_.size() == lastHashes_.size()) {
         // Every command that differs, where it was and where it is now.
         dirty = {};
         for (size_t i = 0; i < hashes_.size(); ++i) {
-            if (hashes_[i] != lastHashes_[i]) dirty = unite(dirty, unite(lastBounds_[i], bounds_[i]));
+            if (hashes_[i] == lastHashes_[i]) continue;
+            for (const PixelRect& r : {lastBounds_[i], bounds_[i]}) {
+                const PixelRect seen = intersect(r, whole);
+                dirty = unite(dirty, seen);
+                if (!seen.empty()) addRegion(seen);
+            }
         }
-        dirty = intersect(dirty, whole);
+    } else if (!whole.empty()) {
+        regions_.push_back(whole);
     }
     lastKey_ = frameKey;
     haveLast_ = true;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "ox/Director.h"
+#include "ox/MainThread.h"
 #include "ox/Node.h"
 #include "render/Rasterizer.h"
 
@@ -497,22 +498,28 @@ bool SdlBackend::presentSoftware(const DrawList& list, const Color4F& clear, con
                      SDL_MapRGB(surface->format, Uint8(std::lround(std::clamp(clear.r, 0.f, 1.f) * 255.f)),
                                 Uint8(std::lround(std::clamp(clear.g, 0.f, 1.f) * 255.f)),
                                 Uint8(std::lround(std::clamp(clear.b, 0.f, 1.f) * 255.f))));
-    } else {
-        render::rasterizeRegion(list, clear, designSize, frame_, dirty.x, dirty.y, dirty.x + dirty.w,
-                                dirty.y + dirty.h);
     }
-    // Copy the redrawn pixels into the window and send only those to the display.
+    // Each changed region apart (a row and a column of a wave are two bands, not the
+    // rectangle around both): redrawn, copied into the window and sent to the display.
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    auto* target = static_cast<uint8_t*>(surface->pixels) + size_t(box.y + dirty.y) * size_t(surface->pitch) +
-                   size_t(box.x + dirty.x) * surface->format->BytesPerPixel;
-    const uint8_t* source =
-        frame_.rgba.data() + (size_t(dirty.y) * size_t(frame_.width) + size_t(dirty.x)) * 4;
-    SDL_ConvertPixels(dirty.w, dirty.h, SDL_PIXELFORMAT_RGBA32, source, frame_.width * 4,
-                      surface->format->format, target, surface->pitch);
+    shownRects_.clear();
+    const auto send = [&](const PixelRect& r) {
+        if (!whole) render::rasterizeRegion(list, clear, designSize, frame_, r.x, r.y, r.x + r.w, r.y + r.h);
+        auto* target = static_cast<uint8_t*>(surface->pixels) + size_t(box.y + r.y) * size_t(surface->pitch) +
+                       size_t(box.x + r.x) * surface->format->BytesPerPixel;
+        const uint8_t* source = frame_.rgba.data() + (size_t(r.y) * size_t(frame_.width) + size_t(r.x)) * 4;
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGBA32, source, frame_.width * 4, surface->format->format,
+                          target, surface->pitch);
+        shownRects_.push_back({box.x + r.x, box.y + r.y, r.w, r.h});
+    };
+    if (whole) {
+        send(dirty);
+    } else {
+        for (const PixelRect& r : softDiff_.regions()) send(r);
+    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) return SDL_UpdateWindowSurface(window_) == 0;
-    const SDL_Rect shown{box.x + dirty.x, box.y + dirty.y, dirty.w, dirty.h};
-    return SDL_UpdateWindowSurfaceRects(window_, &shown, 1) == 0;
+    return SDL_UpdateWindowSurfaceRects(window_, shownRects_.data(), int(shownRects_.size())) == 0;
 }
 
 bool SdlBackend::renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize,
@@ -555,9 +562,22 @@ void SdlBackend::openURL(const std::string& url) {
     if (SDL_OpenURL(url.c_str()) != 0) std::fprintf(stderr, "openURL: %s\n", SDL_GetError());
 }
 
-int runWindowLoop(SdlBackend& backend, Director& director, const std::function<bool()>& beforeFrame) {
+int runWindowLoop(SdlBackend& backend, Director& director, const std::function<bool()>& beforeFrame,
+                  const std::function<bool()>& awaiting) {
     if (!backend.isOpen()) return 1;
     constexpr double kLongestStep = 0.1;  // A longer stall advances the game by this much only
+
+    // A closure posted from another thread wakes a resting loop with an event of its own,
+    // which the event pump passes over.
+    const Uint32 wake = SDL_RegisterEvents(1);
+    const bool canRest = wake != Uint32(-1);
+    if (canRest) {
+        MainThread::setWaker([wake] {
+            SDL_Event event{};
+            event.type = wake;
+            SDL_PushEvent(&event);
+        });
+    }
 
     const double tick = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
@@ -565,11 +585,26 @@ int runWindowLoop(SdlBackend& backend, Director& director, const std::function<b
         const Uint64 start = SDL_GetPerformanceCounter();
         const double dt = std::min(double(start - last) / tick, kLongestStep);
         last = start;
+        // Awaited at the start of the frame: its answer may have come just before the end,
+        // for the next frame's beforeFrame.
+        const bool awaitedBefore = awaiting && awaiting();
         if (beforeFrame && !beforeFrame()) break;
         // The director pumps the window's events itself, in its fixed frame order.
         director.mainLoop(float(dt));
 
         const double interval = std::max(double(director.getAnimationInterval()), 0.001);
+        if (canRest && !awaitedBefore && !(awaiting && awaiting()) && !backend.lastFrameShown() &&
+            director.quietFrames() >= Director::kSettledFrames) {
+            // Nothing runs, nothing is held and nothing new was shown: no frame is built
+            // until an event or a post comes, or awaiting, asked a few times a second,
+            // wants frames again. The frame after advances by one interval.
+            constexpr int kAwaitingCheckMs = 250;
+            while (!SDL_WaitEventTimeout(nullptr, kAwaitingCheckMs)) {
+                if (awaiting && awaiting()) break;
+            }
+            last = SDL_GetPerformanceCounter() - Uint64(interval * tick);
+            continue;
+        }
         const double spent = double(SDL_GetPerformanceCounter() - start) / tick;
         if (spent >= interval) continue;
         const auto rest = int((interval - spent) * 1000.0);
@@ -582,6 +617,7 @@ int runWindowLoop(SdlBackend& backend, Director& director, const std::function<b
             SDL_Delay(Uint32(rest));
         }
     }
+    if (canRest) MainThread::setWaker({});
     return 0;
 }
 

@@ -52,6 +52,11 @@ class Action : public Ref {
     [[nodiscard]] virtual float getDuration() const = 0;
     [[nodiscard]] Node* getTarget() const { return target_; }
     virtual void setTarget(Node* target) { target_ = target; }
+    // True when running it changes only its target's own place and look: no call-back, no
+    // showing, hiding or removing. On a node that is not shown such an action changes
+    // nothing on the screen.
+    [[nodiscard]] virtual bool changesOnlyItsLook() const { return false; }
+    [[nodiscard]] virtual bool isEndless() const { return false; }  // It never finishes
 
   protected:
     // True when this action or an action holding it was stopped or has finished; a
@@ -77,6 +82,7 @@ class ActionInterval : public Action {
     float advance(float dt) override;
     void reset() override;
     [[nodiscard]] float getDuration() const override { return duration_; }
+    [[nodiscard]] bool changesOnlyItsLook() const override { return true; }
 
   protected:
     explicit ActionInterval(float duration) : duration_(duration) {}
@@ -187,6 +193,7 @@ class Sequence : public Action {
     void reset() override;
     [[nodiscard]] float getDuration() const override;
     void setTarget(Node* target) override;
+    [[nodiscard]] bool changesOnlyItsLook() const override;  // Every step does
 
   protected:
     Sequence() = default;
@@ -204,6 +211,7 @@ class Spawn : public Action {
     void reset() override;
     [[nodiscard]] float getDuration() const override;
     void setTarget(Node* target) override;
+    [[nodiscard]] bool changesOnlyItsLook() const override;  // Every part does
 
   protected:
     Spawn() = default;
@@ -218,6 +226,7 @@ class Repeat : public Action {
     void reset() override;
     [[nodiscard]] float getDuration() const override;
     void setTarget(Node* target) override;
+    [[nodiscard]] bool changesOnlyItsLook() const override { return inner_ && inner_->changesOnlyItsLook(); }
 
   protected:
     Repeat() = default;
@@ -233,6 +242,8 @@ class RepeatForever : public Action {
     void reset() override;
     [[nodiscard]] float getDuration() const override { return 0.f; }
     void setTarget(Node* target) override;
+    [[nodiscard]] bool changesOnlyItsLook() const override { return inner_ && inner_->changesOnlyItsLook(); }
+    [[nodiscard]] bool isEndless() const override { return true; }
 
   protected:
     RepeatForever() = default;

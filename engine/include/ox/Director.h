@@ -14,6 +14,13 @@
 // While the frame loop is stopped (stopAnimation) mainLoop does nothing but step 2: no
 // action, update, draw or clock advance happens until startAnimation.
 //
+// Rest: a frame is quiet when it delivered no input, ran no posted closure, had no action
+// to advance or left one running (an endless change of look on a node that is not shown
+// does not count: it shows nothing and ends nothing), and ends with no touch held. Once kSettledFrames frames
+// in a row were quiet (the per-frame updates have had frames to step through states that
+// wait on nothing), and the last one drew nothing new, a window may run no frame at all
+// until an event or a posted closure (MainThread::setWaker) wakes it.
+//
 // Details settled here:
 // - Per-frame updates run for every scheduled node, in the running scene or not, until
 //   unscheduleUpdate or a clean-up (Node::cleanup unschedules).
@@ -111,6 +118,9 @@ class Director : public InputSink {
     [[nodiscard]] TextureCache* getTextureCache() const { return textures_.get(); }
 
     void mainLoop(float dt);  // One frame, in the order above
+    // Quiet frames in a row so far (see Rest above).
+    [[nodiscard]] unsigned long quietFrames() const { return quietFrames_; }
+    static constexpr unsigned long kSettledFrames = 3;
     [[nodiscard]] unsigned long getTotalFrames() const { return frames_; }
     [[nodiscard]] double getTotalTime() const { return totalTime_; }  // Simulated seconds
     [[nodiscard]] bool quitRequested() const { return quit_; }
@@ -138,6 +148,7 @@ class Director : public InputSink {
   private:
     Director();
     static void releaseHeld(std::vector<RefPtr<Node>>& held);  // Empties held, keeping its buffer
+    [[nodiscard]] bool anyActionShows() const;                 // Some running action may change what is seen
     Backend* backend_ = nullptr;
     RefPtr<GLView> view_;
     std::vector<RefPtr<Scene>> scenes_;
@@ -154,6 +165,8 @@ class Director : public InputSink {
     double totalTime_ = 0.0;
     unsigned long frames_ = 0;
     unsigned long actionPhase_ = 0;
+    unsigned long quietFrames_ = 0;
+    bool inputSeen_ = false;  // Some input reached the director in this frame
     bool displayStats_ = false;
     bool animating_ = true;
     bool quit_ = false;

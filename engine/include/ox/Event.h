@@ -49,6 +49,7 @@ class EventListener : public Ref {
     friend class EventDispatcher;
     Type type_;
     Node* node_ = nullptr;
+    unsigned long long registration_ = 0;  // Order of registration with the dispatcher
     bool enabled_ = true;
 };
 
@@ -121,16 +122,21 @@ class EventDispatcher {
     void dispatchKeyReleased(int code);
 
     [[nodiscard]] size_t listenerCount() const { return listeners_.size(); }
+    [[nodiscard]] bool isTouchHeld() const { return !claims_.empty(); }  // Some touch is claimed and not over
 
   private:
+    // A touch's lists come and go with every touch: their memory comes from the free lists
+    // that nodes use, so a touch takes nothing from the heap once those hold enough.
+    using Listeners = std::vector<RefPtr<EventListener>, RefBlockAllocator<RefPtr<EventListener>>>;
     struct Claim {
         RefPtr<Touch> touch;
-        std::vector<RefPtr<EventListener>> listeners;
+        Listeners listeners;
     };
-    std::vector<EventListener*> touchListenersInOrder() const;
+    void touchListenersInOrder(Listeners& out) const;
     void dispatchKey(int code, bool pressed);
     std::vector<RefPtr<EventListener>> listeners_;
-    std::map<int, Claim> claims_;
+    unsigned long long registrations_ = 0;
+    std::map<int, Claim, std::less<>, RefBlockAllocator<std::pair<const int, Claim>>> claims_;
 };
 
 }  // namespace ox

@@ -85,6 +85,9 @@ class Node : public Ref {
     [[nodiscard]] Affine nodeToWorldTransform() const;
     // True when this node and every ancestor are visible.
     [[nodiscard]] bool isVisibleInTree() const;
+    // True when this node is drawn before other, both in one tree (false for the same
+    // node, or nodes of different trees). Costs the depth of the two, not the tree's size.
+    [[nodiscard]] bool isDrawnBefore(const Node& other) const;
 
     // [SECTION] Actions (timing rules: ox/Action.h)
     Action* runAction(Action* action);  // Retains the action; returns it
@@ -129,6 +132,9 @@ class Node : public Ref {
     float scaleY_ = 1.f;
     float rotation_ = 0.f;
     int zOrder_ = 0;
+    // When the node last joined its z group: siblings draw by (z, arrival), as they stand
+    // in the parent's children.
+    unsigned long long arrival_ = 0;
     int tag_ = -1;
     uint8_t opacity_ = 255;
     bool visible_ = true;

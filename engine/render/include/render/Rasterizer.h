@@ -14,7 +14,11 @@ namespace ox::render {
 // its header claims, are refused from the header alone, before any pixel memory is taken.
 bool measurePng(const std::string& path, int& width, int& height);  // Header only
 bool decodePng(const std::string& path, Image& out);                // RGBA, row 0 at the top
-bool encodePng(const std::string& path, const Image& image, bool withAlpha);
+// How hard the PNG writer works: Fast for screenshots (the same pixels, a larger file made
+// many times faster), Small for libpng's default filters and zlib level.
+enum class PngEffort { Fast, Small };
+bool encodePng(const std::string& path, const Image& image, bool withAlpha,
+               PngEffort effort = PngEffort::Fast);
 Size measureText(const std::string& fontFile, float fontSize, const std::string& text);
 // The picture of a text drawn where one design point covers pixelScale pixels, as
 // rasterize draws it: white, its coverage in alpha, at the text's on-screen size (sharp at

@@ -5,8 +5,6 @@
 // driver runs that step between frames), as a window's events are.
 #pragma once
 
-#include <deque>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,7 +13,9 @@
 
 namespace ox {
 
-// Audio device that plays nothing and keeps a journal of what was asked.
+// Audio device that plays nothing and keeps a journal of what was asked, until someone
+// takes it. With journaling off (a run nobody dumps) it keeps nothing, so its memory stays
+// flat however long the run.
 class RecordingAudio : public AudioDevice {
   public:
     struct Effect {
@@ -42,9 +42,11 @@ class RecordingAudio : public AudioDevice {
     void setMusicVolume(float) override {}
 
     std::vector<Effect> takeEffects();  // The effects played since the last call
+    void setJournaling(bool on);        // Off: what is played from now on is not kept
 
   private:
     std::vector<Effect> effects_;
+    bool journaling_ = true;
     std::string music_;
     unsigned int nextId_ = 1;
     bool musicPlaying_ = false;
@@ -75,20 +77,31 @@ class HeadlessBackend : public Backend {
     bool renderOffscreen(const DrawList& list, const Color4F& clear, const Size& designSize, int width,
                          int height, Image& out) override;
     AudioDevice& audio() override { return audio_; }
-    void openURL(const std::string& url) override { urls_.push_back(url); }
+    void openURL(const std::string& url) override;
 
     RecordingAudio& recorder() { return audio_; }
     std::vector<std::string> takeURLs();  // The links opened since the last call
+    // On by default. Off: neither played effects nor opened links are kept (self-play,
+    // which never reads them).
+    void setJournaling(bool on);
 
   private:
-    // A pushed event: what it tells the sink when the input step delivers it.
-    using Event = std::function<void(InputSink&)>;
+    // A pushed event, told to the sink when the input step delivers it.
+    struct Event {
+        enum class Kind { Touch, Key, Background, Foreground } kind;
+        TouchPhase phase = TouchPhase::Began;
+        int id = 0;  // The touch's id, or the key's code
+        Vec2 point;
+    };
+    void deliver(const Event& event, InputSink& sink);
 
     Size frame_;
     RecordingAudio audio_;
-    std::deque<Event> events_;
-    std::set<int> down_;  // Touches delivered as begun and not yet ended or cancelled
+    std::vector<Event> events_;
+    std::vector<Event> delivering_;  // Its buffer kept between input steps
+    std::set<int> down_;             // Touches delivered as begun and not yet ended or cancelled
     std::vector<std::string> urls_;
+    bool journaling_ = true;
 };
 
 }  // namespace ox

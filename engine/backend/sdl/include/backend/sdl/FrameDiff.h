@@ -72,11 +72,19 @@ class FrameDiff {
     // frame's key (clear colour, sizes) or the number of commands changed.
     PixelRect update(const DrawList& list, const Affine& designToPixels, uint64_t frameKey, int outputW,
                      int outputH);
+    // The region of the last update as a few rectangles (at most kMostRegions) that cover
+    // it with less to redraw than their union: a row and a column of a clearing wave stay
+    // two bands. They may overlap; none when nothing changed.
+    [[nodiscard]] const std::vector<PixelRect>& regions() const { return regions_; }
+    static constexpr size_t kMostRegions = 8;
     void forget() { haveLast_ = false; }  // The next update returns the whole output
     // The bounds update found for each command of the list it was given.
     [[nodiscard]] const std::vector<PixelRect>& bounds() const { return bounds_; }
 
   private:
+    void addRegion(PixelRect r);
+
+    std::vector<PixelRect> regions_;
     std::vector<uint64_t> hashes_;
     std::vector<uint64_t> lastHashes_;
     std::vector<PixelRect> bounds_;

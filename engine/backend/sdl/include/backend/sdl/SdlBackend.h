@@ -20,6 +20,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct _SDL_GameController;
+struct SDL_Rect;
 
 namespace ox {
 
@@ -130,8 +131,9 @@ class SdlBackend : public Backend {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlDrawer> drawer_;
     bool gpu_ = true;
-    Image frame_;         // Software: the frame at the letterbox's size, kept between frames
-    FrameDiff softDiff_;  // Software: what changed since the frame was last drawn
+    Image frame_;                       // Software: the frame at the letterbox's size, kept between frames
+    FrameDiff softDiff_;                // Software: what changed since the frame was last drawn
+    std::vector<SDL_Rect> shownRects_;  // Software: the window's rectangles sent this frame
     Size surface_;
     WindowRect windowed_;  // Where the window returns to from fullscreen
     std::string rendererName_;
@@ -153,7 +155,12 @@ class SdlBackend : public Backend {
 // (called at the start of every frame, when given) returns false: real frame times (a
 // stall is capped so animations do not jump), paced by vsync or by waiting out the
 // director's frame interval. After a frame that showed nothing new it sleeps until the
-// next event or the next tick. Returns 0, or 1 when the window is not open.
-int runWindowLoop(SdlBackend& backend, Director& director, const std::function<bool()>& beforeFrame = {});
+// next event or the next tick; once the director is at rest (Director::quietFrames) it
+// runs no frame at all until an event or a post from another thread comes, unless
+// awaiting (when given, and asked a few times a second while at rest) says something is
+// on its way that neither will announce (a host call queued for beforeFrame, a signal).
+// Returns 0, or 1 when the window is not open.
+int runWindowLoop(SdlBackend& backend, Director& director, const std::function<bool()>& beforeFrame = {},
+                  const std::function<bool()>& awaiting = {});
 
 }  // namespace ox
