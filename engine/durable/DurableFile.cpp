@@ -334,11 +334,13 @@ void Writer::post(std::string path, Producer produce) {
 }
 
 void Writer::postRemoval(std::string path) {
-    std::lock_guard lock(mutex_);
-    pending_ = std::make_unique<Job>(Job{std::move(path), nullptr});
-    failed_.reset();
-    ensureThread();
-    wake_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        pending_ = std::make_unique<Job>(Job{std::move(path), nullptr});
+        failed_.reset();
+        if (wakeThread()) return;
+    }
+    flush();
 }
 
 void Writer::retry() {
