@@ -264,9 +264,12 @@ Json playGames() {
 }
 
 Json layout(const TitleMain& game) {
-    return {{"visibleWidth", shortestDecimal(game.visibleSize.width)},
-            {"visibleHeight", shortestDecimal(game.visibleSize.height)},
-            {"boardOriginX", shortestDecimal(game.boardOriginX)},
+    // In screen points, as a script's touches are: the game lays out in a frame that is
+    // the whole screen up to 3:4, centred on a wider one.
+    const ox::Size screen = ox::Director::getInstance()->getVisibleSize();
+    return {{"visibleWidth", shortestDecimal(screen.width)},
+            {"visibleHeight", shortestDecimal(screen.height)},
+            {"boardOriginX", shortestDecimal(game.convertToWorldSpace({game.boardOriginX, 0.f}).x)},
             {"boardOriginY", shortestDecimal(game.boardOriginY)},
             {"trayY", shortestDecimal(game.trayY)},
             {"slotSpacing", shortestDecimal(game.slotSpacing)},

@@ -54,7 +54,7 @@ TitleMain::TitleMain() {
     retryCount = 0;
     reviewCounter = 5;
     // The empty node at z-order 100 has no content and is left out.
-    visibleSize = ox::Director::getInstance()->getVisibleSize();
+    visibleSize = portraitFrame(ox::Director::getInstance()->getVisibleSize());
     jewels = counts::loaded(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL));
     selectedPiece = 0;
     titleDealDone = false;
@@ -90,6 +90,7 @@ TitleMain::~TitleMain() {
 // ---------------------------------------------------------------------------
 bool TitleMain::init() {
     if (!ox::Layer::init()) return false;
+    placeInFrame();
     GetBlockData();
     CreateGameScene();
     scheduleUpdate();
@@ -106,6 +107,7 @@ void TitleMain::CreateGameScene() {
     ox::Sprite* background = ox::Sprite::create("BG.png");
     background->setPosition(fullScreenPicturePosition());
     addChild(background, 0);
+    extendBackground(background);
 
     ox::LayerColor* backdrop = ox::LayerColor::create(ox::Color4B(254, 253, 252, 255), 10000.f, 10000.f);
     backdrop->setPosition(-2000.f, -3000.f);
@@ -277,7 +279,8 @@ void TitleMain::tutorialFrameStep() {
 // [SECTION] Touches
 
 bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
-    touchPoint = touch->getLocation();
+    // Touches come in screen points; the layer lies over the frame.
+    touchPoint = convertToNodeSpace(touch->getLocation());
     // One touch at a time
     if (touchLock == 1) return false;
     touchLock = 1;
@@ -296,12 +299,12 @@ bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
 }
 
 void TitleMain::onTouchMoved(ox::Touch* touch, ox::Event*) {
-    touchPoint = touch->getLocation();
+    touchPoint = convertToNodeSpace(touch->getLocation());
     if (gameState == STATE_DRAG || gameState == STATE_TITLE || gameState == STATE_TUTORIAL) BlockMoving();
 }
 
 void TitleMain::onTouchEnded(ox::Touch* touch, ox::Event*) {
-    touchEndedAt(touch->getLocation());
+    touchEndedAt(convertToNodeSpace(touch->getLocation()));
 }
 
 // ---------------------------------------------------------------------------
