@@ -78,23 +78,18 @@ class Game {
         int next = 0;
         for (int x = 0; x < 10; ++x) {
             for (int y = 0; y < 10; ++y) {
-                C_Block* cell = game_->boardCells[x][y];
                 const bool filled = occupied(x, y);
-                cell->vacant = !filled;
-                cell->kind = !filled ? 9 : pickup(x, y) ? 10 + (next++ % 4) : 0;
+                game_->model().putBlock(x, y, !filled ? 9 : pickup(x, y) ? 10 + (next++ % 4) : 0);
             }
         }
     }
 
     // A three by three square dealt into slot 0, committed with its corner on (0, 0).
     void dropSquare() {
-        for (auto& column : game_->shapeTable[31]) {
-            for (int& place : column) place = 0;
+        for (int x = 0; x < 5; ++x) {
+            for (int y = 0; y < 5; ++y) game_->model().setShapeCell(31, x, y, x < 3 && y < 3 ? 1 : 0);
         }
-        for (int x = 0; x < 3; ++x) {
-            for (int y = 0; y < 3; ++y) game_->shapeTable[31][x][y] = 1;
-        }
-        game_->buildNormalPiece(0, 31, 0);
+        game_->buildNormalPiece(0, 31, 0, game_->Rand(0, 8));
         game_->placePieceInSlot(0, 4);
         game_->SetInitMidPos();
         for (int mx = 0; mx < 5; ++mx) {
@@ -170,7 +165,7 @@ void timeMove(Game& game, std::vector<double>& times, std::vector<double>& moves
 
 void BM_EmptyFrame(benchmark::State& state) {
     Game game;
-    game.game()->gameState = STATE_PLAY;
+    game.game()->model().setPhase(STATE_PLAY);
     game.setBoard([](int, int) { return false; }, [](int, int) { return false; });
     for (int i = 0; i < 60; ++i) Game::frame();
     std::vector<double> times;
@@ -198,7 +193,7 @@ void benchMove(benchmark::State& state, bool (*occupied)(int, int), bool (*picku
     std::vector<double> moves;
     for (auto _ : state) {
         state.PauseTiming();
-        game.game()->gameState = STATE_PLAY;
+        game.game()->model().setPhase(STATE_PLAY);
         game.setBoard(occupied, pickup);
         state.ResumeTiming();
         timeMove(game, times, moves, [&game, &move] { move(game); });
@@ -223,7 +218,7 @@ void BM_BombOverPickups(benchmark::State& state) {
         state, [](int, int) { return true; }, [](int x, int y) { return (x + y) % 2 == 0; },
         [](Game& game) {
             game.game()->deleteRandSix();
-            game.game()->gameState = STATE_ITEM_SETTLE;
+            game.game()->model().setPhase(STATE_ITEM_SETTLE);
         });
 }
 BENCHMARK(BM_BombOverPickups)->Unit(benchmark::kMillisecond);

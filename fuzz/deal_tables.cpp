@@ -34,21 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     oxfuzz::writeFile(tables / "DataSheet" / "blockRate.dat", rates);
     oxfuzz::writeFile(tables / "BlockTable.txt", shapes);
 
-    for (auto& shape : layer->shapeTable)
-        for (auto& column : shape)
-            for (int& place : column) place = 0;
+    layer->model().setShapes({});
     layer->GetBlockData();
-    layer->blockRates.clear();
+    layer->model().setRates({});
     layer->initRate();
-    if (layer->blockRates.size() != 6) std::abort();
+    if (layer->model().rates().size() != 6) std::abort();
 
-    layer->titleDealDone = true;
+    layer->model().setTitleDealDone(true);
     layer->tutorialDone = true;
-    layer->dealCount = 0;
+    layer->model().setDealCount(0);
     for (int deal = 0; deal < 2; ++deal) {
         layer->CreateNewBlock();
-        for (C_BlockManager* piece : layer->tray)
-            if (piece->shapeIndex < 0 || piece->shapeIndex > 18) std::abort();
+        for (int p = 0; p < 3; ++p)
+            if (layer->model().offer(p).shape < 0 || layer->model().offer(p).shape > 18) std::abort();
     }
     // One frame: the cells the deals replaced leave the layer, as they do in the game.
     ox::Director* director = ox::Director::getInstance();

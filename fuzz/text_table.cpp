@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "FuzzSupport.h"
-#include "game/TitleMain.h"
+#include "data/TextTable.h"
 #include "ox/FileUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)once;
     oxfuzz::writeFile(oxfuzz::scratchFolder() / "assets" / "DataSheet" / "data" / "ko.data", data, size);
-    const auto table = TitleMain::loadTextTable("ko");
+    const auto table = texttable::loadTextTable("ko");
     if (table.size() > 22) std::abort();
     if (size > 0 && (table.empty() || table[0] != "ko")) std::abort();
     return 0;

@@ -8,6 +8,7 @@
 
 #include "Internal.h"
 #include "ox/Action.h"
+#include "ox/Assert.h"
 #include "ox/Backend.h"
 #include "ox/Director.h"
 #include "ox/Event.h"
@@ -137,7 +138,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     const auto byZ = [](const Node* n, int value) { return n->zOrder_ < value; };
     const auto sameZ = std::lower_bound(children_.begin(), children_.end(), oldZ, byZ);
     const auto it = std::find(sameZ, children_.end(), child);
-    if (it == children_.end()) return;
+    if (!OX_VERIFY(it != children_.end())) return;  // A child is always among its parent's children
     child->zOrder_ = localZOrder;
     // Behind every other child of the same or a lower z, as a fresh insertion would put it;
     // the children in between shift by one place (one move, no erase and insert).

@@ -45,54 +45,30 @@ std::optional<PieceDrag> pieceDragTo(const TitleMain& game, int slot, int column
 }
 
 void setBoard(TitleMain& game, const std::array<std::string, 10>& rows) {
+    puzzle::Game& model = game.model();
     for (int line = 0; line < 10; ++line) {
-        const int y = 9 - line;
-        for (int x = 0; x < 10; ++x) {
-            C_Block* cell = game.boardCells[x][y];
-            if (!cell) continue;
-            const int kind = kindOfChar(rows[line][x]).value_or(rules::EMPTY_KIND);
-            // At rest, as a recycled cell would be, then given its content.
-            cell->stopAllActions();
-            cell->removeAllChildren();
-            cell->setScale(1.f);
-            cell->setOpacity(255);
-            cell->setVisible(true);
-            cell->scheduled = false;
-            cell->clearOrder = 1;
-            cell->f_SetColor(kind);
-            cell->vacant = rules::emptyByKind(kind);
-            if (rules::emptyByKind(kind)) {
-                cell->setTexture("Block/BasicBlock.png");
-            } else if (rules::isColourKind(kind)) {
-                cell->setTexture(TitleMain::blockImage(kind));
-            } else {
-                // A pickup lies on a plain block, its icon as attachItem leaves it.
-                const int index = kind - rules::FIRST_PICKUP_KIND;
-                cell->setTexture(TitleMain::blockImage(0));
-                ox::Sprite* icon = ox::Sprite::create(TitleMain::itemImage("item/it%02dstage.png", index));
-                icon->setPosition(31.f, 31.f);
-                icon->setAnchorPoint({0.5f, 0.5f});
-                cell->addChild(icon, 2, 50 + index);
-            }
-        }
+        for (int x = 0; x < 10; ++x)
+            model.putBlock(x, 9 - line, kindOfChar(rows[line][x]).value_or(rules::EMPTY_KIND));
     }
+    game.showBoard();
 }
 
 void setTray(TitleMain& game, const std::array<TraySlotShape, 3>& slots) {
     for (int p = 0; p < 3; ++p) {
         // As the first step of a deal.
         C_BlockManager& piece = *game.tray[p];
-        piece.cellCount = piece.columns = piece.rows = 0;
+        game.model().setOfferCellCount(p, 0);
+        piece.columns = piece.rows = 0;
         piece.left = piece.right = piece.bottom = piece.top = 0.f;
         if (slots[p].shape < 0) {
             for (int x = 0; x < 5; ++x) {
                 for (int y = 0; y < 5; ++y)
                     game.setPieceCell(p, x, y, TitleMain::newCell("Block/BasicBlock.png"));
             }
-            piece.available = false;
+            game.model().setOfferAvailable(p, false);
             continue;
         }
-        game.buildNormalPiece(p, slots[p].shape, slots[p].turns % 4);
+        game.buildNormalPiece(p, slots[p].shape, slots[p].turns % 4, game.model().rand(0, 8));
         game.placePieceInSlot(p, kNormalDealZOrder);
         // No slide in: the cells rest at home at once.
         for (C_Block* cell : game.shapeCells(p)) {
@@ -104,22 +80,17 @@ void setTray(TitleMain& game, const std::array<TraySlotShape, 3>& slots) {
 }
 
 void setStock(TitleMain& game, int item, int count) {
-    C_Item* button = game.items[item];
-    if (!button) return;
-    button->stock = count;
-    // As after a purchase, or as after using the last one.
-    button->enabled = count > 0;
-    button->setTexture(TitleMain::itemImage(count > 0 ? "item/it%02don.png" : "item/it%02d_t.png", item));
-    game.updateItem();
+    game.model().setStock(item, count);
+    game.showStock(item);
 }
 
 void setJewels(TitleMain& game, int jewels) {
-    game.jewels = jewels;
+    game.model().setJewels(jewels);
     game.UpdateUiCnt();
 }
 
 void setScore(TitleMain& game, int score) {
-    game.score = score;
+    game.model().setScore(score);
     game.UpdateScore();
 }
 

@@ -148,20 +148,20 @@ class NodeTable {
 nlohmann::ordered_json sceneNodes(const TitleMain& game) {
     NodeTable table;
     // Heads-up display.
-    table.addTree("topScorePanel", game.topScorePanel);
-    table.add("scoreLabel", game.scoreLabel);
-    table.add("bestLabel", game.bestLabel);
-    table.add("jewelLabel", game.jewelLabel);
-    table.add("pauseButton", game.pauseButton);
+    table.addTree("topScorePanel", game.nodes().topScorePanel);
+    table.add("scoreLabel", game.nodes().scoreLabel);
+    table.add("bestLabel", game.nodes().bestLabel);
+    table.add("jewelLabel", game.nodes().jewelLabel);
+    table.add("pauseButton", game.nodes().pauseButton);
     // Title.
-    table.addTree("titleLogo", game.titleLogo);
-    table.add("titleGuide", game.titleGuide);
-    table.add("cafeButton", game.cafeButton);
-    table.add("rankingButton", game.rankingButton);
-    table.add("achievementsButton", game.achievementsButton);
-    table.add("storeButton", game.storeButton);
-    table.add("optionButton", game.optionButton);
-    table.add("tutorialButton", game.tutorialButton);
+    table.addTree("titleLogo", game.nodes().titleLogo);
+    table.add("titleGuide", game.nodes().titleGuide);
+    table.add("cafeButton", game.nodes().cafeButton);
+    table.add("rankingButton", game.nodes().rankingButton);
+    table.add("achievementsButton", game.nodes().achievementsButton);
+    table.add("storeButton", game.nodes().storeButton);
+    table.add("optionButton", game.nodes().optionButton);
+    table.add("tutorialButton", game.nodes().tutorialButton);
     // Board and tray.
     std::vector<const ox::Node*> squares;
     for (const auto& column : game.boardCells)
@@ -175,21 +175,21 @@ nlohmann::ordered_json sceneNodes(const TitleMain& game) {
     // Item row.
     for (int i = 0; i < 3; ++i) {
         table.add("item" + std::to_string(i), game.items[i]);
-        table.add("itemCount" + std::to_string(i), game.itemCountLabels[i]);
+        table.add("itemCount" + std::to_string(i), game.nodes().itemCountLabels[i]);
     }
     // Hints and the tutorial.
-    table.add("tileGuide", game.tileGuide);
-    table.add("tutorialGuide", game.tutorialGuide);
-    table.add("tutorialBlink", game.tutorialBlink);
-    table.addTree("guideBrick2", game.guideBrick2);
-    table.addTree("guideBrick3", game.guideBrick3);
-    table.addTree("guideBrick4", game.guideBrick4);
+    table.add("tileGuide", game.nodes().tileGuide);
+    table.add("tutorialGuide", game.nodes().tutorialGuide);
+    table.add("tutorialBlink", game.nodes().tutorialBlink);
+    table.addTree("guideBrick2", game.nodes().guideBrick2);
+    table.addTree("guideBrick3", game.nodes().guideBrick3);
+    table.addTree("guideBrick4", game.nodes().guideBrick4);
     // Windows.
-    table.addTree("pauseWindow", game.pauseWindow);
-    table.addTree("optionWindow", game.optionWindow);
-    table.addTree("gameOverWindow", game.gameOverWindow);
-    table.addTree("storeWindow", game.storeWindow);
-    table.addTree("reviewWindow", game.reviewWindow);
+    table.addTree("pauseWindow", game.nodes().pauseWindow);
+    table.addTree("optionWindow", game.nodes().optionWindow);
+    table.addTree("gameOverWindow", game.nodes().gameOverWindow);
+    table.addTree("storeWindow", game.nodes().storeWindow);
+    table.addTree("reviewWindow", game.nodes().reviewWindow);
     return table.take();
 }
 

@@ -109,11 +109,13 @@ std::optional<std::string> ScriptRunner::runCommand(const ScriptCommand& c) {
 std::optional<std::string> ScriptRunner::untilState(const ScriptCommand& c) {
     for (long frame = 0;; ++frame) {
         const TitleMain* game = gameLayer();
-        if (game && game->gameState == c.state) return std::nullopt;
+        if (game && static_cast<int>(game->model().phase()) == c.state) return std::nullopt;
         if (frame == c.count) {
             return "gameState did not become " + std::to_string(c.state) + " within " +
                    std::to_string(c.count) + " frames (" +
-                   (game ? "it is " + std::to_string(game->gameState) : "the splash is still running") + ")";
+                   (game ? "it is " + std::to_string(static_cast<int>(game->model().phase()))
+                         : "the splash is still running") +
+                   ")";
         }
         driver_.frame();
     }

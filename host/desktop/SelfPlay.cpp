@@ -22,14 +22,11 @@ constexpr unsigned long kStallFrames = 60 * 60;  // A minute of simulated play w
 std::array<rules::Offer, 3> offers(const TitleMain& game) {
     std::array<rules::Offer, 3> out{};
     for (int slot = 0; slot < 3; ++slot) {
-        if (!game.tray[slot]->available || (slot != 1 && !game.allSlotsOpen)) continue;
+        const puzzle::Offer& offered = game.model().offer(slot);
+        if (!offered.available || (slot != 1 && !game.allSlotsOpen)) continue;
         rules::Offer& offer = out[slot];
-        for (int x = 0; x < rules::SHAPE_SIZE; ++x) {
-            for (int y = 0; y < rules::SHAPE_SIZE; ++y) {
-                offer.shape[x][y] = occupiedPieceCell(game, slot, x, y) != nullptr;
-                offer.cellsNeeded += int(offer.shape[x][y]);
-            }
-        }
+        offer.shape = offered.cells;
+        offer.cellsNeeded = int(rules::cellsOf(offered.cells).size());
         offer.available = offer.cellsNeeded > 0;
     }
     return out;
@@ -64,23 +61,23 @@ SelfPlaySummary SelfPlayer::play(const SelfPlayLimits& limits) {
     // Bounded in real time too: a host that stops answering slows every frame down.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     unsigned long lastProgress = director->getTotalFrames();
-    int lastState = -1;
+    std::optional<puzzle::Phase> lastState;
     int lastScore = -1;
     long lastMoves = 0;
     while ((limits.frames == 0 || director->getTotalFrames() < limits.frames) &&
            (limits.games == 0 || summary_.games < limits.games) &&
            (!limits.realTimeBound || std::chrono::steady_clock::now() < deadline)) {
         TitleMain* game = gameLayer();
-        const int state = game ? game->gameState : STATE_TITLE;
+        const puzzle::Phase state = game ? game->model().phase() : STATE_TITLE;
         if (game && ended_ && state != STATE_GAME_OVER && state != STATE_REVIEW) {
             // The retry has started the next game.
             ended_ = false;
             moves_ = lines_ = 0;
         }
         if (game) {
-            if (state != lastState || game->score != lastScore || summary_.moves != lastMoves) {
+            if (state != lastState || game->model().score() != lastScore || summary_.moves != lastMoves) {
                 lastState = state;
-                lastScore = game->score;
+                lastScore = game->model().score();
                 lastMoves = summary_.moves;
                 lastProgress = director->getTotalFrames();
             } else if (director->getTotalFrames() - lastProgress > kStallFrames) {
@@ -90,7 +87,7 @@ SelfPlaySummary SelfPlayer::play(const SelfPlayLimits& limits) {
             switch (state) {
                 case STATE_TITLE:
                     // The title piece fills the empty centre of the title board.
-                    if (auto drag = pieceDragTo(*game, 1, 3, 3); drag && game->tray[1]->available)
+                    if (auto drag = pieceDragTo(*game, 1, 3, 3); drag && game->model().offer(1).available)
                         driver_.drag(drag->start, drag->finger, 3);
                     break;
                 case STATE_PLAY:
@@ -115,14 +112,14 @@ SelfPlaySummary SelfPlayer::play(const SelfPlayLimits& limits) {
         driver_.frame();
     }
     if (TitleMain* game = gameLayer(); game && !ended_ && moves_ > 0) {
-        summary_.bestScore = std::max(summary_.bestScore, game->score);
-        printGame(std::to_string(game->score), false);
+        summary_.bestScore = std::max(summary_.bestScore, game->model().score());
+        printGame(std::to_string(game->model().score()), false);
     }
     return summary_;
 }
 
 bool SelfPlayer::playMove(TitleMain& game) {
-    const rules::Taken taken = game.takenByVacancy();
+    const rules::Taken taken = game.model().takenByVacancy();
     const auto offered = offers(game);
     const auto placement =
         kind_ == SelfPlayerKind::Strong ? strong::choosePlacement(taken, offered) : firstFit(taken, offered);
@@ -138,10 +135,11 @@ bool SelfPlayer::playMove(TitleMain& game) {
 
 void SelfPlayer::useItem(TitleMain& game) {
     std::array<bool, 3> held{};
-    for (int i = 0; i < 3; ++i) held[i] = game.items[i] && game.items[i]->enabled && game.items[i]->stock > 0;
+    for (int i = 0; i < 3; ++i)
+        held[i] = game.items[i] && game.items[i]->enabled && game.model().stock(i) > 0;
     std::optional<int> chosen;
     if (kind_ == SelfPlayerKind::Strong) {
-        if (const auto item = strong::chooseItem(game.takenByVacancy(), offers(game), held))
+        if (const auto item = strong::chooseItem(game.model().takenByVacancy(), offers(game), held))
             chosen = static_cast<int>(*item);
     } else {
         for (int i = 0; i < 3 && !chosen; ++i)
@@ -154,16 +152,17 @@ void SelfPlayer::endGame(TitleMain& game) {
     if (!ended_) {
         ++summary_.games;
         // The game-over labels hold the final score (the play score is already reset).
-        const std::string score = game.gameOverScoreLabel ? game.gameOverScoreLabel->getString() : "?";
+        const std::string score =
+            game.nodes().gameOverScoreLabel ? game.nodes().gameOverScoreLabel->getString() : "?";
         summary_.bestScore = std::max(summary_.bestScore, std::atoi(score.c_str()));
         printGame(score, true);
         ended_ = true;
     }
-    if (game.gameState == STATE_REVIEW) {
+    if (game.model().phase() == STATE_REVIEW) {
         driver_.keyReleased(static_cast<int>(ox::KeyCode::BACK));
-    } else if (game.gameOverWindow) {
+    } else if (game.nodes().gameOverWindow) {
         // The retry button of the game-over window.
-        driver_.tap(game.gameOverWindow->convertToWorldSpace({game.X(6), game.Y(2)}));
+        driver_.tap(game.nodes().gameOverWindow->convertToWorldSpace({game.X(6), game.Y(2)}));
     }
 }
 

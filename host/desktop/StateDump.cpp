@@ -36,8 +36,7 @@ Json boardRows(const TitleMain& game) {
     for (int y = 9; y >= 0; --y) {
         std::string row;
         for (int x = 0; x < 10; ++x) {
-            const C_Block* cell = game.boardCells[x][y];
-            row += cell ? kindChar(cell->kind) : '.';
+            row += kindChar(game.model().square(x, y).kind);
         }
         rows.push_back(row);
     }
@@ -68,9 +67,9 @@ Json boardCells(const TitleMain& game) {
         for (int x = 0; x < 10; ++x) {
             const C_Block* preview = game.shadowCells[x][y];
             previewRow += preview && preview->isVisible() ? 'o' : '.';
-            const C_Block* cell = game.boardCells[x][y];
-            orderRow.push_back(cell && cell->scheduled ? cell->clearOrder : 0);
-            lookRow.push_back(cellLook(cell));
+            const puzzle::BoardSquare& square = game.model().square(x, y);
+            orderRow.push_back(square.scheduled ? square.clearOrder : 0);
+            lookRow.push_back(cellLook(game.boardCells[x][y]));
         }
         shadow.push_back(previewRow);
         orders.push_back(orderRow);
@@ -112,9 +111,10 @@ Json trayPieces(const TitleMain& game) {
             }
             cells.push_back(row);
         }
-        pieces.push_back({{"available", piece->available},
-                          {"cellCount", piece->cellCount},
-                          {"shapeIndex", piece->shapeIndex},
+        const puzzle::Offer& offer = game.model().offer(p);
+        pieces.push_back({{"available", offer.available},
+                          {"cellCount", offer.cellCount},
+                          {"shapeIndex", offer.shape},
                           {"columns", piece->columns},
                           {"rows", piece->rows},
                           {"centreX", shortestDecimal(piece->centreX)},
@@ -126,12 +126,13 @@ Json trayPieces(const TitleMain& game) {
 
 Json itemButtons(const TitleMain& game) {
     Json items = Json::array();
-    for (const C_Item* item : game.items) {
+    for (int i = 0; i < 3; ++i) {
+        const C_Item* item = game.items[i];
         if (!item) {
             items.push_back(nullptr);
             continue;
         }
-        items.push_back({{"stock", item->stock},
+        items.push_back({{"stock", game.model().stock(i)},
                          {"enabled", item->enabled},
                          {"image", textureOf(item)},
                          {"scale", shortestDecimal(item->getScale())}});
@@ -140,20 +141,20 @@ Json itemButtons(const TitleMain& game) {
 }
 
 Json visibility(const TitleMain& game) {
-    return {{"pauseWindow", visible(game.pauseWindow)},
-            {"gameOverWindow", visible(game.gameOverWindow)},
-            {"optionWindow", visible(game.optionWindow)},
-            {"storeWindow", visible(game.storeWindow)},
-            {"reviewWindow", visible(game.reviewWindow)},
-            {"titleGuide", visible(game.titleGuide)},
-            {"tileGuide", visible(game.tileGuide)},
-            {"tutorialBlink", visible(game.tutorialBlink)},
-            {"tutorialGuide", visible(game.tutorialGuide)},
-            {"cafeMenu", visible(game.cafeMenu)},
-            {"pauseSoundOnMenu", visible(game.pauseSoundOnMenu)},
-            {"pauseSoundOffMenu", visible(game.pauseSoundOffMenu)},
-            {"optionSoundOnMenu", visible(game.optionSoundOnMenu)},
-            {"optionSoundOffMenu", visible(game.optionSoundOffMenu)}};
+    return {{"pauseWindow", visible(game.nodes().pauseWindow)},
+            {"gameOverWindow", visible(game.nodes().gameOverWindow)},
+            {"optionWindow", visible(game.nodes().optionWindow)},
+            {"storeWindow", visible(game.nodes().storeWindow)},
+            {"reviewWindow", visible(game.nodes().reviewWindow)},
+            {"titleGuide", visible(game.nodes().titleGuide)},
+            {"tileGuide", visible(game.nodes().tileGuide)},
+            {"tutorialBlink", visible(game.nodes().tutorialBlink)},
+            {"tutorialGuide", visible(game.nodes().tutorialGuide)},
+            {"cafeMenu", visible(game.nodes().cafeMenu)},
+            {"pauseSoundOnMenu", visible(game.nodes().pauseSoundOnMenu)},
+            {"pauseSoundOffMenu", visible(game.nodes().pauseSoundOffMenu)},
+            {"optionSoundOnMenu", visible(game.nodes().optionSoundOnMenu)},
+            {"optionSoundOffMenu", visible(game.nodes().optionSoundOffMenu)}};
 }
 
 // The texts of every label in a window, in drawing order.
@@ -167,9 +168,9 @@ void collectTexts(const ox::Node* node, Json& texts) {
 
 Json windowCaptions(const TitleMain& game) {
     const std::pair<const char*, const ox::Node*> windows[] = {
-        {"pauseWindow", game.pauseWindow},       {"optionWindow", game.optionWindow},
-        {"gameOverWindow", game.gameOverWindow}, {"storeWindow", game.storeWindow},
-        {"reviewWindow", game.reviewWindow},
+        {"pauseWindow", game.nodes().pauseWindow},       {"optionWindow", game.nodes().optionWindow},
+        {"gameOverWindow", game.nodes().gameOverWindow}, {"storeWindow", game.nodes().storeWindow},
+        {"reviewWindow", game.nodes().reviewWindow},
     };
     Json out = Json::object();
     for (const auto& [name, window] : windows) {
@@ -184,15 +185,15 @@ Json labels(const TitleMain& game) {
     Json itemCounts = Json::array();
     Json storeCounts = Json::array();
     for (int i = 0; i < 3; ++i) {
-        itemCounts.push_back(labelText(game.itemCountLabels[i]));
-        storeCounts.push_back(labelText(game.storeCountLabels[i]));
+        itemCounts.push_back(labelText(game.nodes().itemCountLabels[i]));
+        storeCounts.push_back(labelText(game.nodes().storeCountLabels[i]));
     }
-    return {{"score", labelText(game.scoreLabel)},
-            {"best", labelText(game.bestLabel)},
-            {"jewel", labelText(game.jewelLabel)},
-            {"gameOverScore", labelText(game.gameOverScoreLabel)},
-            {"gameOverBest", labelText(game.gameOverBestLabel)},
-            {"storeJewel", labelText(game.storeJewelLabel)},
+    return {{"score", labelText(game.nodes().scoreLabel)},
+            {"best", labelText(game.nodes().bestLabel)},
+            {"jewel", labelText(game.nodes().jewelLabel)},
+            {"gameOverScore", labelText(game.nodes().gameOverScoreLabel)},
+            {"gameOverBest", labelText(game.nodes().gameOverBestLabel)},
+            {"storeJewel", labelText(game.nodes().storeJewelLabel)},
             {"itemCounts", itemCounts},
             {"storeCounts", storeCounts},
             {"captions", windowCaptions(game)}};
@@ -201,7 +202,7 @@ Json labels(const TitleMain& game) {
 // The colour of each store row ([r, g, b]): grey while the balance cannot pay for it.
 Json storeRowColours(const TitleMain& game) {
     Json out = Json::array();
-    for (const ox::Sprite* row : game.storeRows) {
+    for (const ox::Sprite* row : game.nodes().storeRows) {
         const ox::Color3B c = row ? row->getColor() : ox::Color3B();
         out.push_back({c.r, c.g, c.b});
     }
@@ -266,14 +267,15 @@ Json playGames() {
 Json layout(const TitleMain& game) {
     // In screen points, as a script's touches are: the game lays out in a frame that is
     // the whole screen up to 3:4, centred on a wider one.
+    const TitleMain::Layout values = game.layout();
     const ox::Size screen = ox::Director::getInstance()->getVisibleSize();
     return {{"visibleWidth", shortestDecimal(screen.width)},
             {"visibleHeight", shortestDecimal(screen.height)},
-            {"boardOriginX", shortestDecimal(game.convertToWorldSpace({game.boardOriginX, 0.f}).x)},
-            {"boardOriginY", shortestDecimal(game.boardOriginY)},
-            {"trayY", shortestDecimal(game.trayY)},
-            {"slotSpacing", shortestDecimal(game.slotSpacing)},
-            {"itemBarY", shortestDecimal(game.itemBarY)}};
+            {"boardOriginX", shortestDecimal(game.convertToWorldSpace({values.boardOriginX, 0.f}).x)},
+            {"boardOriginY", shortestDecimal(values.boardOriginY)},
+            {"trayY", shortestDecimal(values.trayY)},
+            {"slotSpacing", shortestDecimal(values.slotSpacing)},
+            {"itemBarY", shortestDecimal(values.itemBarY)}};
 }
 
 }  // namespace
@@ -287,28 +289,29 @@ nlohmann::ordered_json dumpState(DumpSources& sources) {
     out["scene"] = game ? "game" : "splash";
     if (!game) return out;
 
-    out["gameState"] = game->gameState;
-    out["savedState"] = game->savedState;
-    out["score"] = game->score;
-    out["highScore"] = game->highScore;
-    out["jewels"] = game->jewels;
-    out["collectedJewels"] = game->collectedJewels;
+    const puzzle::Game& model = game->model();
+    out["gameState"] = static_cast<int>(model.phase());
+    out["savedState"] = static_cast<int>(model.savedPhase());
+    out["score"] = model.score();
+    out["highScore"] = model.highScore();
+    out["jewels"] = model.jewels();
+    out["collectedJewels"] = model.collectedJewels();
     out["tutorialDone"] = game->tutorialDone;
     out["tutorialStep"] = game->tutorialStep;
     out["selectedPiece"] = game->selectedPiece;
     out["allSlotsOpen"] = game->allSlotsOpen;
     out["touchLock"] = game->touchLock;
-    out["pickupPending"] = game->pickupPending;
-    out["titleDealDone"] = game->titleDealDone;
-    out["dealCount"] = game->dealCount;
+    out["pickupPending"] = model.pickupPending();
+    out["titleDealDone"] = model.titleDealDone();
+    out["dealCount"] = model.dealCount();
     out["retryCount"] = game->retryCount;
     out["reviewCounter"] = game->reviewCounter;
     out["reviewed"] = game->reviewed;
     out["soundOff"] = game->soundOff;
     out["bombClear"] = game->bombClear;
     out["bestPulsed"] = game->bestPulsed;
-    out["randState"] = static_cast<uint32_t>(game->randState);
-    out["blockRates"] = game->blockRates;
+    out["randState"] = static_cast<uint32_t>(model.generator().state());
+    out["blockRates"] = model.rates();
     out["board"] = boardRows(*game);
     out["tray"] = trayPieces(*game);
     out["cells"] = boardCells(*game);
@@ -317,9 +320,9 @@ nlohmann::ordered_json dumpState(DumpSources& sources) {
     out["visible"] = visibility(*game);
     out["labels"] = labels(*game);
     out["storeRowColours"] = storeRowColours(*game);
-    out["tutorialBlinkImage"] = textureOf(game->tutorialBlink);
+    out["tutorialBlinkImage"] = textureOf(game->nodes().tutorialBlink);
     out["clearColour"] = colour(director->getClearColor());
-    out["texts"] = game->textTable;
+    out["texts"] = game->texts();
     out["settings"] = storedSettings();
     out["sounds"] = sounds(sources.audio);
     out["host"] = hostCalls(sources.journal);

@@ -6,6 +6,7 @@
 #include "gpg/gpg.h"
 #include "ox/JniHelper.h"
 #include "ox/Log.h"
+#include "platform/Device.h"
 #include "platform/JniCall.h"
 #include "platform/SystemLog.h"
 
@@ -19,5 +20,6 @@ jint onLibraryLoad(JavaVM* vm) {
     gpg::AndroidInitialization::JNI_OnLoad(vm);
     ox::JniHelper::setJavaVM(vm);
     holdHostClasses(vm);
+    useDeviceLocaleForLookups();
     return JNI_VERSION_1_6;
 }

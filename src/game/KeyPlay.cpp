@@ -26,10 +26,10 @@ bool isMove(Action a) {
 }
 
 // The states in which a finger can take a piece, and those in which it can press an item.
-bool piecesTakeable(int state) {
+bool piecesTakeable(puzzle::Phase state) {
     return state == STATE_PLAY || state == STATE_TITLE || state == STATE_TUTORIAL;
 }
-bool itemsPressable(int state) {
+bool itemsPressable(puzzle::Phase state) {
     return state == STATE_PLAY || state == STATE_NO_MOVE || state == STATE_TUTORIAL;
 }
 
@@ -115,7 +115,7 @@ Action KeyPlay::actionOf(KeyCode key) const {
     // W is both a direction and an item: an item where one can be pressed and no piece is
     // held, a direction everywhere else.
     if (key == KeyCode::KEY_W)
-        return heldSlot_ < 0 && itemsPressable(game_.gameState) ? Action::Item2 : Action::Up;
+        return heldSlot_ < 0 && itemsPressable(game_.model().phase()) ? Action::Item2 : Action::Up;
     for (const Binding& binding : bindings()) {
         if (binding.key == key) return binding.action;
     }
@@ -125,7 +125,7 @@ Action KeyPlay::actionOf(KeyCode key) const {
 // [SECTION] Aiming a piece
 
 std::optional<KeyPlay::Aim> KeyPlay::aim(const TitleMain& game, int slot, int column, int row) {
-    if (slot < 0 || slot > 2 || !game.tray[slot]->available) return std::nullopt;
+    if (slot < 0 || slot > 2 || !game.model().offer(slot).available) return std::nullopt;
     const std::vector<C_Block*> cells = game.shapeCells(slot);
     if (cells.empty()) return std::nullopt;
     // The occupied cells' resting box.
@@ -223,7 +223,7 @@ void KeyPlay::pressed(KeyCode key) {
     // While a finger is on the screen the keys wait.
     if (game_.touchLock == 1 && !fingerIsDown_) return;
     const bool focusing = heldSlot_ < 0 && !targets_.empty();
-    const bool inWindow = focusing && game_.gameState != STATE_TITLE;
+    const bool inWindow = focusing && game_.model().phase() != STATE_TITLE;
     switch (action) {
         case Action::Piece1:
         case Action::Piece2:
@@ -318,13 +318,13 @@ void KeyPlay::fingerCancel() {
 // [SECTION] Pieces and items
 
 bool KeyPlay::holdsPiece() const {
-    const int state = game_.gameState;
+    const puzzle::Phase state = game_.model().phase();
     return heldSlot_ >= 0 && fingerIsDown_ && game_.selectedPiece == heldSlot_ &&
            (state == STATE_DRAG || state == STATE_TITLE || state == STATE_TUTORIAL);
 }
 
 void KeyPlay::takePiece(int slot) {
-    if (!piecesTakeable(game_.gameState) && heldSlot_ < 0) return;
+    if (!piecesTakeable(game_.model().phase()) && heldSlot_ < 0) return;
     if (slot == heldSlot_) return;
     if (heldSlot_ >= 0) fingerCancel();  // The piece held goes back first
     if (fingerIsDown_ || game_.touchLock == 1) return;
@@ -348,12 +348,12 @@ void KeyPlay::takePiece(int slot) {
 }
 
 void KeyPlay::cyclePiece(int step) {
-    const int state = game_.gameState;  // STATE_DRAG while a piece of play is held
+    const puzzle::Phase state = game_.model().phase();  // STATE_DRAG while a piece of play is held
     if (!piecesTakeable(state) && heldSlot_ < 0) return;
     const int from = heldSlot_ >= 0 ? heldSlot_ : (step > 0 ? 2 : 0);
     for (int k = 1; k <= 3; ++k) {
         const int slot = ((from + step * k) % 3 + 3) % 3;
-        if (!game_.tray[slot]->available) continue;
+        if (!game_.model().offer(slot).available) continue;
         // Only the middle slot opens on the title and before the first fitting drop; the
         // tutorial says itself which piece its step wants.
         const bool open =
@@ -375,7 +375,7 @@ void KeyPlay::dropPiece() {
 }
 
 void KeyPlay::pressItem(int item, KeyCode key) {
-    if (!itemsPressable(game_.gameState) || heldSlot_ >= 0 || fingerIsDown_) return;
+    if (!itemsPressable(game_.model().phase()) || heldSlot_ >= 0 || fingerIsDown_) return;
     fingerDown(game_.items[item]->getPosition());
     fingerKey_ = key;
 }
@@ -385,7 +385,7 @@ void KeyPlay::pause() {
     if (fingerIsDown_) fingerCancel();
     // The pause window closes as the Back key closes it; elsewhere the pause button's own
     // handler decides (it pauses only where a game or the tutorial runs).
-    if (game_.gameState == STATE_PAUSE)
+    if (game_.model().phase() == STATE_PAUSE)
         ox::Director::getInstance()->keyReleased(int(KeyCode::BACK));
     else
         game_.pauseButton->activate();
@@ -394,15 +394,15 @@ void KeyPlay::pause() {
 // [SECTION] The focus ring
 
 int KeyPlay::screen() const {
-    switch (game_.gameState) {
+    switch (game_.model().phase()) {
         case STATE_TITLE:
-            return heldSlot_ >= 0 ? -1 : STATE_TITLE;
+            return heldSlot_ >= 0 ? -1 : int(STATE_TITLE);
         case STATE_PAUSE:
         case STATE_OPTION:
         case STATE_GAME_OVER:
         case STATE_STORE:
         case STATE_REVIEW:
-            return game_.gameState;
+            return int(game_.model().phase());
         default:
             return -1;
     }
@@ -411,9 +411,11 @@ int KeyPlay::screen() const {
 std::vector<KeyPlay::Target> KeyPlay::targets() const {
     std::vector<ox::Node*> buttons;
     std::vector<Target> out;
-    switch (screen()) {
+    const int shown = screen();
+    if (shown < 0) return out;
+    switch (puzzle::Phase(shown)) {
         case STATE_TITLE:
-            if (game_.tray[1]->available) out.push_back({nullptr, 1});
+            if (game_.model().offer(1).available) out.push_back({nullptr, 1});
             if (game_.cafeMenu->isVisible()) buttons.push_back(game_.cafeButton);
             for (ox::Node* button : {game_.rankingButton, game_.achievementsButton, game_.storeButton,
                                      game_.optionButton, game_.tutorialButton})

@@ -3,51 +3,53 @@
 // charge. The class is split over files by concern; each .cpp says what it owns:
 //   game/TitleMain_scene.cpp      creation, per-frame state machine, touch and key routing
 //   game/TitleMain_layout.cpp     layout values, heads-up display, GameInit
-//   puzzle/TitleMain_board.cpp    board squares and emptying the board
-//   puzzle/TitleMain_deal.cpp     shape catalogue, dealing weights, generator, deals
-//   puzzle/TitleMain_drag.cpp     pick-up, dragging, fit test, placement commit
-//   puzzle/TitleMain_clear.cpp    line clearing, waves, scoring, score bar
-//   puzzle/TitleMain_gameover.cpp move test and game-over step
-//   puzzle/TitleMain_items.cpp    item buttons, stock, press and release
-//   puzzle/TitleMain_itemEffects.cpp  turning, single cells, the bomb
-//   puzzle/TitleMain_pickups.cpp  board pickups and jewels
-//   data/TitleMain_save.cpp       saved progress and Play Games records
-//   data/TitleMain_text.cpp       the localised text table
+//   game/TitleMain_save.cpp       saved progress and Play Games records
+//   game/TitleMain_text.cpp       the localised text table
+//   game/play/TitleMain_board.cpp    board squares and emptying the board
+//   game/play/TitleMain_deal.cpp     shape catalogue, dealing weights, generator, deals
+//   game/play/TitleMain_drag.cpp     pick-up, dragging, fit test, placement commit
+//   game/play/TitleMain_clear.cpp    line clearing, waves, scoring, score bar
+//   game/play/TitleMain_gameover.cpp move test and game-over step
+//   game/play/TitleMain_items.cpp    item buttons, stock, press and release
+//   game/play/TitleMain_itemEffects.cpp  turning, single cells, the bomb
+//   game/play/TitleMain_pickups.cpp  board pickups and jewels
 //   game/screens/TitleMain_title.cpp, _pause.cpp, _gameOverScreen.cpp, _store.cpp,
 //     _tutorial.cpp, _review.cpp, _community.cpp   the screens
+// The cells, pieces and item buttons it draws are in game/play/ (C_Block, C_BlockManager,
+// C_Item); the rules they follow in puzzle/, the saved data's keys and readers in data/.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "game/play/C_Block.h"
+#include "game/play/C_BlockManager.h"
+#include "game/play/C_Item.h"
 #include "ox/ox.h"
 #include "platform/CafeSdk.h"
-#include "puzzle/C_Block.h"
-#include "puzzle/C_BlockManager.h"
-#include "puzzle/C_Item.h"
+#include "puzzle/Game.h"
 #include "puzzle/Rules.h"
 
-// gameState values (5 is never set).
-enum GameStateValue : int {
-    STATE_TITLE = 0,           // title screen, the title piece waits in the middle slot
-    STATE_STORE = 1,           // item store window open
-    STATE_PLAY = 2,            // waiting for the player to take a piece or an item
-    STATE_DRAG = 3,            // a tray piece is held and follows the finger
-    STATE_DEAL = 4,            // a new set was dealt; wait for its animations
-    STATE_CHECK = 6,           // deal finished: is there a move?
-    STATE_ITEM = 7,            // an item button is held
-    STATE_GAME_OVER = 8,       // game-over window shown
-    STATE_SETTLE = 9,          // a piece was placed; wait for the board animations
-    STATE_PAUSE = 10,          // pause window shown
-    STATE_OPTION = 11,         // option window shown
-    STATE_TO_TITLE = 12,       // returning to the title
-    STATE_ITEM_SETTLE = 13,    // an item was used; wait for the animations
-    STATE_REVIEW = 14,         // review-request window shown
-    STATE_NO_MOVE = 15,        // no piece fits but items are held: they pulse and wait
-    STATE_TUTORIAL = 16,       // tutorial: waiting for the player's tutorial move
-    STATE_TUTORIAL_STEP = 17,  // tutorial move made; wait, then next step
-};
+// The phases by the names the game's code uses (the model's puzzle::Phase; 5 is never set).
+inline constexpr puzzle::Phase STATE_TITLE = puzzle::Phase::Title;
+inline constexpr puzzle::Phase STATE_STORE = puzzle::Phase::Store;
+inline constexpr puzzle::Phase STATE_PLAY = puzzle::Phase::Play;
+inline constexpr puzzle::Phase STATE_DRAG = puzzle::Phase::Drag;
+inline constexpr puzzle::Phase STATE_DEAL = puzzle::Phase::Deal;
+inline constexpr puzzle::Phase STATE_CHECK = puzzle::Phase::Check;
+inline constexpr puzzle::Phase STATE_ITEM = puzzle::Phase::Item;
+inline constexpr puzzle::Phase STATE_GAME_OVER = puzzle::Phase::GameOver;
+inline constexpr puzzle::Phase STATE_SETTLE = puzzle::Phase::Settle;
+inline constexpr puzzle::Phase STATE_PAUSE = puzzle::Phase::Pause;
+inline constexpr puzzle::Phase STATE_OPTION = puzzle::Phase::Option;
+inline constexpr puzzle::Phase STATE_TO_TITLE = puzzle::Phase::ToTitle;
+inline constexpr puzzle::Phase STATE_ITEM_SETTLE = puzzle::Phase::ItemSettle;
+inline constexpr puzzle::Phase STATE_REVIEW = puzzle::Phase::Review;
+inline constexpr puzzle::Phase STATE_NO_MOVE = puzzle::Phase::NoMove;
+inline constexpr puzzle::Phase STATE_TUTORIAL = puzzle::Phase::Tutorial;
+inline constexpr puzzle::Phase STATE_TUTORIAL_STEP = puzzle::Phase::TutorialStep;
 
 // Item kinds, by button position.
 enum ItemKind : int { ITEM_ROTATE = 0, ITEM_BOMB = 1, ITEM_SINGLE = 2 };
@@ -111,62 +113,59 @@ class TitleMain : public ox::Layer,
     // The visible height on screens at least as wide as the design's aspect.
     static constexpr float DESIGN_HEIGHT = 1439.f;
 
-    // [SECTION] Board (puzzle/TitleMain_board.cpp)
+    // [SECTION] Board (game/play/TitleMain_board.cpp)
     ox::Vec2 squareCentre(int x, int y) const;
     static C_Block* newCell(const char* path);  // spriteURL, or a bare cell when the picture is missing
     static std::string blockImage(int colour);  // "Block/B%d.png" with colour + 1
 
-    // [SECTION] Deal (puzzle/TitleMain_deal.cpp)
+    // [SECTION] Deal (game/play/TitleMain_deal.cpp)
     void GetBlockData();
     void initRate();
     void changeLevel();
     int Rand(int a, int b);
     void CreateNewBlock();
-    void turnWorkShape();                                        // One quarter turn clockwise
-    void buildNormalPiece(int p, int shape, int turns);          // Slot p's cells from a turned shape
-    void placePieceInSlot(int p, int zOrder);                    // Extents, centre, then into the tray slot
-    static int sizeClass(int u, const std::vector<int>& rates);  // Size class 1..6 of a draw u
-    void setPieceCell(int p, int x, int y, C_Block* cell);       // The old cell leaves the layer
-    std::vector<C_Block*> shapeCells(int p) const;               // Cells of slot p with kind other than 9
-    std::vector<C_Block*> occupiedCells(int p) const;            // The same while the piece is available
+    void copyShape(int shape);                                       // workShape from the catalogue
+    void turnWorkShape();                                            // One quarter turn clockwise
+    void buildNormalPiece(int p, int shape, int turns, int colour);  // Slot p's cells from a turned shape
+    void placePieceInSlot(int p, int zOrder);               // Extents, centre, then into the tray slot
+    void setPieceCell(int p, int x, int y, C_Block* cell);  // The old cell leaves the layer
+    std::vector<C_Block*> shapeCells(int p) const;          // Cells of slot p with kind other than 9
+    std::vector<C_Block*> occupiedCells(int p) const;       // The same while the piece is available
 
-    // [SECTION] Dragging and placing (puzzle/TitleMain_drag.cpp)
+    // [SECTION] Dragging and placing (game/play/TitleMain_drag.cpp)
     void FullBlock();
 
-    // [SECTION] Line clearing and scoring (puzzle/TitleMain_clear.cpp)
+    // [SECTION] Line clearing and scoring (game/play/TitleMain_clear.cpp)
     void UpdateScore();
     void SetScore();
 
-    // [SECTION] Game over (puzzle/TitleMain_gameover.cpp)
+    // [SECTION] Game over (game/play/TitleMain_gameover.cpp)
     bool GameOverCheck();
 
-    // [SECTION] Items (puzzle/TitleMain_items.cpp)
+    // [SECTION] Items (game/play/TitleMain_items.cpp)
     void updateItem();
+    void showStock(int i);  // Button i (enabled, picture, counts) as the model's stock calls for
     void UpdateUiCnt();
     static std::string itemImage(const char* pattern, int index);  // pattern with index + 1
 
-    // [SECTION] Item effects (puzzle/TitleMain_itemEffects.cpp)
+    // [SECTION] Item effects (game/play/TitleMain_itemEffects.cpp)
     void rotateArray();
     void changeOneBlock();
     void deleteRandSix();
     static void quarterTurn(const int (&from)[5][5], int (&to)[5][5], bool clockwise);
 
-    // [SECTION] Pickups and jewels (puzzle/TitleMain_pickups.cpp)
+    // [SECTION] Pickups and jewels (game/play/TitleMain_pickups.cpp)
     void createBoardItem();
-    void attachItem(int index);
+    void attachItem(int index, rules::Square square);  // Pickup index's icon grows on the square's cell
     void plusItem(ox::Node* node, int index);
     void plusJewel();
     void plusJewelEvent();
-    static int pickupIndex(int r);  // Pickup index 0..3 for a draw r of 0..100
 
-    // [SECTION] Saved progress (data/TitleMain_save.cpp)
+    // [SECTION] Saved progress (game/TitleMain_save.cpp)
     void SaveInfo();
 
-    // [SECTION] Text table (data/TitleMain_text.cpp)
+    // [SECTION] Text table (game/TitleMain_text.cpp)
     std::string text(int entry) const;  // Entry of the text table, or "" when absent
-    static std::vector<std::string> loadTextTable(std::string code);  // With the English fallback
-    static std::vector<std::string> parseTextTable(const std::string& code,
-                                                   const std::vector<signed char>& bytes);
 
     // [SECTION] Title screen (game/screens/TitleMain_title.cpp)
     // Builders shared by the screens: one image button alone in a menu at position, and a
@@ -199,109 +198,91 @@ class TitleMain : public ox::Layer,
     void menuLinkUrl();
 
     // [SECTION] Shared data members, in declaration order
-    ox::Size visibleSize;
     bool tutorialDone = false;
     int tutorialStep = -1;
     bool reviewed = false;
-    bool pickupSoundPlayed = false;
     int retryCount = 0;
     int reviewCounter = 5;
-    // Layout values (setObjectPostion), all of them set together and read everywhere.
-    float boardOriginX = 0.f;
-    float boardOriginY = 0.f;
-    float itemBaseX = 0.f;
-    float itemBarY = 0.f;
-    float itemPitch = 0.f;
-    float trayY = 0.f;
-    float trayBandStep = 0.f;
-    float slotSpacing = 0.f;
-    float menuRowX = 0.f;
-    float menuRowY = 0.f;
-    float menuStep = 0.f;
-    float scoreBarY = 0.f;
-    std::vector<std::string> textTable;  // Entry 0 the language code, 1..21 the file's lines
-    std::vector<int> blockRates;
     bool soundOff = false;
     bool bestPulsed = false;
-    ox::Node* pauseWindow = nullptr;
-    ox::Node* gameOverWindow = nullptr;
-    ox::Node* optionWindow = nullptr;
-    ox::Node* storeWindow = nullptr;
-    int savedState = 0;
-    ox::Sprite* titleGuide = nullptr;
-    ox::Sprite* tileGuide = nullptr;
-    ox::Sprite* tutorialBlink = nullptr;
-    ox::Sprite* tutorialGuide = nullptr;
     ox::RefArray* clearList = nullptr;  // Retained by the layer
     C_Item* items[3] = {nullptr, nullptr, nullptr};
-    ox::Label* scoreLabel = nullptr;
-    ox::Label* bestLabel = nullptr;
-    ox::Label* jewelLabel = nullptr;
-    ox::Label* gameOverScoreLabel = nullptr;
-    ox::Label* gameOverBestLabel = nullptr;
-    ox::Node* reviewWindow = nullptr;
     bool allSlotsOpen = false;
-    bool pickupPending = false;
     C_Block* boardCells[10][10] = {};         // [x][y]
     C_Block* shadowCells[10][10] = {};        // [x][y]
     ox::RefPtr<C_Block> pieceCells[3][5][5];  // Held by the layer; only occupied cells are on it
     C_BlockManager* tray[3] = {nullptr, nullptr, nullptr};  // Owned by the layer
-    bool titleDealDone = false;
-    int score = 0;
-    int highScore = 0;
     int selectedPiece = 0;
-    ox::Vec2 touchPoint;  // Where the current touch is
-    int jewels = 0;
     int touchLock = 0;
-    int gameState = STATE_TITLE;
 
     // [SECTION] Members of one concern
-    // Heads-up display and hints (layout).
-    ox::Sprite* topScorePanel = nullptr;
-    ox::Menu* pauseMenu = nullptr;
-    ox::MenuItemImage* pauseButton = nullptr;
-    ox::Sprite* guideBrick2 = nullptr;
-    ox::Sprite* guideBrick3 = nullptr;
-    ox::Sprite* guideBrick4 = nullptr;
     // Deal.
-    int shapeTable[32][5][5] = {};
     int workShape[5][5] = {};
-    int dealCount = 0;
-    int randState = 0;
     // Clearing.
     bool bombClear = false;
-    // Items.
-    ox::Label* itemCountLabels[3] = {nullptr, nullptr, nullptr};
-    // Pickups.
-    int collectedJewels = 0;
-    // Title.
-    ox::Sprite* titleLogo = nullptr;
-    ox::MenuItemImage* cafeButton = nullptr;
-    ox::Menu* cafeMenu = nullptr;
-    ox::MenuItemImage* rankingButton = nullptr;
-    ox::Menu* rankingMenu = nullptr;
-    ox::MenuItemImage* achievementsButton = nullptr;
-    ox::Menu* achievementsMenu = nullptr;
-    ox::MenuItemImage* storeButton = nullptr;
-    ox::Menu* storeMenu = nullptr;
-    ox::MenuItemImage* optionButton = nullptr;
-    ox::Menu* optionMenu = nullptr;
-    ox::MenuItemImage* tutorialButton = nullptr;
-    ox::Menu* tutorialMenu = nullptr;
-    // Pause and options.
-    ox::Menu* pauseSoundOnMenu = nullptr;
-    ox::Menu* pauseSoundOffMenu = nullptr;
-    ox::Menu* optionSoundOnMenu = nullptr;
-    ox::Menu* optionSoundOffMenu = nullptr;
-    // Store.
-    ox::Label* storeJewelLabel = nullptr;
-    ox::Sprite* storeRows[3] = {nullptr, nullptr, nullptr};
-    ox::Label* storeCountLabels[3] = {nullptr, nullptr, nullptr};
-    ox::Sprite* storeCloseRow = nullptr;
-    ox::Node* pressedButton = nullptr;  // Shared with the review window
 
-    // The board as the move test sees it (also read by the launcher's self-play).
-    [[nodiscard]] rules::Taken takenByVacancy() const;  // Squares not vacant (still clearing counts as taken)
+    // The nodes the launcher reads (the dump, the node table, the self-play): a copy of
+    // the pointers, by the members' names.
+    struct Nodes {
+        const ox::Node* pauseWindow = {};
+        const ox::Node* gameOverWindow = {};
+        const ox::Node* optionWindow = {};
+        const ox::Node* storeWindow = {};
+        const ox::Sprite* titleGuide = {};
+        const ox::Sprite* tileGuide = {};
+        const ox::Sprite* tutorialBlink = {};
+        const ox::Sprite* tutorialGuide = {};
+        const ox::Label* scoreLabel = {};
+        const ox::Label* bestLabel = {};
+        const ox::Label* jewelLabel = {};
+        const ox::Label* gameOverScoreLabel = {};
+        const ox::Label* gameOverBestLabel = {};
+        const ox::Node* reviewWindow = {};
+        const ox::Sprite* topScorePanel = {};
+        const ox::MenuItemImage* pauseButton = {};
+        const ox::Sprite* guideBrick2 = {};
+        const ox::Sprite* guideBrick3 = {};
+        const ox::Sprite* guideBrick4 = {};
+        const ox::Label* itemCountLabels[3] = {};
+        const ox::Sprite* titleLogo = {};
+        const ox::MenuItemImage* cafeButton = {};
+        const ox::Menu* cafeMenu = {};
+        const ox::MenuItemImage* rankingButton = {};
+        const ox::MenuItemImage* achievementsButton = {};
+        const ox::MenuItemImage* storeButton = {};
+        const ox::MenuItemImage* optionButton = {};
+        const ox::MenuItemImage* tutorialButton = {};
+        const ox::Menu* pauseSoundOnMenu = {};
+        const ox::Menu* pauseSoundOffMenu = {};
+        const ox::Menu* optionSoundOnMenu = {};
+        const ox::Menu* optionSoundOffMenu = {};
+        const ox::Label* storeJewelLabel = {};
+        const ox::Sprite* storeRows[3] = {};
+        const ox::Label* storeCountLabels[3] = {};
+        const ox::Sprite* storeCloseRow = {};
+        const ox::Node* pressedButton = {};
+    };
+    [[nodiscard]] Nodes nodes() const;
+
+    // The layout values the launcher aims its touches by and the dump shows.
+    struct Layout {
+        ox::Size visibleSize;
+        float boardOriginX = 0.f;
+        float boardOriginY = 0.f;
+        float itemBarY = 0.f;
+        float trayY = 0.f;
+        float slotSpacing = 0.f;
+    };
+    [[nodiscard]] Layout layout() const {
+        return {visibleSize, boardOriginX, boardOriginY, itemBarY, trayY, slotSpacing};
+    }
+    [[nodiscard]] const std::vector<std::string>& texts() const { return textTable; }  // The text table
+
+    // The game's state. The launcher's set-up commands change it and then ask the view to
+    // show it (showBoard, showStock, UpdateUiCnt, UpdateScore).
+    [[nodiscard]] const puzzle::Game& model() const { return game_; }
+    [[nodiscard]] puzzle::Game& model() { return game_; }
+    void showBoard();  // Every board square's sprite from the model, at rest
 
   private:
     // Keys and controllers play through the game's own touch routing (game/KeyPlay.cpp).
@@ -332,16 +313,14 @@ class TitleMain : public ox::Layer,
     void extendBackground(ox::Sprite* background);
     void extendShade(ox::Sprite* picture, ox::Color4B shade);
 
-    // Board (puzzle/TitleMain_board.cpp)
+    // Board (game/play/TitleMain_board.cpp)
     void InitBlock(int x, int y);
     void removeAllBlock();
     bool isEmptyBlock();
-    [[nodiscard]] rules::Taken takenByKind() const;  // Squares whose kind is not empty
 
-    // Deal (puzzle/TitleMain_deal.cpp)
+    // Deal (game/play/TitleMain_deal.cpp)
     void RandInit();
     void placeDealtPieces(int zOrder);  // placePieceInSlot for every slot
-    static int kindOfShape(int shape);
     void titleDeal();
     void tutorialDeal();
     void normalDeal();
@@ -349,7 +328,7 @@ class TitleMain : public ox::Layer,
     void buildPieceCells(int p, const char* emptyImage, int kind, int colour,
                          float pitchX);  // From workShape
 
-    // Dragging and placing (puzzle/TitleMain_drag.cpp)
+    // Dragging and placing (game/play/TitleMain_drag.cpp)
     int slotAt(ox::Vec2 p) const;  // Tray slot under a point, or -1
     void trayPickUp();             // STATE_PLAY
     void titlePickUp();            // STATE_TITLE
@@ -359,11 +338,10 @@ class TitleMain : public ox::Layer,
     void BackBlock();
     void actionUserBlock(int slot);
 
-    // Line clearing and scoring (puzzle/TitleMain_clear.cpp)
+    // Line clearing and scoring (game/play/TitleMain_clear.cpp)
     bool RemoveBlockCheck();
-    [[nodiscard]] rules::ClearBoard clearBoard() const;  // Kinds, scheduled flags and wave orders
-    // The clearing's flags and orders onto the cells, its squares onto clearList, its points scored
-    void applyClearPlan(const rules::ClearBoard& board, const rules::ClearPlan& plan);
+    // The clearing's squares onto clearList (the model holds their marks), its points scored
+    void applyClearPlan(const rules::ClearPlan& plan);
     void DeleteBlock();
     void deleteSound(ox::Node* node, int n);
     void reverseScore();
@@ -371,7 +349,7 @@ class TitleMain : public ox::Layer,
     bool scoringAllowed() const;
     void awardPoint();  // One point with its best-score and record follow-up
 
-    // Game over (puzzle/TitleMain_gameover.cpp)
+    // Game over (game/play/TitleMain_gameover.cpp)
     void gameOverStep();     // Called only when GameOverCheck() returned false
     void moveTestStep();     // GameOverCheck, then gameOverStep when no move exists
     void settledMoveTest();  // STATE_CHECK and STATE_SETTLE: play on, or the game-over step
@@ -380,7 +358,7 @@ class TitleMain : public ox::Layer,
     void executeGameOver();
     void GameOverWindowOutPut();
 
-    // Items (puzzle/TitleMain_items.cpp)
+    // Items (game/play/TitleMain_items.cpp)
     void CreateItem(int i);
     void MoveItem();
     void MoveItemOut();
@@ -393,25 +371,27 @@ class TitleMain : public ox::Layer,
     [[nodiscard]] ox::Rect itemTouchArea(int i) const;  // Button i's box, 20 wider each side, 100 lower
     static ox::Action* doublePulse();                   // Scale to 1.5 in 0.1 s and back in 0.1 s, twice
 
-    // Item effects (puzzle/TitleMain_itemEffects.cpp)
+    // Item effects (game/play/TitleMain_itemEffects.cpp)
     void runDelayedPieceEffect(void (TitleMain::*effect)());  // scaleDown and 0.5 s, then effect
     void rebuildPiece(int p, const int (&shape)[5][5], int kind, float growTime);  // New cells, in the slot
 
-    // Pickups and jewels (puzzle/TitleMain_pickups.cpp)
+    // Pickups and jewels (game/play/TitleMain_pickups.cpp)
     void getItem(ox::Node* node, int kind, ox::Vec2 position);
+    ox::Sprite* addPickupIcon(C_Block* cell, int index);  // Pickup index's icon on the cell, at full size
     // A jewel flies from `from` (at z) to the counter in `seconds`, then `arrived` runs
     void flyJewel(ox::Vec2 from, int z, float seconds, void (TitleMain::*arrived)());
+    void playCollectSound();  // "get.mp3" once per move
 
-    // Saved progress (data/TitleMain_save.cpp)
+    // Saved progress (game/TitleMain_save.cpp)
     void InitInfo();
     void highScoreCheck();
     static std::string itemCountKey(int i);  // The stock key of item kind i ("" for no kind)
 
-    // Text table (data/TitleMain_text.cpp)
+    // Text table (game/TitleMain_text.cpp)
     void initStr();
-    static bool isLanguageTag(const std::string& code);  // 1 to 8 letters, digits, '-' or '_'
 
     // Title screen (game/screens/TitleMain_title.cpp)
+    [[nodiscard]] std::array<ox::Menu*, 5> bottomRow() const;  // The title's bottom menus, left to right
     void InputUiWindow();
     void inActionUI();
     void outActionUI();
@@ -431,7 +411,7 @@ class TitleMain : public ox::Layer,
     void menuResume();
     void menuGoTitlePause();
     void menuGoTitle();
-    bool pausableState(int state) const;
+    bool pausableState(puzzle::Phase state) const;
 
     // Game-over screen (game/screens/TitleMain_gameOverScreen.cpp)
     void GameOverInit();
@@ -478,11 +458,77 @@ class TitleMain : public ox::Layer,
     void flyRewardJewel(ox::Vec2 from);  // Jewel flies to the counter in 0.8 s, then plusJewelEvent
 
     // Shared data members, in declaration order
-    std::map<int, std::vector<int>> levelTable;
+
+    // The model the layer shows.
+    puzzle::Game game_;
+
+    ox::Size visibleSize;
+    // Layout values (setObjectPostion), all of them set together and read everywhere.
+    float boardOriginX = 0.f;
+    float boardOriginY = 0.f;
+    float itemBarY = 0.f;
+    float trayY = 0.f;
+    float slotSpacing = 0.f;
+    std::vector<std::string> textTable;  // Entry 0 the language code, 1..21 the file's lines
+
+    // The nodes of the screen, in the order they are built.
+    ox::Node* pauseWindow = nullptr;
+    ox::Node* gameOverWindow = nullptr;
+    ox::Node* optionWindow = nullptr;
+    ox::Node* storeWindow = nullptr;
+    ox::Sprite* titleGuide = nullptr;
+    ox::Sprite* tileGuide = nullptr;
+    ox::Sprite* tutorialBlink = nullptr;
+    ox::Sprite* tutorialGuide = nullptr;
+    ox::Label* scoreLabel = nullptr;
+    ox::Label* bestLabel = nullptr;
+    ox::Label* jewelLabel = nullptr;
+    ox::Label* gameOverScoreLabel = nullptr;
+    ox::Label* gameOverBestLabel = nullptr;
+    ox::Node* reviewWindow = nullptr;
+    ox::Sprite* topScorePanel = nullptr;
+    ox::MenuItemImage* pauseButton = nullptr;
+    ox::Sprite* guideBrick2 = nullptr;
+    ox::Sprite* guideBrick3 = nullptr;
+    ox::Sprite* guideBrick4 = nullptr;
+    ox::Label* itemCountLabels[3] = {nullptr, nullptr, nullptr};
+    ox::Sprite* titleLogo = nullptr;
+    ox::MenuItemImage* cafeButton = nullptr;
+    ox::Menu* cafeMenu = nullptr;
+    ox::MenuItemImage* rankingButton = nullptr;
+    ox::MenuItemImage* achievementsButton = nullptr;
+    ox::MenuItemImage* storeButton = nullptr;
+    ox::MenuItemImage* optionButton = nullptr;
+    ox::MenuItemImage* tutorialButton = nullptr;
+    ox::Menu* pauseSoundOnMenu = nullptr;
+    ox::Menu* pauseSoundOffMenu = nullptr;
+    ox::Menu* optionSoundOnMenu = nullptr;
+    ox::Menu* optionSoundOffMenu = nullptr;
+    ox::Label* storeJewelLabel = nullptr;
+    ox::Sprite* storeRows[3] = {nullptr, nullptr, nullptr};
+    ox::Label* storeCountLabels[3] = {nullptr, nullptr, nullptr};
+    ox::Sprite* storeCloseRow = nullptr;
+    ox::Node* pressedButton = nullptr;  // Shared with the review window
+
+    // What only the layer's own files read: the moves of a touch, layout values no one
+    // else positions by, the title's and the bar's menus.
+    bool pickupSoundPlayed = false;
+    ox::Vec2 touchPoint;  // Where the current touch is
+    float itemBaseX = 0.f;
+    float itemPitch = 0.f;
+    float trayBandStep = 0.f;
+    float menuRowX = 0.f;
+    float menuRowY = 0.f;
+    float menuStep = 0.f;
+    float scoreBarY = 0.f;
+    ox::Menu* pauseMenu = nullptr;
+    ox::Menu* rankingMenu = nullptr;
+    ox::Menu* achievementsMenu = nullptr;
+    ox::Menu* storeMenu = nullptr;
+    ox::Menu* optionMenu = nullptr;
+    ox::Menu* tutorialMenu = nullptr;
 
     // Members of one concern
-    // Deal.
-    int randSeed = 0;
     // Items.
     bool firstItemStart = true;  // The next CreateItem round is the first game start of the run
     // Store.

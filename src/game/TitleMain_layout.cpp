@@ -143,9 +143,9 @@ ox::Vec2 TitleMain::fullScreenPicturePosition() const {
 void TitleMain::GameInit() {
     // Per-game values
     bestPulsed = false;
-    score = 0;
-    gameState = STATE_TITLE;
-    pickupPending = false;
+    game_.setScore(0);
+    game_.setPhase(STATE_TITLE);
+    game_.setPickupPending(false);
     // The title deal (titleDealDone is still false)
     CreateNewBlock();
     bombClear = false;
@@ -227,7 +227,7 @@ void TitleMain::GameInit() {
 // ---------------------------------------------------------------------------
 void TitleMain::SetInitMidPos() {
     for (int p = 0; p < 3; ++p) {
-        if (!tray[p]->available) continue;
+        if (!game_.offer(p).available) continue;
         C_BlockManager& piece = *tray[p];
         piece.left = piece.bottom = 10000.f;
         piece.right = piece.top = -10000.f;

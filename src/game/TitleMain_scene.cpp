@@ -55,12 +55,12 @@ TitleMain::TitleMain() {
     reviewCounter = 5;
     // The empty node at z-order 100 has no content and is left out.
     visibleSize = portraitFrame(ox::Director::getInstance()->getVisibleSize());
-    jewels = counts::loaded(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL));
+    game_.setJewels(counts::loaded(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL)));
     selectedPiece = 0;
-    titleDealDone = false;
+    game_.setTitleDealDone(false);
     RandInit();
-    score = 0;
-    highScore = 0;
+    game_.setScore(0);
+    game_.setHighScore(0);
     tutorialStep = -1;
     setObjectPostion();
     allSlotsOpen = false;
@@ -122,28 +122,29 @@ void TitleMain::CreateGameScene() {
 // TitleMain::DataInit: dealing weights w0..w5 per level
 // ---------------------------------------------------------------------------
 void TitleMain::DataInit() {
-    levelTable.clear();
-    levelTable[1] = {10, 25, 30, 20, 10, 5};
-    levelTable[2] = {10, 25, 25, 23, 11, 6};
-    levelTable[3] = {10, 25, 25, 21, 12, 7};
-    levelTable[4] = {10, 25, 20, 24, 13, 8};
-    levelTable[5] = {10, 23, 20, 24, 14, 9};
-    levelTable[6] = {5, 15, 20, 35, 15, 10};
-    levelTable[7] = {5, 15, 20, 33, 16, 11};
-    levelTable[8] = {5, 15, 20, 31, 17, 12};
-    levelTable[9] = {5, 15, 20, 29, 18, 13};
-    levelTable[10] = {5, 15, 20, 27, 19, 14};
-    levelTable[11] = {3, 10, 15, 37, 20, 15};
-    levelTable[12] = {3, 10, 15, 35, 21, 16};
-    levelTable[13] = {3, 10, 15, 34, 22, 17};
-    levelTable[14] = {3, 10, 15, 31, 23, 18};
-    levelTable[15] = {3, 10, 15, 29, 24, 19};
-    levelTable[16] = {1, 5, 10, 39, 25, 20};
-    levelTable[17] = {1, 5, 10, 37, 26, 21};
-    levelTable[18] = {1, 5, 10, 35, 27, 22};
-    levelTable[19] = {1, 5, 10, 33, 28, 23};
-    levelTable[20] = {1, 5, 10, 31, 29, 24};
-    levelTable[21] = {1, 5, 10, 29, 30, 25};
+    std::map<int, std::vector<int>> levels;
+    levels[1] = {10, 25, 30, 20, 10, 5};
+    levels[2] = {10, 25, 25, 23, 11, 6};
+    levels[3] = {10, 25, 25, 21, 12, 7};
+    levels[4] = {10, 25, 20, 24, 13, 8};
+    levels[5] = {10, 23, 20, 24, 14, 9};
+    levels[6] = {5, 15, 20, 35, 15, 10};
+    levels[7] = {5, 15, 20, 33, 16, 11};
+    levels[8] = {5, 15, 20, 31, 17, 12};
+    levels[9] = {5, 15, 20, 29, 18, 13};
+    levels[10] = {5, 15, 20, 27, 19, 14};
+    levels[11] = {3, 10, 15, 37, 20, 15};
+    levels[12] = {3, 10, 15, 35, 21, 16};
+    levels[13] = {3, 10, 15, 34, 22, 17};
+    levels[14] = {3, 10, 15, 31, 23, 18};
+    levels[15] = {3, 10, 15, 29, 24, 19};
+    levels[16] = {1, 5, 10, 39, 25, 20};
+    levels[17] = {1, 5, 10, 37, 26, 21};
+    levels[18] = {1, 5, 10, 35, 27, 22};
+    levels[19] = {1, 5, 10, 33, 28, 23};
+    levels[20] = {1, 5, 10, 31, 29, 24};
+    levels[21] = {1, 5, 10, 29, 30, 25};
+    game_.setLevels(std::move(levels));
 }
 
 // [SECTION] Entry and exit
@@ -200,11 +201,11 @@ int TitleMain::runningActionsOn(bool layer, bool itemButtons, bool board, bool p
 // TitleMain::update
 // ---------------------------------------------------------------------------
 void TitleMain::update(float dt) {
-    switch (gameState) {
+    switch (game_.phase()) {
         case STATE_DEAL:
             if (runningActionsOn(true, false, true, true) != 0) break;
             pickupSoundPlayed = false;
-            gameState = STATE_CHECK;
+            game_.setPhase(STATE_CHECK);
             break;
         case STATE_CHECK:
             SetInitMidPos();
@@ -214,7 +215,7 @@ void TitleMain::update(float dt) {
         case STATE_TUTORIAL_STEP:
             // Once the layer and the board are still: the move test, or the tutorial's next step
             if (runningActionsOn(true, false, true, false) != 0) break;
-            if (gameState == STATE_SETTLE) {
+            if (game_.phase() == STATE_SETTLE) {
                 settledMoveTest();
             } else {
                 tutorialFrameStep();
@@ -223,7 +224,7 @@ void TitleMain::update(float dt) {
         case STATE_ITEM_SETTLE:
             if (runningActionsOn(true, true, true, true) != 0) break;
             pickupSoundPlayed = false;
-            gameState = STATE_PLAY;
+            game_.setPhase(STATE_PLAY);
             moveTestStep();
             break;
         default:
@@ -250,7 +251,7 @@ void TitleMain::tutorialFrameStep() {
         ox::Settings::getInstance()->setBoolForKey(savekeys::TUTORIAL, true);
         titleGuide->setVisible(false);
         actionTutorial();
-        gameState = STATE_TUTORIAL;
+        game_.setPhase(STATE_TUTORIAL);
         return;
     }
     tutorialStep += 1;
@@ -261,7 +262,7 @@ void TitleMain::tutorialFrameStep() {
         placeTutorialGuide(0);
         tutorialDone = true;
         returNBombState();
-        gameState = STATE_PLAY;
+        game_.setPhase(STATE_PLAY);
         runAction(ox::Sequence::create({ox::CallFunc::create([this] { titleOutActionUI(); }),
                                         ox::CallFunc::create([this] { SetScore(); })}));
         allSlotsOpen = true;
@@ -273,7 +274,7 @@ void TitleMain::tutorialFrameStep() {
     director->setClearColor(dimmed);
     _tutorialGuidePlay();
     actionTutorial();
-    gameState = STATE_TUTORIAL;
+    game_.setPhase(STATE_TUTORIAL);
 }
 
 // [SECTION] Touches
@@ -285,22 +286,23 @@ bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
     if (touchLock == 1) return false;
     touchLock = 1;
     // Each check sees the state the checks above it left
-    if (gameState == STATE_TUTORIAL) _tutorialEventCheck(touchPoint);
-    if (gameState == STATE_REVIEW) _reviewEventCheck(touchPoint);
-    if (gameState == STATE_STORE) {
+    if (game_.phase() == STATE_TUTORIAL) _tutorialEventCheck(touchPoint);
+    if (game_.phase() == STATE_REVIEW) _reviewEventCheck(touchPoint);
+    if (game_.phase() == STATE_STORE) {
         _storeEventCheck(touchPoint);
         UpdateUiCnt();
     }
-    if (gameState == STATE_TITLE) titlePickUp();
-    if (gameState == STATE_NO_MOVE) itemPress();
-    if (gameState == STATE_PLAY && !itemPress()) trayPickUp();
+    if (game_.phase() == STATE_TITLE) titlePickUp();
+    if (game_.phase() == STATE_NO_MOVE) itemPress();
+    if (game_.phase() == STATE_PLAY && !itemPress()) trayPickUp();
     // Claimed, whatever the state
     return true;
 }
 
 void TitleMain::onTouchMoved(ox::Touch* touch, ox::Event*) {
     touchPoint = convertToNodeSpace(touch->getLocation());
-    if (gameState == STATE_DRAG || gameState == STATE_TITLE || gameState == STATE_TUTORIAL) BlockMoving();
+    if (game_.phase() == STATE_DRAG || game_.phase() == STATE_TITLE || game_.phase() == STATE_TUTORIAL)
+        BlockMoving();
 }
 
 void TitleMain::onTouchEnded(ox::Touch* touch, ox::Event*) {
@@ -314,7 +316,7 @@ void TitleMain::liftFinger() {
     if (touchLock == 1) touchLock = 0;
     tileGuide->setVisible(false);
     tileGuide->stopAllActions();
-    if (gameState == STATE_TITLE) {
+    if (game_.phase() == STATE_TITLE) {
         titleGuide->setVisible(true);
         titleGuide->stopAllActions();
         titleGuide->runAction(blinkForever());
@@ -326,19 +328,19 @@ void TitleMain::liftFinger() {
 // ---------------------------------------------------------------------------
 void TitleMain::touchEndedAt(ox::Vec2 location) {
     liftFinger();
-    if (gameState == STATE_TUTORIAL) {
+    if (game_.phase() == STATE_TUTORIAL) {
         _tutorialEventCheckEnded(location);
         return;
     }
-    switch (gameState) {
+    switch (game_.phase()) {
         case STATE_OPTION:
         case STATE_PAUSE:
             // A touch ending outside the window closes it: the options go back to the title,
             // the pause to the state it interrupted
             if (outsideWindowArea(location)) {
-                const bool paused = gameState == STATE_PAUSE;
+                const bool paused = game_.phase() == STATE_PAUSE;
                 (paused ? pauseWindow : optionWindow)->setVisible(false);
-                gameState = paused ? savedState : STATE_TITLE;
+                game_.setPhase(paused ? game_.savedPhase() : STATE_TITLE);
             }
             break;
         case STATE_REVIEW:
@@ -347,7 +349,7 @@ void TitleMain::touchEndedAt(ox::Vec2 location) {
         case STATE_NO_MOVE:
             if (selectedPiece == 3) break;
             itemRelease();
-            gameState = STATE_ITEM_SETTLE;
+            game_.setPhase(STATE_ITEM_SETTLE);
             break;
         case STATE_STORE:
             _storeEventCheckEnded(location);
@@ -359,7 +361,7 @@ void TitleMain::touchEndedAt(ox::Vec2 location) {
             break;
         case STATE_ITEM:
             itemRelease();
-            gameState = STATE_ITEM_SETTLE;
+            game_.setPhase(STATE_ITEM_SETTLE);
             break;
         default:
             break;
@@ -379,7 +381,7 @@ void TitleMain::onTouchCancelled(ox::Touch*, ox::Event*) {
         items[i]->setScale(1.f);
         selectedPiece = 3;
     };
-    switch (gameState) {
+    switch (game_.phase()) {
         case STATE_DRAG:
             BackBlock();
             break;
@@ -404,7 +406,7 @@ void TitleMain::onTouchCancelled(ox::Touch*, ox::Event*) {
         }
         case STATE_ITEM:
             disarmItem(selectedPiece);
-            gameState = STATE_PLAY;
+            game_.setPhase(STATE_PLAY);
             break;
         case STATE_NO_MOVE:
             if (selectedPiece != 3) disarmItem(selectedPiece);
@@ -444,38 +446,38 @@ void TitleMain::onKeyReleased(ox::KeyCode code, ox::Event*) {
 // TitleMain::backKey
 // ---------------------------------------------------------------------------
 void TitleMain::backKey() {
-    if (pausableState(gameState)) {
+    if (pausableState(game_.phase())) {
         pauseWindow->setVisible(true);
-        savedState = gameState;
-        gameState = STATE_PAUSE;
+        game_.setSavedPhase(game_.phase());
+        game_.setPhase(STATE_PAUSE);
         return;
     }
-    switch (gameState) {
+    switch (game_.phase()) {
         case STATE_TITLE:
             AdmobHelper::gameOver();
             break;
         case STATE_STORE:
-            if (savedState == STATE_GAME_OVER) {
+            if (game_.savedPhase() == STATE_GAME_OVER) {
                 gameOverWindow->setVisible(true);
-                gameState = STATE_GAME_OVER;
+                game_.setPhase(STATE_GAME_OVER);
             } else {
-                gameState = STATE_TITLE;
+                game_.setPhase(STATE_TITLE);
             }
             storeWindow->setVisible(false);
             break;
         case STATE_PAUSE:
             pauseWindow->setVisible(false);
-            gameState = savedState;
+            game_.setPhase(game_.savedPhase());
             break;
         case STATE_OPTION:
             optionWindow->setVisible(false);
             storeWindow->setVisible(false);
-            gameState = STATE_TITLE;
+            game_.setPhase(STATE_TITLE);
             break;
         case STATE_REVIEW:
             reviewWindow->setVisible(false);
             gameOverWindow->setVisible(true);
-            gameState = STATE_GAME_OVER;
+            game_.setPhase(STATE_GAME_OVER);
             break;
         default:
             break;
@@ -492,4 +494,49 @@ float TitleMain::Y(int row) const {
 }
 float TitleMain::Xm() const {
     return (X(0) + X(9)) / 2.f;
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::nodes: the nodes the launcher reads
+// ---------------------------------------------------------------------------
+TitleMain::Nodes TitleMain::nodes() const {
+    Nodes n;
+    n.pauseWindow = pauseWindow;
+    n.gameOverWindow = gameOverWindow;
+    n.optionWindow = optionWindow;
+    n.storeWindow = storeWindow;
+    n.titleGuide = titleGuide;
+    n.tileGuide = tileGuide;
+    n.tutorialBlink = tutorialBlink;
+    n.tutorialGuide = tutorialGuide;
+    n.scoreLabel = scoreLabel;
+    n.bestLabel = bestLabel;
+    n.jewelLabel = jewelLabel;
+    n.gameOverScoreLabel = gameOverScoreLabel;
+    n.gameOverBestLabel = gameOverBestLabel;
+    n.reviewWindow = reviewWindow;
+    n.topScorePanel = topScorePanel;
+    n.pauseButton = pauseButton;
+    n.guideBrick2 = guideBrick2;
+    n.guideBrick3 = guideBrick3;
+    n.guideBrick4 = guideBrick4;
+    std::copy(std::begin(itemCountLabels), std::end(itemCountLabels), std::begin(n.itemCountLabels));
+    n.titleLogo = titleLogo;
+    n.cafeButton = cafeButton;
+    n.cafeMenu = cafeMenu;
+    n.rankingButton = rankingButton;
+    n.achievementsButton = achievementsButton;
+    n.storeButton = storeButton;
+    n.optionButton = optionButton;
+    n.tutorialButton = tutorialButton;
+    n.pauseSoundOnMenu = pauseSoundOnMenu;
+    n.pauseSoundOffMenu = pauseSoundOffMenu;
+    n.optionSoundOnMenu = optionSoundOnMenu;
+    n.optionSoundOffMenu = optionSoundOffMenu;
+    n.storeJewelLabel = storeJewelLabel;
+    std::copy(std::begin(storeRows), std::end(storeRows), std::begin(n.storeRows));
+    std::copy(std::begin(storeCountLabels), std::end(storeCountLabels), std::begin(n.storeCountLabels));
+    n.storeCloseRow = storeCloseRow;
+    n.pressedButton = pressedButton;
+    return n;
 }

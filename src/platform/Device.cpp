@@ -42,6 +42,12 @@ std::string getPlatformLanguage() {
     return callJniStringMethod(PlatformClassName, "getPlatformLanguage");
 }
 
+void useDeviceLocaleForLookups() {
+    darir_orer::setLocaleSource([] {
+        return darir_orer::Locale{getPlatformLanguage(), getPlatformCountry()};
+    });
+}
+
 std::string createInstantUniqueKey() {
     return callJniStringMethod(PlatformClassName, "getUUID");
 }

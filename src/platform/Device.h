@@ -21,3 +21,5 @@ bool isPlayingOtherMusic();
 void saveFileToAlbum(const std::string& fileName, const std::string& second,
                      std::function<void(bool)> callback);
 void callSaveAlbumCallback(bool success);  // The host's answer, on the main thread
+// The file layer's language-variant lookups use the host's language and country from now on.
+void useDeviceLocaleForLookups();

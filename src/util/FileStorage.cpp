@@ -4,9 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "ox/DurableFile.h"
-#include "platform/Device.h"
 
 namespace darir_orer {
 
@@ -47,21 +48,31 @@ bool readFromArchives(const std::string& name, Bytes& bytes, bool withLanguage) 
     return false;
 }
 
-// The host's language and country, asked for once, on the first localised lookup, instead
+// The device's language and country, asked for once, on the first localised lookup, instead
 // of on every one. Not at start-up: a run that never looks a variant up makes no such call.
-struct PlatformLocale {
-    std::string language;
-    std::string country;
+struct LocaleCache {
+    LocaleSource source;
+    std::optional<Locale> locale;
 };
 
-const PlatformLocale& platformLocale() {
-    static const PlatformLocale locale{getPlatformLanguage(), getPlatformCountry()};
-    return locale;
+LocaleCache& localeCache() {
+    static LocaleCache cache;
+    return cache;
+}
+
+const Locale& platformLocale() {
+    LocaleCache& cache = localeCache();
+    if (!cache.locale) cache.locale = cache.source ? cache.source() : Locale{};
+    return *cache.locale;
 }
 
 }  // namespace
 
 void printAndroidLog(const char* fmt, ...) {}
+
+void setLocaleSource(LocaleSource source) {
+    localeCache() = LocaleCache{std::move(source), std::nullopt};
+}
 
 bool readFromPath(const std::string& path, Bytes& bytes) {
     if (!files().isFileExist(path)) {

@@ -23,6 +23,17 @@ class ZipManager : public Singleton<ZipManager> {
 
 void printAndroidLog(const char* fmt, ...);  // Trace sink; writes nothing
 
+// Where the language-variant lookup gets the device's language and country. The platform
+// layer installs the host's answer at launch (the utility layer knows no platform); the
+// source is asked on the first lookup after it is set, and its answer kept. Without a
+// source both are empty, as a host call without a host answers.
+struct Locale {
+    std::string language;
+    std::string country;
+};
+using LocaleSource = std::function<Locale()>;
+void setLocaleSource(LocaleSource source);
+
 bool readFromPath(const std::string& path, Bytes& bytes);
 bool readFromWritablePath(const std::string& name, Bytes& bytes);
 bool isExistFileWithLanguage(const std::function<bool(const std::string&)>& exists, const std::string& path,

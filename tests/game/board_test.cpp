@@ -23,16 +23,16 @@ TEST_F(GameTest, TitleBoardIsThePlusBandWithItsCentreEmptyButFiveFive) {
     int coloured = 0;
     for (int x = 0; x < 10; ++x) {
         for (int y = 0; y < 10; ++y) {
-            const C_Block* cell = game->boardCells[x][y];
+            const puzzle::BoardSquare& cell = game->model().square(x, y);
             const bool band = (x >= 3 && x <= 5) != (y >= 3 && y <= 5) || (x == 5 && y == 5);
             if (band) {
                 ++coloured;
-                EXPECT_GE(cell->kind, 0) << x << "," << y;
-                EXPECT_LE(cell->kind, 8) << x << "," << y;
-                EXPECT_FALSE(cell->vacant) << x << "," << y;
+                EXPECT_GE(cell.kind, 0) << x << "," << y;
+                EXPECT_LE(cell.kind, 8) << x << "," << y;
+                EXPECT_FALSE(cell.vacant) << x << "," << y;
             } else {
-                EXPECT_EQ(cell->kind, 9) << x << "," << y;
-                EXPECT_TRUE(cell->vacant) << x << "," << y;
+                EXPECT_EQ(cell.kind, 9) << x << "," << y;
+                EXPECT_TRUE(cell.vacant) << x << "," << y;
             }
         }
     }
@@ -154,7 +154,7 @@ TEST_F(GameTest, PieceWithNoCellsLeftNeverFits) {
     setBoard({});
     emptyTray();
     dealShape(0, {{0, 0}});
-    game->tray[0]->cellCount = 0;
+    game->model().setOfferCellCount(0, 0);
     EXPECT_FALSE(game->GameOverCheck());
 }
 
@@ -183,18 +183,18 @@ TEST_P(WaveTest, WavesRunOutwardFromThePlacedCells) {
     dealShape(1, {{2, 2}});  // A piece left in the tray, so no new set is dealt
     dealShape(0, c.piece);
     game->tutorialDone = true;
-    game->gameState = STATE_DRAG;
-    game->score = 0;
+    game->model().setPhase(STATE_DRAG);
+    game->model().setScore(0);
     commitAt(0, c.dropX, c.dropY);
 
-    EXPECT_EQ(game->score, c.score);
+    EXPECT_EQ(game->model().score(), c.score);
     for (const auto& [square, order] : c.orders) {
-        EXPECT_EQ(game->boardCells[square.first][square.second]->clearOrder, order)
+        EXPECT_EQ(game->model().square(square.first, square.second).clearOrder, order)
             << "square " << square.first << "," << square.second;
     }
     const std::vector<std::string> sounds = flushSounds();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), c.sound), sounds.end()) << c.sound;
-    EXPECT_EQ(game->gameState, STATE_SETTLE);
+    EXPECT_EQ(game->model().phase(), STATE_SETTLE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, WaveTest,
@@ -236,10 +236,10 @@ TEST_F(GameTest, PlacementOnTheTitleScoresNothing) {
     emptyTray();
     dealShape(1, {{0, 0}});
     setBoard(row(4, 4));
-    game->gameState = STATE_TITLE;
-    game->score = 0;
+    game->model().setPhase(STATE_TITLE);
+    game->model().setScore(0);
     commitAt(1, 4, 4);
-    EXPECT_EQ(game->score, 0);
+    EXPECT_EQ(game->model().score(), 0);
 }
 
 }  // namespace

@@ -87,31 +87,25 @@ class GameTest : public EngineSetUp {
 
     // Every board square empty except the given ones, which hold colour 0.
     void setBoard(const Squares& occupied) {
-        for (auto& column : game->boardCells) {
-            for (C_Block* cell : column) {
-                cell->kind = 9;
-                cell->vacant = true;
-            }
+        for (int x = 0; x < 10; ++x) {
+            for (int y = 0; y < 10; ++y) game->model().clearSquare(x, y);
         }
-        for (const auto& [x, y] : occupied) {
-            game->boardCells[x][y]->kind = 0;
-            game->boardCells[x][y]->vacant = false;
-        }
+        for (const auto& [x, y] : occupied) game->model().putBlock(x, y, 0);
     }
 
     // A shape of the given matrix cells dealt into slot p through the normal deal's code.
     void dealShape(int p, const Squares& cells, int turns = 0, int shape = 31) {
-        for (auto& columnOfShape : game->shapeTable[shape]) {
-            for (int& place : columnOfShape) place = 0;
+        for (int x = 0; x < 5; ++x) {
+            for (int y = 0; y < 5; ++y) game->model().setShapeCell(shape, x, y, 0);
         }
-        for (const auto& [x, y] : cells) game->shapeTable[shape][x][y] = 1;
-        game->buildNormalPiece(p, shape, turns);
+        for (const auto& [x, y] : cells) game->model().setShapeCell(shape, x, y, 1);
+        game->buildNormalPiece(p, shape, turns, game->Rand(0, 8));
         game->placePieceInSlot(p, 4);
         game->SetInitMidPos();
     }
 
     void emptyTray() {
-        for (C_BlockManager* piece : game->tray) piece->available = false;
+        for (int p = 0; p < 3; ++p) game->model().setOfferAvailable(p, false);
     }
 
     // Commits the piece of slot p as if dropped with its matrix cell (0, 0) on square (x, y).

@@ -11,15 +11,15 @@ using coretest::GameTest;
 TEST_F(GameTest, RandFromState255GoesNegativeAndUsesTheSignedQuotient) {
     // 255 * 1103515245 + 12345 wraps to 2223525580, negative as a signed value; the
     // quotient by 65536 truncates toward zero (-31607) and is taken unsigned for the modulo
-    game->randState = 255;
+    game->model().restoreGenerator(255, 255);
     EXPECT_EQ(game->Rand(0, 9), 9);
-    EXPECT_EQ(static_cast<uint32_t>(game->randState), 2223525580u);
+    EXPECT_EQ(static_cast<uint32_t>(game->model().generator().state()), 2223525580u);
 }
 
 TEST_F(GameTest, RandTakesItsBoundsInEitherOrder) {
-    game->randState = 255;
+    game->model().restoreGenerator(255, 255);
     const int reversed = game->Rand(5, 2);
-    game->randState = 255;
+    game->model().restoreGenerator(255, 255);
     EXPECT_EQ(game->Rand(2, 5), reversed);
     EXPECT_EQ(reversed, 3);
     for (int i = 0; i < 200; ++i) {
@@ -30,11 +30,11 @@ TEST_F(GameTest, RandTakesItsBoundsInEitherOrder) {
 }
 
 TEST_F(GameTest, RandOfOneValueStillAdvancesTheState) {
-    game->randState = 255;
+    game->model().restoreGenerator(255, 255);
     EXPECT_EQ(game->Rand(3, 3), 3);
-    EXPECT_EQ(static_cast<uint32_t>(game->randState), 2223525580u);
+    EXPECT_EQ(static_cast<uint32_t>(game->model().generator().state()), 2223525580u);
     EXPECT_EQ(game->Rand(3, 3), 3);
-    EXPECT_EQ(static_cast<uint32_t>(game->randState), 3017008405u);
+    EXPECT_EQ(static_cast<uint32_t>(game->model().generator().state()), 3017008405u);
 }
 
 struct LevelCase {
@@ -49,9 +49,9 @@ TEST_F(GameTest, LevelFollowsTheScoreUpToLevel21) {
         {250000, {1, 5, 10, 29, 30, 25}},
     };
     for (const LevelCase& c : cases) {
-        game->score = c.score;
+        game->model().setScore(c.score);
         game->changeLevel();
-        EXPECT_EQ(game->blockRates, c.weights) << "score " << c.score;
+        EXPECT_EQ(game->model().rates(), c.weights) << "score " << c.score;
     }
 }
 
@@ -80,7 +80,7 @@ TEST(SizeClass, CumulativeBoundsAreInclusive) {
         {3, {-5, 10}, 2},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TitleMain::sizeClass(c.u, c.rates), c.sizeClass)
+        EXPECT_EQ(puzzle::Game::sizeClass(c.u, c.rates), c.sizeClass)
             << "u " << c.u << ", " << c.rates.size() << " weights";
     }
 }

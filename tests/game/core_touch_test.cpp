@@ -15,18 +15,18 @@ class TouchTest : public coretest::GameTest {
         dealShape(1, {{0, 0}, {1, 0}});
         game->allSlotsOpen = true;
         game->tutorialDone = true;
-        game->gameState = STATE_PLAY;
+        game->model().setPhase(STATE_PLAY);
     }
     ox::EventDispatcher* touches() { return ox::Director::getInstance()->getEventDispatcher(); }
-    ox::Vec2 middleSlot() const { return {game->X(4), game->trayY}; }
+    ox::Vec2 middleSlot() const { return {game->X(4), game->layout().trayY}; }
 };
 
 TEST_F(TouchTest, SecondFingerIsIgnoredWhileTheFirstHoldsAPiece) {
     touches()->dispatchTouchBegan(1, middleSlot());
-    ASSERT_EQ(game->gameState, STATE_DRAG);
-    touches()->dispatchTouchBegan(2, {game->X(1), game->trayY});
-    touches()->dispatchTouchEnded(2, {game->X(1), game->trayY});
-    EXPECT_EQ(game->gameState, STATE_DRAG);
+    ASSERT_EQ(game->model().phase(), STATE_DRAG);
+    touches()->dispatchTouchBegan(2, {game->X(1), game->layout().trayY});
+    touches()->dispatchTouchEnded(2, {game->X(1), game->layout().trayY});
+    EXPECT_EQ(game->model().phase(), STATE_DRAG);
     EXPECT_EQ(game->selectedPiece, 1);
     EXPECT_EQ(game->touchLock, 1);
 }
@@ -34,13 +34,13 @@ TEST_F(TouchTest, SecondFingerIsIgnoredWhileTheFirstHoldsAPiece) {
 TEST_F(TouchTest, CancelledDragReturnsThePieceAndReleasesTheLock) {
     touches()->dispatchTouchBegan(1, middleSlot());
     touches()->dispatchTouchMoved(1, {game->X(4), game->Y(3)});
-    ASSERT_EQ(game->gameState, STATE_DRAG);
+    ASSERT_EQ(game->model().phase(), STATE_DRAG);
     touches()->dispatchTouchCancelled(1);
 
-    EXPECT_EQ(game->gameState, STATE_PLAY);
+    EXPECT_EQ(game->model().phase(), STATE_PLAY);
     EXPECT_EQ(game->touchLock, 0);
-    EXPECT_TRUE(game->tray[1]->available);
-    EXPECT_EQ(game->score, 0);
+    EXPECT_TRUE(game->model().offer(1).available);
+    EXPECT_EQ(game->model().score(), 0);
     for (auto& column : game->shadowCells) {
         for (const C_Block* preview : column) EXPECT_FALSE(preview->isVisible());
     }
@@ -50,20 +50,20 @@ TEST_F(TouchTest, CancelledDragReturnsThePieceAndReleasesTheLock) {
     }
     // The next touch is taken again
     touches()->dispatchTouchBegan(3, middleSlot());
-    EXPECT_EQ(game->gameState, STATE_DRAG);
+    EXPECT_EQ(game->model().phase(), STATE_DRAG);
 }
 
 TEST_F(TouchTest, CancelledItemPressDisarmsWithoutUsingTheItem) {
     C_Item* bomb = game->items[ITEM_BOMB];
-    bomb->stock = 1;
+    game->model().setStock(ITEM_BOMB, 1);
     bomb->enabled = true;
     touches()->dispatchTouchBegan(1, bomb->getPosition());
-    ASSERT_EQ(game->gameState, STATE_ITEM);
+    ASSERT_EQ(game->model().phase(), STATE_ITEM);
     touches()->dispatchTouchCancelled(1);
 
-    EXPECT_EQ(game->gameState, STATE_PLAY);
+    EXPECT_EQ(game->model().phase(), STATE_PLAY);
     EXPECT_EQ(game->selectedPiece, 3);
-    EXPECT_EQ(bomb->stock, 1);
+    EXPECT_EQ(game->model().stock(ITEM_BOMB), 1);
     EXPECT_FLOAT_EQ(bomb->getScale(), 1.f);
     EXPECT_EQ(game->touchLock, 0);
 }

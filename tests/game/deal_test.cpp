@@ -9,28 +9,29 @@ using coretest::GameTest;
 using coretest::Squares;
 
 TEST_F(GameTest, TitleDealCountsAsTheFirstDeal) {
-    EXPECT_EQ(game->dealCount, 1);
-    EXPECT_TRUE(game->titleDealDone);
-    EXPECT_FALSE(game->tray[0]->available);
-    EXPECT_TRUE(game->tray[1]->available);
-    EXPECT_FALSE(game->tray[2]->available);
+    EXPECT_EQ(game->model().dealCount(), 1);
+    EXPECT_TRUE(game->model().titleDealDone());
+    EXPECT_FALSE(game->model().offer(0).available);
+    EXPECT_TRUE(game->model().offer(1).available);
+    EXPECT_FALSE(game->model().offer(2).available);
 }
 
 // Deals with every weight on class 5 (u = 0 still gives class 1): a large piece needs
 // dealCount above 4 when the deal starts, and it restarts the count for the slots after it.
 TEST_F(GameTest, LargePiecesNeedFiveDealsAndRestartTheCount) {
-    game->titleDealDone = true;
+    game->model().setTitleDealDone(true);
     game->tutorialDone = true;
     for (int deal = 0; deal < 12; ++deal) {
-        game->blockRates = {0, 0, 0, 0, 100, 0};
-        const int countAtStart = game->dealCount + 1;
+        game->model().setRates({0, 0, 0, 0, 100, 0});
+        const int countAtStart = game->model().dealCount() + 1;
         game->CreateNewBlock();
         int large = 0;
-        for (C_BlockManager* piece : game->tray) {
-            ASSERT_TRUE(piece->available);
-            const bool isLarge = piece->shapeIndex >= 14 && piece->shapeIndex <= 18;
+        for (int p = 0; p < 3; ++p) {
+            const puzzle::Offer& piece = game->model().offer(p);
+            ASSERT_TRUE(piece.available);
+            const bool isLarge = piece.shape >= 14 && piece.shape <= 18;
             if (!isLarge) {
-                EXPECT_EQ(piece->shapeIndex, 0) << "deal " << deal;
+                EXPECT_EQ(piece.shape, 0) << "deal " << deal;
             }
             large += isLarge ? 1 : 0;
         }
@@ -39,9 +40,9 @@ TEST_F(GameTest, LargePiecesNeedFiveDealsAndRestartTheCount) {
             EXPECT_EQ(large, 0) << "deal " << deal;
         }
         if (large == 1) {
-            EXPECT_EQ(game->dealCount, 0) << "deal " << deal;
+            EXPECT_EQ(game->model().dealCount(), 0) << "deal " << deal;
         }
-        EXPECT_EQ(game->gameState, STATE_DEAL);
+        EXPECT_EQ(game->model().phase(), STATE_DEAL);
     }
 }
 
@@ -76,7 +77,7 @@ TEST_F(GameTest, NormalPieceCellsTakeTheKindOfTheirShape) {
         EXPECT_FALSE(cell->vacant);
         EXPECT_FLOAT_EQ(cell->getScale(), 0.375f);
     }
-    EXPECT_EQ(game->tray[0]->cellCount, 2);
+    EXPECT_EQ(game->model().offer(0).cellCount, 2);
     EXPECT_EQ(game->tray[0]->columns, 2);
     EXPECT_EQ(game->tray[0]->rows, 1);
 }
@@ -91,7 +92,7 @@ TEST_F(GameTest, OddWidthEvenHeightSitsThreePointsLowerInSlotZero) {
     EXPECT_FLOAT_EQ(game->pieceCells[2][0][0]->homePosition.y - y0, 3.f);
     // Across, the slots are slotSpacing apart
     EXPECT_FLOAT_EQ(game->pieceCells[2][0][0]->homePosition.x - game->pieceCells[1][0][0]->homePosition.x,
-                    game->slotSpacing);
+                    game->layout().slotSpacing);
 }
 
 }  // namespace

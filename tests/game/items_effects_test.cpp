@@ -75,44 +75,31 @@ TEST(ItemTurn, FourTurnsAndOppositeTurnsRestoreTheShape) {
 
 TEST(BoardPickup, KindsByDrawAre20_15_10_56OutOf101) {
     std::array<int, 4> counts{};
-    for (int r = 0; r <= 100; ++r) counts[TitleMain::pickupIndex(r)] += 1;
+    for (int r = 0; r <= 100; ++r) counts[puzzle::Game::pickupIndex(r)] += 1;
     EXPECT_EQ(counts, (std::array<int, 4>{20, 15, 10, 56}));
     // The edges between kinds.
-    EXPECT_EQ(TitleMain::pickupIndex(19), 0);
-    EXPECT_EQ(TitleMain::pickupIndex(20), 1);
-    EXPECT_EQ(TitleMain::pickupIndex(34), 1);
-    EXPECT_EQ(TitleMain::pickupIndex(35), 2);
-    EXPECT_EQ(TitleMain::pickupIndex(44), 2);
-    EXPECT_EQ(TitleMain::pickupIndex(45), 3);
+    EXPECT_EQ(puzzle::Game::pickupIndex(19), 0);
+    EXPECT_EQ(puzzle::Game::pickupIndex(20), 1);
+    EXPECT_EQ(puzzle::Game::pickupIndex(34), 1);
+    EXPECT_EQ(puzzle::Game::pickupIndex(35), 2);
+    EXPECT_EQ(puzzle::Game::pickupIndex(44), 2);
+    EXPECT_EQ(puzzle::Game::pickupIndex(45), 3);
 }
 
 using ItemEffects = screenstest::GameLayerTest;
 
-TEST_F(ItemEffects, PickupStaysPendingWhenNoCellCanCarryIt) {
+TEST_F(ItemEffects, APlacedPickupShowsItsIconOnTheCellTheModelChose) {
     TitleMain& layer = makeLayer();
-    for (auto& column : layer.boardCells) {
-        for (C_Block* cell : column) cell->kind = 9;
+    for (int x = 0; x < 10; ++x) {
+        for (int y = 0; y < 10; ++y) layer.model().clearSquare(x, y);
     }
-
-    // An empty board.
-    layer.pickupPending = false;
+    layer.model().putBlock(6, 1, 4);
+    layer.model().setPickupPending(true);
     layer.createBoardItem();
-    EXPECT_TRUE(layer.pickupPending);
-
-    // Every occupied cell already carries a pickup: no endless search, the pickup waits.
-    layer.boardCells[3][7]->kind = 13;
-    layer.pickupPending = false;
-    layer.attachItem(0);
-    EXPECT_TRUE(layer.pickupPending);
-    EXPECT_EQ(layer.boardCells[3][7]->kind, 13);
-
-    // One plain block: it takes the pickup.
-    layer.boardCells[6][1]->kind = 4;
-    layer.pickupPending = false;
-    layer.attachItem(2);
-    EXPECT_FALSE(layer.pickupPending);
-    EXPECT_EQ(layer.boardCells[6][1]->kind, 12);
-    EXPECT_NE(layer.boardCells[6][1]->getChildByTag(52), nullptr);
+    EXPECT_FALSE(layer.model().pickupPending());
+    const int kind = layer.model().square(6, 1).kind;
+    ASSERT_TRUE(rules::isPickupKind(kind));
+    EXPECT_NE(layer.boardCells[6][1]->getChildByTag(50 + kind - rules::FIRST_PICKUP_KIND), nullptr);
 }
 
 // Where the bomb put its centre: the first cell it queued.
@@ -129,12 +116,12 @@ std::pair<int, int> bombCentre(const TitleMain& layer) {
 TEST_F(ItemEffects, BombQueuesTheWholeCrossAndScoresItsOccupiedCells) {
     TitleMain& layer = makeLayer();
     // The title pattern: a plus of blocks with an almost empty centre, empty corners.
-    layer.gameState = STATE_PLAY;
+    layer.model().setPhase(STATE_PLAY);
     bool occupied[10][10];
     for (int x = 0; x < 10; ++x) {
-        for (int y = 0; y < 10; ++y) occupied[x][y] = layer.boardCells[x][y]->kind != 9;
+        for (int y = 0; y < 10; ++y) occupied[x][y] = layer.model().square(x, y).kind != 9;
     }
-    const int scoreBefore = layer.score;
+    const int scoreBefore = layer.model().score();
 
     layer.deleteRandSix();
 
@@ -158,23 +145,25 @@ TEST_F(ItemEffects, BombQueuesTheWholeCrossAndScoresItsOccupiedCells) {
             const bool onCross = x == cx || y == cy;
             EXPECT_EQ(queued.count(cell) == 1, onCross);
             if (!onCross) continue;
-            EXPECT_TRUE(cell->scheduled);
-            EXPECT_FALSE(cell->vacant) << "every cell of the cross is animated, empty or not";
+            const puzzle::BoardSquare& square = layer.model().square(x, y);
+            EXPECT_TRUE(square.scheduled);
+            EXPECT_FALSE(square.vacant) << "every cell of the cross is animated, empty or not";
             // The wave runs outward from the centre along each line.
-            EXPECT_EQ(cell->clearOrder, 1 + std::abs(x - cx) + std::abs(y - cy));
+            EXPECT_EQ(square.clearOrder, 1 + std::abs(x - cx) + std::abs(y - cy));
             if (occupied[x][y] && !(x == cx && y == cy)) expectedPoints += 1;
         }
     }
-    EXPECT_EQ(layer.score - scoreBefore, expectedPoints) << "occupied cells but the centre score one each";
+    EXPECT_EQ(layer.model().score() - scoreBefore, expectedPoints)
+        << "occupied cells but the centre score one each";
 }
 
 TEST_F(ItemEffects, TutorialBombIsCentredOnFourFiveAndScoresNothing) {
     TitleMain& layer = makeLayer();
-    layer.gameState = STATE_TUTORIAL;
+    layer.model().setPhase(STATE_TUTORIAL);
     layer.deleteRandSix();
     EXPECT_EQ(bombCentre(layer), std::make_pair(4, 5));
     EXPECT_EQ(layer.clearList->count(), 19u);
-    EXPECT_EQ(layer.score, 0);
+    EXPECT_EQ(layer.model().score(), 0);
 }
 
 // Occupancy of a tray piece read from its cells, as a picture.
@@ -189,14 +178,18 @@ std::string pieceShape(const TitleMain& layer, int slot) {
 TEST_F(ItemEffects, TurnAndSingleRebuildOnlyThePiecesStillInTheTray) {
     TitleMain& layer = makeLayer();
     // A title deal of an L: one piece, in the middle slot.
-    fromPicture(kL, layer.shapeTable[20]);
-    layer.titleDealDone = false;
+    Shape l;
+    fromPicture(kL, l);
+    for (int x = 0; x < 5; ++x) {
+        for (int y = 0; y < 5; ++y) layer.model().setShapeCell(20, x, y, l[x][y]);
+    }
+    layer.model().setTitleDealDone(false);
     layer.CreateNewBlock();
-    ASSERT_TRUE(layer.tray[1]->available);
-    ASSERT_FALSE(layer.tray[0]->available);
-    ASSERT_FALSE(layer.tray[2]->available);
+    ASSERT_TRUE(layer.model().offer(1).available);
+    ASSERT_FALSE(layer.model().offer(0).available);
+    ASSERT_FALSE(layer.model().offer(2).available);
     const std::string before = pieceShape(layer, 1);
-    const int cells = layer.tray[1]->cellCount;
+    const int cells = layer.model().offer(1).cellCount;
     ASSERT_EQ(cells, 4);
 
     layer.rotateArray();
@@ -206,9 +199,9 @@ TEST_F(ItemEffects, TurnAndSingleRebuildOnlyThePiecesStillInTheTray) {
         << "before:\n"
         << before << "after:\n"
         << after;
-    EXPECT_EQ(layer.tray[1]->cellCount, cells);
-    EXPECT_FALSE(layer.tray[0]->available);
-    EXPECT_FALSE(layer.tray[2]->available);
+    EXPECT_EQ(layer.model().offer(1).cellCount, cells);
+    EXPECT_FALSE(layer.model().offer(0).available);
+    EXPECT_FALSE(layer.model().offer(2).available);
     for (int x = 0; x < 5; ++x) {
         for (int y = 0; y < 5; ++y) {
             const C_Block* cell = layer.pieceCells[1][x][y];
@@ -222,9 +215,9 @@ TEST_F(ItemEffects, TurnAndSingleRebuildOnlyThePiecesStillInTheTray) {
 
     layer.changeOneBlock();
     EXPECT_EQ(pieceShape(layer, 1), ".....\n.....\n.....\n.....\n#....\n");
-    EXPECT_EQ(layer.tray[1]->cellCount, 1);
-    EXPECT_EQ(layer.tray[1]->shapeIndex, 0);
-    EXPECT_FALSE(layer.tray[0]->available);
+    EXPECT_EQ(layer.model().offer(1).cellCount, 1);
+    EXPECT_EQ(layer.model().offer(1).shape, 0);
+    EXPECT_FALSE(layer.model().offer(0).available);
 }
 
 }  // namespace

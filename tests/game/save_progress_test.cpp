@@ -14,26 +14,26 @@ namespace {
 using SavedProgress = screenstest::GameLayerTest;
 
 int stock(const TitleMain& layer, int i) {
-    return layer.items[i]->stock;
+    return layer.model().stock(i);
 }
 
 TEST_F(SavedProgress, RoundTripsThroughTheStore) {
     TitleMain& first = makeLayer();
-    first.highScore = 1234;
-    first.jewels = 77;
-    first.items[0]->stock = 4;
-    first.items[1]->stock = 0;
-    first.items[2]->stock = 6;
+    first.model().setHighScore(1234);
+    first.model().setJewels(77);
+    first.model().setStock(0, 4);
+    first.model().setStock(1, 0);
+    first.model().setStock(2, 6);
     first.SaveInfo();
     reopenStore();
 
     TitleMain& next = makeLayer();
-    EXPECT_EQ(next.highScore, 1234);
-    EXPECT_EQ(next.jewels, 77);
+    EXPECT_EQ(next.model().highScore(), 1234);
+    EXPECT_EQ(next.model().jewels(), 77);
     EXPECT_EQ(stock(next, 0), 4);
     EXPECT_EQ(stock(next, 1), 0);
     EXPECT_EQ(stock(next, 2), 6);
-    EXPECT_EQ(next.itemCountLabels[2]->getString(), "6");
+    EXPECT_EQ(next.nodes().itemCountLabels[2]->getString(), "6");
 }
 
 TEST_F(SavedProgress, StartingGiftIsGivenOncePerInstallation) {
@@ -47,7 +47,7 @@ TEST_F(SavedProgress, StartingGiftIsGivenOncePerInstallation) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(stock(unsaved, i), 3) << "item " << i;
 
     // Once saved, used-up stocks stay used up.
-    for (int i = 0; i < 3; ++i) unsaved.items[i]->stock = 0;
+    for (int i = 0; i < 3; ++i) unsaved.model().setStock(i, 0);
     unsaved.SaveInfo();
     reopenStore();
     EXPECT_TRUE(ox::Settings::getInstance()->getBoolForKey("START"));
@@ -67,13 +67,13 @@ TEST_F(SavedProgress, NegativeStoredValuesLoadAsZero) {
     reopenStore();
 
     TitleMain& layer = makeLayer();
-    EXPECT_EQ(layer.highScore, 0);
-    EXPECT_EQ(layer.jewels, 0);
+    EXPECT_EQ(layer.model().highScore(), 0);
+    EXPECT_EQ(layer.model().jewels(), 0);
     EXPECT_EQ(stock(layer, 0), 0);
     EXPECT_EQ(stock(layer, 1), 2);
     EXPECT_EQ(stock(layer, 2), 0);
-    EXPECT_EQ(layer.collectedJewels, 0);
-    EXPECT_EQ(layer.itemCountLabels[0]->getString(), "0");
+    EXPECT_EQ(layer.model().collectedJewels(), 0);
+    EXPECT_EQ(layer.nodes().itemCountLabels[0]->getString(), "0");
 }
 
 // Counts preset beyond reason load at the maximum, and rewards on top of them stay there
@@ -87,13 +87,13 @@ TEST_F(SavedProgress, HugeCountsLoadAtTheMaximumAndRewardsSaturate) {
     reopenStore();
 
     TitleMain& layer = makeLayer();
-    EXPECT_EQ(layer.jewels, counts::MAX);
+    EXPECT_EQ(layer.model().jewels(), counts::MAX);
     EXPECT_EQ(stock(layer, 0), counts::MAX);
-    EXPECT_EQ(layer.collectedJewels, counts::MAX);
+    EXPECT_EQ(layer.model().collectedJewels(), counts::MAX);
     layer.plusJewelEvent();  // Five jewels, saved at once
     layer.plusJewel();
     layer.plusItem(nullptr, 0);
-    EXPECT_EQ(layer.jewels, counts::MAX);
+    EXPECT_EQ(layer.model().jewels(), counts::MAX);
     EXPECT_EQ(stock(layer, 0), counts::MAX);
     reopenStore();
     EXPECT_EQ(store->getIntegerForKey("Jewel"), counts::MAX);

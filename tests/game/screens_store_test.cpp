@@ -11,7 +11,7 @@ class ItemStore : public screenstest::GameLayerTest {
   protected:
     TitleMain& openStore(int jewels) {
         TitleMain& layer = makeLayer();
-        layer.jewels = jewels;
+        layer.model().setJewels(jewels);
         layer.menuStore();
         layer.UpdateUiCnt();
         return layer;
@@ -28,44 +28,44 @@ class ItemStore : public screenstest::GameLayerTest {
 
 TEST_F(ItemStore, FortyNineJewelsPayForTheFirstTwoRowsOnly) {
     TitleMain& layer = openStore(49);
-    ASSERT_EQ(layer.gameState, STATE_STORE);
-    EXPECT_FALSE(grey(layer.storeRows[0]));
-    EXPECT_FALSE(grey(layer.storeRows[1]));
-    EXPECT_TRUE(grey(layer.storeRows[2]));
+    ASSERT_EQ(layer.model().phase(), STATE_STORE);
+    EXPECT_FALSE(grey(layer.nodes().storeRows[0]));
+    EXPECT_FALSE(grey(layer.nodes().storeRows[1]));
+    EXPECT_TRUE(grey(layer.nodes().storeRows[2]));
 
     // The row the balance cannot pay cannot even be pressed.
-    layer._storeEventCheck(on(layer.storeRows[2]));
-    EXPECT_EQ(layer.pressedButton, nullptr);
-    layer._storeEventCheckEnded(on(layer.storeRows[2]));
-    EXPECT_EQ(layer.jewels, 49);
-    EXPECT_EQ(layer.items[2]->stock, 3);
+    layer._storeEventCheck(on(layer.nodes().storeRows[2]));
+    EXPECT_EQ(layer.nodes().pressedButton, nullptr);
+    layer._storeEventCheckEnded(on(layer.nodes().storeRows[2]));
+    EXPECT_EQ(layer.model().jewels(), 49);
+    EXPECT_EQ(layer.model().stock(2), 3);
 }
 
 // A balance of exactly a row's price pays for it: the next touch in the store, anywhere,
 // refreshes the rows, and the row is no longer grey.
 TEST_F(ItemStore, ARowAtExactlyItsPriceIsPayableOnceATouchRefreshesTheRows) {
     TitleMain& layer = openStore(49);
-    ASSERT_TRUE(grey(layer.storeRows[2]));
-    layer.jewels = TitleMain::ITEM_PRICES[2];
+    ASSERT_TRUE(grey(layer.nodes().storeRows[2]));
+    layer.model().setJewels(TitleMain::ITEM_PRICES[2]);
     touch(layer, {0.f, 0.f}, {0.f, 0.f});
-    EXPECT_FALSE(grey(layer.storeRows[2]));
-    layer.jewels = TitleMain::ITEM_PRICES[2] - 1;
+    EXPECT_FALSE(grey(layer.nodes().storeRows[2]));
+    layer.model().setJewels(TitleMain::ITEM_PRICES[2] - 1);
     touch(layer, {0.f, 0.f}, {0.f, 0.f});
-    EXPECT_TRUE(grey(layer.storeRows[2]));
+    EXPECT_TRUE(grey(layer.nodes().storeRows[2]));
 }
 
 TEST_F(ItemStore, BuyingTheBombLeaves19AndGreysEveryRow) {
     TitleMain& layer = openStore(49);
-    touch(layer, on(layer.storeRows[1]), on(layer.storeRows[1]));
+    touch(layer, on(layer.nodes().storeRows[1]), on(layer.nodes().storeRows[1]));
 
-    EXPECT_EQ(layer.jewels, 19);
-    EXPECT_EQ(layer.items[1]->stock, 4);
-    EXPECT_EQ(layer.storeCountLabels[1]->getString(), "4");
-    EXPECT_EQ(layer.storeJewelLabel->getString(), "19");
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(grey(layer.storeRows[i])) << "row " << i;
+    EXPECT_EQ(layer.model().jewels(), 19);
+    EXPECT_EQ(layer.model().stock(1), 4);
+    EXPECT_EQ(layer.nodes().storeCountLabels[1]->getString(), "4");
+    EXPECT_EQ(layer.nodes().storeJewelLabel->getString(), "19");
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(grey(layer.nodes().storeRows[i])) << "row " << i;
     EXPECT_TRUE(ox::Settings::getInstance()->getBoolForKey("SHOPPING"));
-    EXPECT_EQ(layer.pressedButton, nullptr);
-    EXPECT_EQ(layer.gameState, STATE_STORE);
+    EXPECT_EQ(layer.nodes().pressedButton, nullptr);
+    EXPECT_EQ(layer.model().phase(), STATE_STORE);
     // The purchase was saved at once.
     EXPECT_EQ(ox::Settings::getInstance()->getIntegerForKey("Jewel"), 19);
     EXPECT_EQ(ox::Settings::getInstance()->getIntegerForKey("Item2Cnt"), 4);
@@ -73,38 +73,39 @@ TEST_F(ItemStore, BuyingTheBombLeaves19AndGreysEveryRow) {
 
 TEST_F(ItemStore, ReleasingOnAnotherRowBuysNothing) {
     TitleMain& layer = openStore(100);
-    touch(layer, on(layer.storeRows[0]), on(layer.storeRows[1]));
-    EXPECT_EQ(layer.jewels, 100);
-    EXPECT_EQ(layer.items[0]->stock, 3);
-    EXPECT_EQ(layer.items[1]->stock, 3);
+    touch(layer, on(layer.nodes().storeRows[0]), on(layer.nodes().storeRows[1]));
+    EXPECT_EQ(layer.model().jewels(), 100);
+    EXPECT_EQ(layer.model().stock(0), 3);
+    EXPECT_EQ(layer.model().stock(1), 3);
     EXPECT_FALSE(ox::Settings::getInstance()->getBoolForKey("SHOPPING"));
-    EXPECT_EQ(layer.pressedButton, nullptr) << "the next touch starts with nothing pressed";
+    EXPECT_EQ(layer.nodes().pressedButton, nullptr) << "the next touch starts with nothing pressed";
 }
 
 TEST_F(ItemStore, BuyingAnUsedUpItemEnablesItsButton) {
     TitleMain& layer = openStore(20);
-    layer.items[0]->stock = 0;
+    layer.model().setStock(0, 0);
     layer.updateItem();
     ASSERT_FALSE(layer.items[0]->enabled);
 
-    touch(layer, on(layer.storeRows[0]), on(layer.storeRows[0]));
-    EXPECT_EQ(layer.jewels, 0);
-    EXPECT_EQ(layer.items[0]->stock, 1);
+    touch(layer, on(layer.nodes().storeRows[0]), on(layer.nodes().storeRows[0]));
+    EXPECT_EQ(layer.model().jewels(), 0);
+    EXPECT_EQ(layer.model().stock(0), 1);
     EXPECT_TRUE(layer.items[0]->enabled);
 }
 
 TEST_F(ItemStore, CloseRowReturnsToTheScreenItWasOpenedFrom) {
     TitleMain& layer = makeLayer();
-    layer.gameState = STATE_GAME_OVER;
-    layer.gameOverWindow->setVisible(true);
+    layer.model().setPhase(STATE_GAME_OVER);
+    // The window up as the game-over step leaves it (the layer hands out read-only nodes)
+    const_cast<ox::Node*>(layer.nodes().gameOverWindow)->setVisible(true);
     layer.menuStoreGameOver();
-    ASSERT_EQ(layer.gameState, STATE_STORE);
-    EXPECT_FALSE(layer.gameOverWindow->isVisible());
+    ASSERT_EQ(layer.model().phase(), STATE_STORE);
+    EXPECT_FALSE(layer.nodes().gameOverWindow->isVisible());
 
-    touch(layer, on(layer.storeCloseRow), on(layer.storeCloseRow));
-    EXPECT_EQ(layer.gameState, STATE_GAME_OVER);
-    EXPECT_TRUE(layer.gameOverWindow->isVisible());
-    EXPECT_FALSE(layer.storeWindow->isVisible());
+    touch(layer, on(layer.nodes().storeCloseRow), on(layer.nodes().storeCloseRow));
+    EXPECT_EQ(layer.model().phase(), STATE_GAME_OVER);
+    EXPECT_TRUE(layer.nodes().gameOverWindow->isVisible());
+    EXPECT_FALSE(layer.nodes().storeWindow->isVisible());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/TitleMain.h"
+#include "data/TextTable.h"
 #include "ox/ox.h"
 #include "screens_fixture.h"
 
@@ -37,7 +37,7 @@ TEST_P(TextTableParse, GivesTheFilesLines) {
     const ParseCase& c = GetParam();
     std::vector<std::string> expected = {"xx"};
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
-    EXPECT_EQ(TitleMain::parseTextTable("xx", bytesOf(c.bytes)), expected);
+    EXPECT_EQ(texttable::parseTextTable("xx", bytesOf(c.bytes)), expected);
 }
 
 std::vector<std::string> lineNames(int n) {
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ParseCase>& param) { return std::string(param.param.name); });
 
 TEST(TextTableParse, EmptyFileGivesAnEmptyTable) {
-    EXPECT_TRUE(TitleMain::parseTextTable("en", {}).empty());
+    EXPECT_TRUE(texttable::parseTextTable("en", {}).empty());
 }
 
 // The language files live in a scratch assets folder; next to them lie files that a
@@ -93,14 +93,14 @@ TEST_F(TextTableLoad, PicksTheLanguageFileOrFallsBackToEnglish) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("code \"") + c.code + "\"");
-        EXPECT_EQ(TitleMain::loadTextTable(c.code), c.expected);
+        EXPECT_EQ(texttable::loadTextTable(c.code), c.expected);
     }
 }
 
 TEST_F(TextTableLoad, NoEnglishFileLeavesTheTableEmpty) {
     screenstest::ScratchDir empty;
     ox::FileUtils::getInstance()->setAssetsRoot(empty.path());
-    EXPECT_TRUE(TitleMain::loadTextTable("fr").empty());
+    EXPECT_TRUE(texttable::loadTextTable("fr").empty());
 }
 
 }  // namespace

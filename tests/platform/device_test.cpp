@@ -98,6 +98,8 @@ TEST_F(DeviceTest, CountryAndLanguageAreTheConfiguredOnes) {
 
 // The file storage asks the host for the locale once, not on every localised lookup.
 TEST_F(DeviceTest, LocalisedLookupsAskTheHostForTheLocaleOnce) {
+    useDeviceLocaleForLookups();
+    EXPECT_TRUE(takeCalls().empty());  // Nothing is asked before the first lookup
     const auto lookUp = [] {
         std::string found;
         return darir_orer::isExistFileWithLanguage([](const std::string&) { return false; }, "img/title.png",

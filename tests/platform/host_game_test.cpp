@@ -56,12 +56,14 @@ class GameHostTest : public hosttest::HostTest {
 
 // What the game shows: its state, score, jewels and timers must survive a capture.
 struct GameSnapshot {
-    int gameState, score, jewels, runningActions;
+    puzzle::Phase gameState;
+    int score, jewels, runningActions;
     bool operator==(const GameSnapshot&) const = default;
 };
 
 GameSnapshot snapshot(const TitleMain& layer) {
-    return {layer.gameState, layer.score, layer.jewels, layer.runningActionsOn(true, true, true, true)};
+    return {layer.model().phase(), layer.model().score(), layer.model().jewels(),
+            layer.runningActionsOn(true, true, true, true)};
 }
 
 }  // namespace
@@ -124,8 +126,8 @@ TEST_F(GameHostTest, FinishedRecordingOpensTheEditorWithTheVideo) {
 
 // A press of the community button on the title, as the player's finger makes it.
 TEST_F(GameHostTest, CommunityButtonOpensTheHomeOncePerPress) {
-    ASSERT_EQ(layer->gameState, STATE_TITLE);
-    const ox::Vec2 button = layer->cafeMenu->getPosition();
+    ASSERT_EQ(layer->model().phase(), STATE_TITLE);
+    const ox::Vec2 button = layer->nodes().cafeMenu->getPosition();
     for (int press = 1; press <= 2; ++press) {
         ox::Director::getInstance()->touchBegan(0, button);
         ox::Director::getInstance()->touchEnded(0, button);
@@ -143,12 +145,12 @@ TEST_F(GameHostTest, OnlyTheCommunityButtonsTagOpensTheHome) {
 
 // The host's jewel awards, queued and run from the frame loop on the main thread.
 TEST_F(GameHostTest, HostAwardsReachTheGameLayer) {
-    const int jewels = layer->jewels;
+    const int jewels = layer->model().jewels();
     hosttest::staticVoid(hosttest::kActivity, "queueViewJewel", "()V", {});
     hosttest::staticVoid(hosttest::kActivity, "queueReviewJewel", "()V", {});
-    EXPECT_EQ(layer->jewels, jewels) << "nothing runs before the frame loop asks";
+    EXPECT_EQ(layer->model().jewels(), jewels) << "nothing runs before the frame loop asks";
     hosttest::staticVoid(hosttest::kActivity, "runQueued", "()V", {});
-    EXPECT_EQ(layer->jewels, jewels + 10);
+    EXPECT_EQ(layer->model().jewels(), jewels + 10);
 }
 
 // The engine's warnings reach the game's system log, as the library's load set them up.

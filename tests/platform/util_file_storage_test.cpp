@@ -116,6 +116,7 @@ TEST_F(FileStorageTest, ReadFromPathOfAnEmptyFileFindsItAndKeepsTheBytes) {
 
 TEST(LanguageLookup, TriesTheCandidatesInOrder) {
     // The host answers the language and country; whatever they are, the order holds.
+    useDeviceLocaleForLookups();
     const std::string lang = getPlatformLanguage();
     const std::string country = getPlatformCountry();
     const std::vector<std::string> candidates = {"img/title.png",

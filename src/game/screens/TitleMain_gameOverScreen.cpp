@@ -50,7 +50,7 @@ void TitleMain::GameOverInit() {
 // TitleMain::menuRetry
 // ============================================================================
 void TitleMain::menuRetry() {
-    if (gameState != STATE_GAME_OVER) return;
+    if (game_.phase() != STATE_GAME_OVER) return;
     touchLock = 0;
 
     // Ads rotate over the retries: a video, then an interstitial offer. Neither grants anything.
@@ -68,12 +68,12 @@ void TitleMain::menuRetry() {
         retryCount = 0;
     }
 
-    pickupPending = false;
+    game_.setPickupPending(false);
     SaveInfo();
     removeAllBlock();
     CreateNewBlock();
-    score = 0;
-    gameState = STATE_DEAL;
+    game_.setScore(0);
+    game_.setPhase(STATE_DEAL);
     gameOverWindow->setVisible(false);
 }
 
@@ -81,17 +81,17 @@ void TitleMain::menuRetry() {
 // TitleMain::menugoTitleGameOver, TitleMain::menuStoreGameOver
 // ============================================================================
 void TitleMain::menugoTitleGameOver() {
-    if (gameState != STATE_GAME_OVER) return;
+    if (game_.phase() != STATE_GAME_OVER) return;
     gameOverWindow->setVisible(false);
-    gameState = STATE_TO_TITLE;
+    game_.setPhase(STATE_TO_TITLE);
     returnToTitle(true);
-    pickupPending = false;
+    game_.setPickupPending(false);
 }
 
 void TitleMain::menuStoreGameOver() {
-    if (gameState != STATE_GAME_OVER) return;
+    if (game_.phase() != STATE_GAME_OVER) return;
     gameOverWindow->setVisible(false);
     storeWindow->setVisible(true);
-    savedState = STATE_GAME_OVER;
-    gameState = STATE_STORE;
+    game_.setSavedPhase(STATE_GAME_OVER);
+    game_.setPhase(STATE_STORE);
 }

@@ -59,12 +59,11 @@ void TitleMain::optionInit() {
 // ============================================================================
 // TitleMain::pausableState, TitleMain::gamePause, TitleMain::menuResume
 // ============================================================================
-bool TitleMain::pausableState(int state) const {
+bool TitleMain::pausableState(puzzle::Phase state) const {
     switch (state) {
         case STATE_PLAY:
         case STATE_DRAG:
         case STATE_DEAL:
-        case 5:
         case STATE_CHECK:
         case STATE_ITEM:
         case STATE_SETTLE:
@@ -77,15 +76,15 @@ bool TitleMain::pausableState(int state) const {
 }
 
 void TitleMain::gamePause() {
-    if (!pausableState(gameState)) return;
-    savedState = gameState;
-    gameState = STATE_PAUSE;
+    if (!pausableState(game_.phase())) return;
+    game_.setSavedPhase(game_.phase());
+    game_.setPhase(STATE_PAUSE);
     pauseWindow->setVisible(true);
 }
 
 void TitleMain::menuResume() {
-    if (gameState != STATE_PAUSE) return;
-    gameState = savedState;
+    if (game_.phase() != STATE_PAUSE) return;
+    game_.setPhase(game_.savedPhase());
     pauseWindow->setVisible(false);
 }
 
@@ -93,8 +92,8 @@ void TitleMain::menuResume() {
 // TitleMain::menuGoTitle
 // ============================================================================
 void TitleMain::menuGoTitle() {
-    if (gameState != STATE_OPTION) return;
-    gameState = STATE_TITLE;
+    if (game_.phase() != STATE_OPTION) return;
+    game_.setPhase(STATE_TITLE);
     optionWindow->setVisible(false);
 }
 
@@ -102,7 +101,7 @@ void TitleMain::menuGoTitle() {
 // TitleMain::soundChange
 // ============================================================================
 void TitleMain::soundChange() {
-    if (gameState != STATE_PAUSE && gameState != STATE_OPTION) return;
+    if (game_.phase() != STATE_PAUSE && game_.phase() != STATE_OPTION) return;
     // The click is heard only when the sound is being switched on.
     if (soundOff) {
         SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
@@ -122,7 +121,7 @@ void TitleMain::soundChange() {
 // TitleMain::menuGoTitlePause
 // ============================================================================
 void TitleMain::menuGoTitlePause() {
-    if (gameState != STATE_PAUSE) return;
+    if (game_.phase() != STATE_PAUSE) return;
     tutorialGuideOn = false;
     retryCount += 1;
     tutorialStep = -1;
@@ -144,14 +143,14 @@ void TitleMain::menuGoTitlePause() {
     pauseWindow->setVisible(false);
     titleGuide->setVisible(true);
 
-    gameState = STATE_TO_TITLE;
+    game_.setPhase(STATE_TO_TITLE);
     SaveInfo();
-    pickupPending = false;
+    game_.setPickupPending(false);
 
     tutorialBlink->setTexture("tutorial_blink/tutorial_b01.png");
     tutorialBlink->setVisible(false);
     ox::Director::getInstance()->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));
 
     // In the tutorial the score bar never left its title position, so it does not return.
-    returnToTitle(savedState != STATE_TUTORIAL);
+    returnToTitle(game_.savedPhase() != STATE_TUTORIAL);
 }

@@ -56,7 +56,7 @@ void TitleMain::_reviewEventCheckEnded(ox::Vec2 point) {
             reviewCounter = 0;
             reviewWindow->setVisible(false);
             gameOverWindow->setVisible(true);
-            gameState = STATE_GAME_OVER;
+            game_.setPhase(STATE_GAME_OVER);
         }
     } else if (reviewButton->getBoundingBox().containsPoint(point)) {
         if (pressedButton == reviewButton) {
@@ -72,7 +72,7 @@ void TitleMain::_reviewEventCheckEnded(ox::Vec2 point) {
 // TitleMain::showvideo
 // ============================================================================
 void TitleMain::showvideo() {
-    if (gameState != STATE_PAUSE && gameState != STATE_OPTION) return;
+    if (game_.phase() != STATE_PAUSE && game_.phase() != STATE_OPTION) return;
     VLUnityAds* ads = VLUnityAds::getInstance();
     if (!ads->checkUnityAds("rewardedVideo")) return;
     // The reward comes whatever the completed flag says. The layer is looked up when the
@@ -87,7 +87,7 @@ void TitleMain::showvideo() {
 // TitleMain::actionVJewel, TitleMain::flyRewardJewel
 // ============================================================================
 void TitleMain::actionVJewel() {
-    switch (gameState) {
+    switch (game_.phase()) {
         case STATE_PAUSE:
             flyRewardJewel(ox::Vec2(0.f, 0.f));
             break;
@@ -97,7 +97,7 @@ void TitleMain::actionVJewel() {
             gameOverWindow->setVisible(true);
             reviewed = true;
             ox::Settings::getInstance()->setBoolForKey(savekeys::REVIEW, true);
-            gameState = STATE_GAME_OVER;
+            game_.setPhase(STATE_GAME_OVER);
             break;
         default:
             plusJewelEvent();
@@ -142,11 +142,11 @@ void TitleMain::getDayFunc() {
 // The links: TitleMain::reviewGame, TitleMain::menuLinkUrl
 // ============================================================================
 void TitleMain::reviewGame() {
-    if (gameState != STATE_OPTION) return;
+    if (game_.phase() != STATE_OPTION) return;
     openLink(settings::STORE_PAGE_URL);
 }
 
 void TitleMain::menuLinkUrl() {
-    if (gameState != STATE_PAUSE && gameState != STATE_OPTION) return;
+    if (game_.phase() != STATE_PAUSE && game_.phase() != STATE_OPTION) return;
     openLink(settings::MORE_GAMES_URL);
 }

@@ -16,9 +16,9 @@ void TitleMain::storeInit() {
     storeTitleBar = addSprite(storeWindow, "menu_UI/menu_namebar.png", ox::Vec2(Xm(), Y(9)), 1);
     const ox::Size bar = storeTitleBar->getContentSize();
     addSprite(storeTitleBar, "store/jewel_icon.png", ox::Vec2(0.65f * bar.width, 0.5f * bar.height), 2);
-    storeJewelLabel =
-        addLabel(storeTitleBar, ox::Label::createWithTTF(std::to_string(jewels), "ZawgyiOne2008.ttf", 30),
-                 ox::Color3B::WHITE, ox::Vec2(1.f, 0.5f), ox::Vec2(bar.width - 25.f, 0.5f * bar.height), 2);
+    storeJewelLabel = addLabel(
+        storeTitleBar, ox::Label::createWithTTF(std::to_string(game_.jewels()), "ZawgyiOne2008.ttf", 30),
+        ox::Color3B::WHITE, ox::Vec2(1.f, 0.5f), ox::Vec2(bar.width - 25.f, 0.5f * bar.height), 2);
     addLabel(storeWindow, ox::Label::createWithSystemFont(text(8), SYSTEM_FONT, 48), ox::Color3B::WHITE,
              ox::Vec2(0.f, 0.5f), ox::Vec2(X(2), Y(9)), 2);
 
@@ -30,12 +30,12 @@ void TitleMain::storeInit() {
         storeNameLabels[k] = addLabel(row, ox::Label::createWithSystemFont(text(9 + k), SYSTEM_FONT, 32),
                                       TEXT_COLOUR, ox::Vec2(0.f, 0.5f), ox::Vec2(92.5f, half), 2);
         // The stock held now: the store can be opened from the title before any refresh.
-        const std::string stock = items[k] ? std::to_string(items[k]->stock) : "0";
+        const std::string stock = std::to_string(game_.stock(k));
         storeCountLabels[k] =
             addLabel(row, ox::Label::createWithTTF(stock, "ZawgyiOne2008.ttf", 24), ox::Color3B::WHITE,
                      ox::Vec2(0.5f, 0.5f), ox::Vec2(41.f, half - 27.f), 2);
         storeRows[k] = row;
-        if (jewels < ITEM_PRICES[k]) setStoreRowAffordable(k, false);
+        if (game_.jewels() < ITEM_PRICES[k]) setStoreRowAffordable(k, false);
         rowY -= 97.f;
     }
     storeCloseRow = addSprite(storeWindow, "store/store_item_08.png", ox::Vec2(Xm(), rowY), 1);
@@ -72,7 +72,7 @@ void TitleMain::runReleaseAnimation(ox::Node* node) {
 // A later match replaces an earlier one; a row the balance cannot pay cannot be pressed.
 void TitleMain::_storeEventCheck(ox::Vec2 point) {
     for (int i = 0; i < 3; ++i) {
-        if (storeRows[i]->getBoundingBox().containsPoint(point) && jewels >= ITEM_PRICES[i]) {
+        if (storeRows[i]->getBoundingBox().containsPoint(point) && game_.jewels() >= ITEM_PRICES[i]) {
             pressedButton = storeRows[i];
             pressButton(storeRows[i]);
         }
@@ -112,7 +112,7 @@ void TitleMain::_storeEventCheckEnded(ox::Vec2 point) {
 // ============================================================================
 void TitleMain::buyItem(int index) {
     const int price = ITEM_PRICES[index];
-    if (jewels < price) return;  // The balance never goes below 0
+    if (game_.jewels() < price) return;  // The balance never goes below 0
 
     storeJewelLabel->runAction(
         ox::Sequence::create({ox::ScaleTo::create(0.2f, 1.2f), ox::ScaleTo::create(0.2f, 1.0f)}));
@@ -136,9 +136,8 @@ void TitleMain::buyItem(int index) {
         ox::RemoveSelf::create(),
     }));
 
-    jewels -= price;
+    game_.buy(index, price);
     C_Item* item = items[index];
-    item->stock = counts::added(item->stock, 1);
     updateItem();
     if (!item->enabled) {
         item->setTexture(itemImage("item/it%02don.png", index));
@@ -153,8 +152,8 @@ void TitleMain::buyItem(int index) {
 // TitleMain::storeClose
 // ============================================================================
 void TitleMain::storeClose() {
-    if (gameState != STATE_STORE) return;
+    if (game_.phase() != STATE_STORE) return;
     storeWindow->setVisible(false);
-    gameState = savedState;
-    if (gameState == STATE_GAME_OVER) gameOverWindow->setVisible(true);
+    game_.setPhase(game_.savedPhase());
+    if (game_.phase() == STATE_GAME_OVER) gameOverWindow->setVisible(true);
 }

@@ -8,13 +8,9 @@
 #include "platform/CafeSdk.h"
 #include "platform/GooglePlayManager.h"
 
-namespace {
-
-std::array<ox::Menu*, 5> bottomRow(const TitleMain& layer) {
-    return {layer.rankingMenu, layer.achievementsMenu, layer.storeMenu, layer.optionMenu, layer.tutorialMenu};
+std::array<ox::Menu*, 5> TitleMain::bottomRow() const {
+    return {rankingMenu, achievementsMenu, storeMenu, optionMenu, tutorialMenu};
 }
-
-}  // namespace
 
 // [SECTION] Builders shared by the screens
 
@@ -113,13 +109,13 @@ void TitleMain::InputUiWindow() {
 void TitleMain::inActionUI() {
     titleLogo->runAction(
         ox::MoveTo::create(0.2f, ox::Vec2(0.45f * visibleSize.width, 0.85f * visibleSize.height)));
-    for (ox::Menu* menu : bottomRow(*this)) {
+    for (ox::Menu* menu : bottomRow()) {
         menu->runAction(ox::MoveTo::create(0.2f, ox::Vec2(menu->getPositionX(), menuRowY + 31.f)));
     }
 }
 
 void TitleMain::outActionUI() {
-    for (ox::Menu* menu : bottomRow(*this)) {
+    for (ox::Menu* menu : bottomRow()) {
         menu->runAction(ox::MoveTo::create(0.2f, ox::Vec2(menu->getPositionX(), -31.f)));
     }
 }
@@ -135,7 +131,7 @@ void TitleMain::titleOutActionUI() {
 // ============================================================================
 void TitleMain::startAction() {
     SaveInfo();
-    gameState = STATE_DRAG;
+    game_.setPhase(STATE_DRAG);
 
     // The title leaves, then the item row and the score bar come in.
     ox::Action* slide = ox::Sequence::create({
@@ -149,7 +145,7 @@ void TitleMain::startAction() {
     for (int i = 0; i < 3; ++i) CreateItem(i);
     updateItem();
 
-    score = 0;
+    game_.setScore(0);
     UpdateScore();
     titleGuide->setVisible(false);
     runAction(slide);
@@ -183,7 +179,7 @@ void TitleMain::returnToTitle(bool scoreDisplayReturns) {
 // ============================================================================
 void TitleMain::createTitleBlock() {
     // The title deal: the title piece in the middle slot only, the state unchanged.
-    titleDealDone = false;
+    game_.setTitleDealDone(false);
     CreateNewBlock();
     for (C_Block* cell : shapeCells(1)) {
         cell->setScale(0.f);
@@ -224,7 +220,7 @@ void TitleMain::basicChildRemove() {
 // Title menu handlers
 // ============================================================================
 void TitleMain::menuRanking() {
-    if (gameState != STATE_TITLE && gameState != STATE_GAME_OVER) return;
+    if (game_.phase() != STATE_TITLE && game_.phase() != STATE_GAME_OVER) return;
     if (GooglePlayManager::isAuth()) {
         GooglePlayManager::ShowLeaderboards([](const gpg::UIStatus&) {});
     } else {
@@ -233,7 +229,7 @@ void TitleMain::menuRanking() {
 }
 
 void TitleMain::menuAchievements() {
-    if (gameState != STATE_TITLE) return;
+    if (game_.phase() != STATE_TITLE) return;
     if (GooglePlayManager::isAuth()) {
         GooglePlayManager::ShowAchievements([](const gpg::UIStatus&) {});
     } else {
@@ -242,14 +238,14 @@ void TitleMain::menuAchievements() {
 }
 
 void TitleMain::menuStore() {
-    if (gameState != STATE_TITLE && gameState != STATE_GAME_OVER) return;
+    if (game_.phase() != STATE_TITLE && game_.phase() != STATE_GAME_OVER) return;
     storeWindow->setVisible(true);
-    savedState = STATE_TITLE;
-    gameState = STATE_STORE;
+    game_.setSavedPhase(STATE_TITLE);
+    game_.setPhase(STATE_STORE);
 }
 
 void TitleMain::menuOption() {
-    if (gameState != STATE_TITLE) return;
-    gameState = STATE_OPTION;
+    if (game_.phase() != STATE_TITLE) return;
+    game_.setPhase(STATE_OPTION);
     optionWindow->setVisible(true);
 }

@@ -62,21 +62,21 @@ void showDropGuide(ox::Sprite* guide, bool show) {
 }  // namespace
 
 bool TitleMain::isTutorial() const {
-    return gameState == STATE_TUTORIAL;
+    return game_.phase() == STATE_TUTORIAL;
 }
 
 bool TitleMain::isTutorialAction() const {
-    return gameState == STATE_TUTORIAL_STEP;
+    return game_.phase() == STATE_TUTORIAL_STEP;
 }
 
 // ============================================================================
 // TitleMain::menuTuto
 // ============================================================================
 void TitleMain::menuTuto() {
-    if (gameState != STATE_TITLE) return;
+    if (game_.phase() != STATE_TITLE) return;
     tutorialDone = false;
     allSlotsOpen = false;
-    titleDealDone = true;
+    game_.setTitleDealDone(true);
     // The board empties; the clearing that follows moves on to STATE_TUTORIAL_STEP, and the
     // deal 0.3 s later is the tutorial deal.
     runAction(ox::Sequence::create({
@@ -101,7 +101,6 @@ void TitleMain::initTutoBlock() {
             C_Block* preview = shadowCells[a][b];
             cell->setVisible(true);
             preview->setVisible(false);
-            cell->f_SetColor(9);
             preview->f_SetColor(9);
             cell->setPosition(squareCentre(a, b));
             preview->setPosition(cell->getPosition());
@@ -111,14 +110,13 @@ void TitleMain::initTutoBlock() {
 
             if (kTutorialBoard[9 - b][a] == '#') {
                 const int colour = Rand(0, 8);
-                cell->f_SetColor(colour);
+                game_.commitSquares({{a, b}}, colour);
                 cell->setTexture(blockImage(colour));
-                cell->vacant = false;
                 cell->runAction(
                     ox::Spawn::create({ox::FadeIn::create(0.2f), ox::ScaleTo::create(0.2f, 1.0f)}));
             } else {
                 cell->setTexture("Block/BasicBlock.png");
-                cell->vacant = true;
+                game_.clearSquare(a, b);
                 cell->RecycleBlock();
             }
         }
@@ -213,7 +211,7 @@ void TitleMain::replayTutorialHints() {
 void TitleMain::_tutorialEventCheck(ox::Vec2 point) {
     const int slot = dragSlotOfStep(tutorialStep);
     if (slot >= 0) {
-        if (slotAt(point) != slot || !tray[slot]->available) {
+        if (slotAt(point) != slot || !game_.offer(slot).available) {
             selectedPiece = 3;
             return;
         }
@@ -289,7 +287,7 @@ void TitleMain::_tutorialEventCheckEnded(ox::Vec2 point) {
         case 1:
             runDelayedPieceEffect(&TitleMain::rotateArray);
             placeTutorialGuide(2);
-            gameState = STATE_TUTORIAL_STEP;
+            game_.setPhase(STATE_TUTORIAL_STEP);
             break;
         case 3:
             deleteRandSix();  // Centred on (4, 5) in the tutorial
@@ -299,7 +297,7 @@ void TitleMain::_tutorialEventCheckEnded(ox::Vec2 point) {
         case 4:
             runDelayedPieceEffect(&TitleMain::changeOneBlock);
             placeTutorialGuide(5);
-            gameState = STATE_TUTORIAL_STEP;
+            game_.setPhase(STATE_TUTORIAL_STEP);
             break;
         default:
             break;

@@ -1,25 +1,11 @@
 // TitleMain: the move test after every move, the item prompt and the game-over step.
-#include <array>
-
 #include "game/TitleMain.h"
 
 // ---------------------------------------------------------------------------
 // TitleMain::GameOverCheck: does some offered piece fit, or is the tray empty?
 // ---------------------------------------------------------------------------
 bool TitleMain::GameOverCheck() {
-    std::array<rules::Offer, 3> offers;
-    for (int p = 0; p < 3; ++p) {
-        offers[p].available = tray[p]->available;
-        offers[p].cellsNeeded = tray[p]->cellCount;
-        for (int dx = 0; dx < rules::SHAPE_SIZE; ++dx) {
-            for (int dy = 0; dy < rules::SHAPE_SIZE; ++dy) {
-                const C_Block* cell = pieceCells[p][dx][dy];
-                offers[p].shape[dx][dy] = cell && !rules::emptyByVacancy(cell->vacant);
-            }
-        }
-    }
-    // The move test goes by vacancy: a square still being cleared does not count as free
-    return rules::anyMove(takenByVacancy(), offers);
+    return game_.anyMove();
 }
 
 // ---------------------------------------------------------------------------
@@ -27,9 +13,9 @@ bool TitleMain::GameOverCheck() {
 // ---------------------------------------------------------------------------
 void TitleMain::gameOverStep() {
     // Held items keep the game going
-    for (const C_Item* item : items) {
-        if (item && item->stock > 0) {
-            gameState = STATE_NO_MOVE;
+    for (int i = 0; i < 3; ++i) {
+        if (items[i] && game_.stock(i) > 0) {
+            game_.setPhase(STATE_NO_MOVE);
             gameOverNotYetItem();
             return;
         }
@@ -43,11 +29,11 @@ void TitleMain::gameOverStep() {
             reviewCounter = 0;
             gameOverWindow->setVisible(false);
             reviewWindow->setVisible(true);
-            gameState = STATE_REVIEW;
+            game_.setPhase(STATE_REVIEW);
             return;
         }
     }
-    gameState = STATE_GAME_OVER;
+    game_.setPhase(STATE_GAME_OVER);
 }
 
 // ---------------------------------------------------------------------------
@@ -63,7 +49,7 @@ void TitleMain::settledMoveTest() {
         return;
     }
     pickupSoundPlayed = false;
-    gameState = STATE_PLAY;
+    game_.setPhase(STATE_PLAY);
 }
 
 // ---------------------------------------------------------------------------
@@ -98,11 +84,11 @@ void TitleMain::returnState() {
 // ---------------------------------------------------------------------------
 void TitleMain::executeGameOver() {
     // From now on only an empty tray counts as a move
-    for (C_BlockManager* piece : tray) piece->cellCount = 0;
+    game_.endOffers();
     // The window shows the score reached
     gameOverScoreLabel->setString(scoreLabel->getString());
     gameOverBestLabel->setString(bestLabel->getString());
-    score = 0;
+    game_.setScore(0);
     UpdateScore();
     gameOverWindow->setVisible(true);
 }

@@ -8,17 +8,6 @@
 #include "data/Buffer.h"
 #include "puzzle/BoardGeometry.h"
 
-namespace {
-
-// Shape index ranges of the size classes 1..5 (class 6 has none).
-struct ShapeRange {
-    int lo;
-    int hi;
-};
-constexpr ShapeRange kClassShapes[] = {{0, 0}, {1, 3}, {4, 8}, {9, 13}, {14, 18}};
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // TitleMain::GetBlockData
 // ---------------------------------------------------------------------------
@@ -29,7 +18,7 @@ void TitleMain::GetBlockData() {
     int place = 0;
     for (ssize_t i = 0; i < length && place < 32 * 25; ++i) {
         if (bytes[i] != '0' && bytes[i] != '1') continue;
-        shapeTable[place / 25][(place / 5) % 5][place % 5] = bytes[i] == '1' ? 1 : 0;
+        game_.setShapeCell(place / 25, (place / 5) % 5, place % 5, bytes[i] == '1' ? 1 : 0);
         ++place;
     }
     std::free(bytes);
@@ -42,65 +31,40 @@ void TitleMain::initRate() {
     Buffer sheet;
     sheet.readExcel("DataSheet/blockRate.dat");
     sheet.goOffset(1);
-    for (int i = 0; i < 6; ++i) blockRates.push_back(sheet.getInt16());
+    std::vector<int> rates = game_.rates();
+    for (int i = 0; i < 6; ++i) rates.push_back(sheet.getInt16());
+    game_.setRates(std::move(rates));
 }
 
 // ---------------------------------------------------------------------------
 // TitleMain::changeLevel
 // ---------------------------------------------------------------------------
 void TitleMain::changeLevel() {
-    blockRates.clear();
-    const int level = std::min(score / 200 + 1, 21);
-    blockRates = levelTable[level];
+    game_.changeLevel();
 }
 
 // ---------------------------------------------------------------------------
 // TitleMain::RandInit
 // ---------------------------------------------------------------------------
 void TitleMain::RandInit() {
-    randSeed = static_cast<int>(static_cast<uint32_t>(ox::Clock::now() + 255));
-    randState = randSeed;
+    game_.seed(static_cast<int>(static_cast<uint32_t>(ox::Clock::now() + 255)));
 }
 
 // ---------------------------------------------------------------------------
 // TitleMain::Rand
 // ---------------------------------------------------------------------------
 int TitleMain::Rand(int a, int b) {
-    const int lo = std::min(a, b);
-    const int hi = std::max(a, b);
-    const uint32_t n = static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo) + 1u;
-    // The classic linear congruential step, in 32-bit wrap-around arithmetic
-    randState = static_cast<int>(static_cast<uint32_t>(randState) * 1103515245u + 12345u);
-    const int32_t q = randState / 65536;  // Signed, truncating toward zero
-    // Only the full 32-bit range gives n = 0
-    if (n == 0) return 0;
-    return static_cast<int>(static_cast<uint32_t>(lo) + static_cast<uint32_t>(q) % n);
+    return game_.rand(a, b);
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::kindOfShape
+// TitleMain::copyShape: workShape from the catalogue
 // ---------------------------------------------------------------------------
-int TitleMain::kindOfShape(int shape) {
-    // First shape index of kinds 1..8; kind 0 is shape 0 alone
-    constexpr int kFirstShapeOfKind[] = {1, 2, 4, 7, 12, 17, 22, 29};
-    int kind = 0;
-    for (int first : kFirstShapeOfKind) {
-        if (shape >= first) ++kind;
+void TitleMain::copyShape(int shape) {
+    const auto& cells = game_.shapes()[size_t(shape)];
+    for (int x = 0; x < 5; ++x) {
+        for (int y = 0; y < 5; ++y) workShape[x][y] = cells[size_t(x)][size_t(y)];
     }
-    return kind;
-}
-
-// ---------------------------------------------------------------------------
-// TitleMain::sizeClass
-// ---------------------------------------------------------------------------
-int TitleMain::sizeClass(int u, const std::vector<int>& rates) {
-    // Cumulative weights c1..c5; a missing or negative weight counts as 0
-    int cumulative = 0;
-    for (size_t i = 0; i < 5; ++i) {
-        cumulative += i < rates.size() ? std::max(rates[i], 0) : 0;
-        if (u <= cumulative) return int(i) + 1;
-    }
-    return 6;
 }
 
 // ---------------------------------------------------------------------------
@@ -141,12 +105,15 @@ void TitleMain::replaceAllPieceCells() {
 // ---------------------------------------------------------------------------
 void TitleMain::buildPieceCells(int p, const char* emptyImage, int kind, int colour, float pitchX) {
     const std::string picture = blockImage(colour);
+    rules::Shape cells{};
+    int cellCount = 0;
     for (int x = 0; x < 5; ++x) {
         for (int y = 0; y < 5; ++y) {
             C_Block* cell = newCell(emptyImage);
             setPieceCell(p, x, y, cell);
             if (workShape[x][y] != 1) continue;
-            tray[p]->cellCount += 1;
+            cells[x][y] = true;
+            cellCount += 1;
             cell->f_SetColor(kind);
             cell->setTexture(picture);
             cell->vacant = false;
@@ -154,6 +121,7 @@ void TitleMain::buildPieceCells(int p, const char* emptyImage, int kind, int col
             cell->setPosition(pitchX * float(x) + 23.25f, 26.25f * float(y) + 23.25f);
         }
     }
+    game_.offerCells(p, cells, cellCount);
 }
 
 // ---------------------------------------------------------------------------
@@ -171,21 +139,19 @@ std::vector<C_Block*> TitleMain::shapeCells(int p) const {
 }
 
 std::vector<C_Block*> TitleMain::occupiedCells(int p) const {
-    if (p < 0 || p > 2 || !tray[p]->available) return {};
+    if (p < 0 || p > 2 || !game_.offer(p).available) return {};
     return shapeCells(p);
 }
 
 // ---------------------------------------------------------------------------
 // TitleMain::buildNormalPiece: slot p's cells from the shape turned `turns` quarter turns
 // ---------------------------------------------------------------------------
-void TitleMain::buildNormalPiece(int p, int shape, int turns) {
-    tray[p]->shapeIndex = shape;
-    tray[p]->cellCount = 0;
-    std::copy(&shapeTable[shape][0][0], &shapeTable[shape][0][0] + 25, &workShape[0][0]);
+void TitleMain::buildNormalPiece(int p, int shape, int turns, int colour) {
+    game_.offerShape(p, shape);
+    copyShape(shape);
     for (int t = 0; t < turns; ++t) turnWorkShape();
-    const int colour = Rand(0, 8);
     // The kind follows the shape, the picture the drawn colour
-    buildPieceCells(p, "Block/B1.png", kindOfShape(shape), colour, 26.25f);
+    buildPieceCells(p, "Block/B1.png", puzzle::Game::kindOfShape(shape), colour, 26.25f);
 }
 
 // ---------------------------------------------------------------------------
@@ -193,7 +159,7 @@ void TitleMain::buildNormalPiece(int p, int shape, int turns) {
 // ---------------------------------------------------------------------------
 void TitleMain::placePieceInSlot(int p, int zOrder) {
     C_BlockManager& piece = *tray[p];
-    piece.available = true;
+    game_.setOfferAvailable(p, true);
     piece.left = piece.bottom = 10000.f;
     piece.right = piece.top = -10000.f;
     piece.columns = piece.rows = 0;
@@ -250,14 +216,14 @@ void TitleMain::placeDealtPieces(int zOrder) {
 // ---------------------------------------------------------------------------
 void TitleMain::titleDeal() {
     C_BlockManager& piece = *tray[1];
-    piece.shapeIndex = 20;
+    game_.offerShape(1, 20);
     replaceAllPieceCells();
-    std::copy(&shapeTable[20][0][0], &shapeTable[20][0][0] + 25, &workShape[0][0]);
+    copyShape(20);
     turnWorkShape();
     buildPieceCells(1, "Block/BasicBlock.png", 7, 7, 23.25f + 0.002084f * visibleSize.width);
-    piece.available = true;
-    tray[0]->available = false;
-    tray[2]->available = false;
+    game_.setOfferAvailable(1, true);
+    game_.setOfferAvailable(0, false);
+    game_.setOfferAvailable(2, false);
 
     piece.left = piece.bottom = 10000.f;
     piece.right = piece.top = -10000.f;
@@ -287,9 +253,8 @@ void TitleMain::tutorialDeal() {
     constexpr int kTutorialShapes[3] = {2, 13, 6};
     replaceAllPieceCells();
     for (int p = 0; p < 3; ++p) {
-        tray[p]->shapeIndex = kTutorialShapes[p];
-        std::copy(&shapeTable[kTutorialShapes[p]][0][0], &shapeTable[kTutorialShapes[p]][0][0] + 25,
-                  &workShape[0][0]);
+        game_.offerShape(p, kTutorialShapes[p]);
+        copyShape(kTutorialShapes[p]);
         if (p == 1) turnWorkShape();
         const int colour = Rand(0, 7);
         buildPieceCells(p, "Block/BasicBlock.png", colour, colour, 23.25f + 0.002084f * visibleSize.width);
@@ -302,20 +267,8 @@ void TitleMain::tutorialDeal() {
 // ---------------------------------------------------------------------------
 void TitleMain::normalDeal() {
     for (int p = 0; p < 3; ++p) {
-        // Draw a class; class 5 needs five deals since the last one, class 6 has no shapes
-        int u = 0;
-        int drawn = 6;
-        do {
-            u = Rand(0, 100);
-            drawn = sizeClass(u, blockRates);
-        } while ((drawn == 5 && dealCount <= 4) || drawn == 6);
-        // Turns, then the shape within the class
-        const int turns = Rand(0, 3);
-        const int shape = Rand(kClassShapes[drawn - 1].lo, kClassShapes[drawn - 1].hi);
-        // A large piece restarts the count
-        if (drawn == 5) dealCount = 0;
-        // The cells
-        buildNormalPiece(p, shape, turns);
+        const puzzle::NormalDraw draw = game_.drawNormal();
+        buildNormalPiece(p, draw.shape, draw.turns, draw.colour);
     }
     // Extents and placement in the slots
     placeDealtPieces(4);
@@ -326,18 +279,19 @@ void TitleMain::normalDeal() {
 // ---------------------------------------------------------------------------
 void TitleMain::CreateNewBlock() {
     // Count the deal and clear the pieces' sizes
-    dealCount += 1;
+    game_.countDeal();
+    game_.resetOfferCounts();
     for (C_BlockManager* piece : tray) {
-        piece->cellCount = piece->columns = piece->rows = 0;
+        piece->columns = piece->rows = 0;
         piece->left = piece->right = piece->bottom = piece->top = 0.f;
     }
 
     // Which deal
-    if (!titleDealDone) {
+    if (!game_.titleDealDone()) {
         titleDeal();
         // The title piece waits in place
         SetInitMidPos();
-        titleDealDone = true;
+        game_.setTitleDealDone(true);
         return;
     }
     if (!tutorialDone && tutorialStep != 5) {
@@ -354,5 +308,5 @@ void TitleMain::CreateNewBlock() {
                                                   ox::CallFunc::create([this] { SetInitMidPos(); })}));
         }
     }
-    if (tutorialDone) gameState = STATE_DEAL;
+    if (tutorialDone) game_.setPhase(STATE_DEAL);
 }

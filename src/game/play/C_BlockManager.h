@@ -1,4 +1,6 @@
-// One offered piece of the tray.
+// How one offered piece of the tray lies in its slot: its extents, centre and size in
+// cells. What the piece is (shape, cells, whether it is still offered) is the model's
+// (puzzle::Offer).
 #pragma once
 
 class C_BlockManager {
@@ -7,13 +9,10 @@ class C_BlockManager {
 
     float centreX;
     float centreY;
-    int cellCount;
     int columns;
     int rows;
-    int shapeIndex;
     float left;
     float right;
     float bottom;
     float top;
-    bool available;
 };

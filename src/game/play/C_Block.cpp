@@ -1,5 +1,5 @@
 // C_Block: one square cell sprite (board square or piece cell), its grid mapping and recycling.
-#include "puzzle/C_Block.h"
+#include "game/play/C_Block.h"
 
 #include <cmath>
 

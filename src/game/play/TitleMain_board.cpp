@@ -28,26 +28,6 @@ ox::Vec2 TitleMain::squareCentre(int x, int y) const {
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::takenByKind, TitleMain::takenByVacancy
-// ---------------------------------------------------------------------------
-rules::Taken TitleMain::takenByKind() const {
-    rules::Taken taken{};
-    for (int x = 0; x < rules::BOARD_SIZE; ++x) {
-        for (int y = 0; y < rules::BOARD_SIZE; ++y) taken[x][y] = !rules::emptyByKind(boardCells[x][y]->kind);
-    }
-    return taken;
-}
-
-rules::Taken TitleMain::takenByVacancy() const {
-    rules::Taken taken{};
-    for (int x = 0; x < rules::BOARD_SIZE; ++x) {
-        for (int y = 0; y < rules::BOARD_SIZE; ++y)
-            taken[x][y] = !rules::emptyByVacancy(boardCells[x][y]->vacant);
-    }
-    return taken;
-}
-
-// ---------------------------------------------------------------------------
 // TitleMain::newCell
 // ---------------------------------------------------------------------------
 C_Block* TitleMain::newCell(const char* path) {
@@ -82,6 +62,10 @@ void TitleMain::InitBlock(int x, int y) {
     preview->setVisible(false);
     cell->f_SetColor(rules::EMPTY_KIND);
     preview->f_SetColor(rules::EMPTY_KIND);
+    // A board cell knows its square; what the square holds is the model's
+    cell->gridX = x;
+    cell->gridY = y;
+    game_.clearSquare(x, y);
 
     const ox::Vec2 centre = squareCentre(x, y);
     cell->setPosition(centre);
@@ -91,9 +75,8 @@ void TitleMain::InitBlock(int x, int y) {
 
     if (inTitlePattern(x, y)) {
         const int colour = Rand(0, 8);
-        cell->f_SetColor(colour);
+        game_.putBlock(x, y, colour);
         cell->setTexture(blockImage(colour));
-        cell->vacant = false;
     }
 
     preview->setTag(kPreviewTag);
@@ -109,28 +92,19 @@ void TitleMain::InitBlock(int x, int y) {
 // ---------------------------------------------------------------------------
 void TitleMain::removeAllBlock() {
     // Queue every occupied square as an ordinary colour, so no pickup is collected
-    for (int x = 0; x < 10; ++x) {
-        for (int y = 0; y < 10; ++y) {
-            C_Block* cell = boardCells[x][y];
-            if (rules::emptyByKind(cell->kind)) continue;
-            cell->vacant = false;
-            cell->scheduled = true;
-            cell->clearOrder = 1;
-            cell->kind = 1;
-            clearList->addObject(cell);
-        }
-    }
+    for (const rules::Square& square : game_.scheduleWholeBoard())
+        clearList->addObject(boardCells[square.x][square.y]);
     // The piece cells leave the screen; on the title only the middle slot holds one.
     //    A piece off the screen is no longer offered: the title board is empty and in
     //    STATE_TITLE for 0.2 s before the title deal, and its piece must not be dropped.
     for (int p = 0; p < 3; ++p) {
-        if (gameState == STATE_TITLE && p != 1) continue;
+        if (game_.phase() == STATE_TITLE && p != 1) continue;
         for (auto& column : pieceCells[p]) {
             for (auto& cell : column) {
                 if (cell) cell->removeFromParent();
             }
         }
-        tray[p]->available = false;
+        game_.setOfferAvailable(p, false);
     }
     tutorialStep = -1;
     DeleteBlock();
@@ -140,10 +114,33 @@ void TitleMain::removeAllBlock() {
 // TitleMain::isEmptyBlock
 // ---------------------------------------------------------------------------
 bool TitleMain::isEmptyBlock() {
-    for (auto& column : boardCells) {
-        for (C_Block* cell : column) {
-            if (!rules::emptyByKind(cell->kind)) return false;
+    return game_.emptyByKind();
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::showBoard: every board square's cell from the model, at rest
+// ---------------------------------------------------------------------------
+void TitleMain::showBoard() {
+    for (int x = 0; x < rules::BOARD_SIZE; ++x) {
+        for (int y = 0; y < rules::BOARD_SIZE; ++y) {
+            C_Block* cell = boardCells[x][y];
+            if (!cell) continue;
+            const int kind = game_.square(x, y).kind;
+            // At rest, as a recycled cell would be, then given its content.
+            cell->stopAllActions();
+            cell->removeAllChildren();
+            cell->setScale(1.f);
+            cell->setOpacity(255);
+            cell->setVisible(true);
+            if (rules::emptyByKind(kind)) {
+                cell->setTexture("Block/BasicBlock.png");
+            } else if (rules::isColourKind(kind)) {
+                cell->setTexture(blockImage(kind));
+            } else {
+                // A pickup lies on a plain block, its icon grown.
+                cell->setTexture(blockImage(0));
+                addPickupIcon(cell, kind - rules::FIRST_PICKUP_KIND);
+            }
         }
     }
-    return true;
 }

@@ -1,5 +1,5 @@
 // C_Item: the item button sprite of the play screen.
-#include "puzzle/C_Item.h"
+#include "game/play/C_Item.h"
 
 #include "util/Autorelease.h"
 

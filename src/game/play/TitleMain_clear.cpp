@@ -29,18 +29,14 @@ void unlockLineAchievement(int lines, const char* three, const char* four, const
 // [SECTION] Scoring
 
 bool TitleMain::scoringAllowed() const {
-    return gameState != STATE_TITLE && gameState != STATE_TUTORIAL && gameState != STATE_TUTORIAL_STEP;
+    return game_.scoringAllowed();
 }
 
 // ---------------------------------------------------------------------------
 // TitleMain::awardPoint: one point, with the record follow-up
 // ---------------------------------------------------------------------------
 void TitleMain::awardPoint() {
-    if (!scoringAllowed()) return;
-    score += 1;
-    // Equality counts: the record check runs on every point while the score holds it
-    if (score < highScore) return;
-    highScore = score;
+    if (!game_.awardPoint().atRecord) return;
     highScoreCheck();
     if (bestPulsed) return;
     bestPulsed = true;
@@ -51,27 +47,9 @@ void TitleMain::awardPoint() {
 // [SECTION] Line check
 
 // ---------------------------------------------------------------------------
-// TitleMain::clearBoard, TitleMain::applyClearPlan: the board as the clearing rules see it,
-// and a clearing's outcome back on the cells
+// TitleMain::applyClearPlan: a clearing's squares onto clearList, its points scored
 // ---------------------------------------------------------------------------
-rules::ClearBoard TitleMain::clearBoard() const {
-    rules::ClearBoard board;
-    for (int x = 0; x < rules::BOARD_SIZE; ++x) {
-        for (int y = 0; y < rules::BOARD_SIZE; ++y) {
-            const C_Block* cell = boardCells[x][y];
-            board[x][y] = {cell->kind, cell->scheduled, cell->clearOrder};
-        }
-    }
-    return board;
-}
-
-void TitleMain::applyClearPlan(const rules::ClearBoard& board, const rules::ClearPlan& plan) {
-    for (int x = 0; x < rules::BOARD_SIZE; ++x) {
-        for (int y = 0; y < rules::BOARD_SIZE; ++y) {
-            boardCells[x][y]->scheduled = board[x][y].scheduled;
-            boardCells[x][y]->clearOrder = board[x][y].order;
-        }
-    }
+void TitleMain::applyClearPlan(const rules::ClearPlan& plan) {
     for (const rules::Square& s : plan.listed) clearList->addObject(boardCells[s.x][s.y]);
     for (int i = 0; i < plan.points; ++i) awardPoint();
 }
@@ -84,15 +62,14 @@ bool TitleMain::RemoveBlockCheck() {
     std::vector<rules::Square> committed;
     for (const C_Block* cell : shapeCells(selectedPiece)) committed.push_back({cell->gridX, cell->gridY});
 
-    rules::ClearBoard board = clearBoard();
-    const rules::ClearPlan plan = rules::clearLines(board, committed);
-    applyClearPlan(board, plan);
+    const rules::ClearPlan plan = game_.clearLines(committed);
+    applyClearPlan(plan);
     const int rows = plan.lines.rowCount();
     const int cols = plan.lines.columnCount();
 
     // Pickup chance and line achievements, from the second check of the process on
     if (firstCheckDone) {
-        if (rows + cols > 0 && darir_orer::getRandomInt(0, 100) < 5 * (rows + cols)) pickupPending = true;
+        if (rows + cols > 0) game_.pickupChance(rows + cols, darir_orer::getRandomInt(0, 100));
         if (GooglePlayManager::isAuth()) {
             unlockLineAchievement(rows, settings::ACH_ROWS_3, settings::ACH_ROWS_4, settings::ACH_ROWS_5);
             unlockLineAchievement(cols, settings::ACH_COLUMNS_3, settings::ACH_COLUMNS_4,
@@ -126,10 +103,11 @@ void TitleMain::DeleteBlock() {
     int largestOrder = 0;
     for (const ox::RefPtr<ox::Ref>& entry : clearList->items()) {
         auto* cell = static_cast<C_Block*>(entry.get());
-        if (!cell->scheduled || cell->vacant) continue;
         // NOTE: a return to the title leaves the list as it is and then replaces the board
         // squares, cutting their removal short; such a cell is no longer on the board
         if (cell->getParent() != this) continue;
+        const puzzle::BoardSquare& square = game_.square(cell->gridX, cell->gridY);
+        if (!square.scheduled || square.vacant) continue;
 
         findPictures();
         // The bomb's flash, or the length of the wave
@@ -140,20 +118,20 @@ void TitleMain::DeleteBlock() {
             flash->setScale(0.f);
             cell->addChild(flash, 6);
             flash->runAction(ox::Sequence::create(
-                {ox::DelayTime::create(float(cell->clearOrder) * 0.1f), ox::ScaleTo::create(0.05f, 1.f)}));
+                {ox::DelayTime::create(float(square.clearOrder) * 0.1f), ox::ScaleTo::create(0.05f, 1.f)}));
         } else {
-            largestOrder = std::max(largestOrder, cell->clearOrder);
+            largestOrder = std::max(largestOrder, square.clearOrder);
         }
 
         cell->setTag(0);
         reorderChild(cell, 2);
 
         // The cell spins away after its wave delay and is recycled
-        const float delay = float(cell->clearOrder) * 0.1f;
+        const float delay = float(square.clearOrder) * 0.1f;
         // A pickup also flies to its counter (a null part is left out of the spawn)
         ox::Action* collect = nullptr;
-        if (rules::isPickupKind(cell->kind)) {
-            const int pickup = cell->kind;
+        if (rules::isPickupKind(square.kind)) {
+            const int pickup = square.kind;
             const ox::Vec2 position = cell->getPosition();
             collect = ox::CallFuncN::create(
                 [this, pickup, position](ox::Node* node) { getItem(node, pickup, position); });
@@ -162,10 +140,15 @@ void TitleMain::DeleteBlock() {
             {ox::DelayTime::create(delay),
              ox::Spawn::create({ox::ScaleTo::create(0.2f, 0.f), ox::RotateTo::create(0.2f, 720.f),
                                 ox::FadeOut::create(0.2f), collect}),
-             ox::CallFunc::create([cell] { cell->RecycleBlock(); })}));
+             ox::CallFunc::create([this, cell] {
+                 cell->RecycleBlock();
+                 // A square rebuilt for the title meanwhile is no longer this cell's
+                 if (boardCells[cell->gridX][cell->gridY] == cell)
+                     game_.settleSquare(cell->gridX, cell->gridY);
+             })}));
 
         // Empty at once for every kind test
-        cell->kind = rules::EMPTY_KIND;
+        game_.vanishSquare(cell->gridX, cell->gridY);
 
         // The sparkle: four pictures in turn, halfway through the delay
         ox::Node* sparkle = ox::Node::create();
@@ -206,20 +189,20 @@ void TitleMain::DeleteBlock() {
     constexpr int kLongestWaveSound = 10;
     deleteSound(nullptr, bombClear ? 11 : std::min(largestOrder, kLongestWaveSound));
     // A title drop starts the game, or the tutorial for a new player
-    if (gameState == STATE_TITLE) {
-        gameState = STATE_SETTLE;
+    if (game_.phase() == STATE_TITLE) {
+        game_.setPhase(STATE_SETTLE);
         if (tutorialDone) {
             startAction();
             UpdateUiCnt();
         }
     }
     // The board emptied for the title
-    if (gameState == STATE_TO_TITLE) {
-        gameState = STATE_TITLE;
+    if (game_.phase() == STATE_TO_TITLE) {
+        game_.setPhase(STATE_TITLE);
         return;
     }
     bombClear = false;
-    gameState = tutorialDone ? STATE_SETTLE : STATE_TUTORIAL_STEP;
+    game_.setPhase(tutorialDone ? STATE_SETTLE : STATE_TUTORIAL_STEP);
     UpdateScore();
     clearList->removeAllObjects();
 }
@@ -235,8 +218,8 @@ void TitleMain::deleteSound(ox::Node*, int n) {
 // [SECTION] Score display
 
 void TitleMain::UpdateScore() {
-    scoreLabel->setString(std::to_string(score));
-    bestLabel->setString(std::to_string(highScore));
+    scoreLabel->setString(std::to_string(game_.score()));
+    bestLabel->setString(std::to_string(game_.highScore()));
 }
 
 // ---------------------------------------------------------------------------

@@ -46,6 +46,7 @@ void TitleMain::quarterTurn(const int (&from)[5][5], int (&to)[5][5], bool clock
 // Replaces the 25 cells of slot p by cells of the given shape, all of one kind, and puts
 // the piece back in its slot as a freshly dealt one; its cells then grow from nothing.
 void TitleMain::rebuildPiece(int p, const int (&shape)[5][5], int kind, float growTime) {
+    rules::Shape cells{};
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 5; ++j) {
             if (shape[i][j] == 0) {
@@ -54,13 +55,15 @@ void TitleMain::rebuildPiece(int p, const int (&shape)[5][5], int kind, float gr
             }
             C_Block* cell = newCell("Block/B1.png");
             setPieceCell(p, i, j, cell);
+            cells[i][j] = true;
             cell->f_SetColor(kind);
             cell->setTexture(blockImage(kind));
             cell->vacant = false;
             cell->setPosition(i * 3.f + (i * 62.f + 62.f) * 0.375f, j * 3.f + (j * 62.f + 62.f) * 0.375f);
         }
     }
-    tray[p]->available = true;
+    // The count of cells the move test needs is kept: a turned piece needs as many as before
+    game_.offerCells(p, cells, game_.offer(p).cellCount);
     placePieceInSlot(p, 3);
 
     // Placing gives the tray scale at once; start from 0 so that the new piece grows into it.
@@ -77,11 +80,11 @@ void TitleMain::rotateArray() {
     for (int p = 0; p < 3; ++p) {
         tray[p]->columns = 0;
         tray[p]->rows = 0;
-        if (!tray[p]->available) continue;
+        if (!game_.offer(p).available) continue;
 
         // Clockwise on a 0 of three draws; slot 2 always turns clockwise in the tutorial.
         const int d = Rand(0, 2);
-        const bool clockwise = d == 0 || (gameState == STATE_TUTORIAL_STEP && p == 2);
+        const bool clockwise = d == 0 || (game_.phase() == STATE_TUTORIAL_STEP && p == 2);
 
         // An occupied place is one whose cell has left the origin.
         int occupied[5][5];
@@ -90,7 +93,7 @@ void TitleMain::rotateArray() {
         }
         int turned[5][5];
         quarterTurn(occupied, turned, clockwise);
-        rebuildPiece(p, turned, kindOfShape(tray[p]->shapeIndex), 0.2f);
+        rebuildPiece(p, turned, puzzle::Game::kindOfShape(game_.offer(p).shape), 0.2f);
     }
     SetInitMidPos();
 }
@@ -101,9 +104,9 @@ void TitleMain::rotateArray() {
 void TitleMain::changeOneBlock() {
     static constexpr int kSingle[5][5] = {{1}};
     for (int p = 0; p < 3; ++p) {
-        if (!tray[p]->available) continue;
-        tray[p]->cellCount = 1;
-        tray[p]->shapeIndex = 0;
+        if (!game_.offer(p).available) continue;
+        game_.setOfferCellCount(p, 1);
+        game_.offerShape(p, 0);
         tray[p]->columns = 0;
         tray[p]->rows = 0;
         rebuildPiece(p, kSingle, 0, 0.5f);
@@ -118,17 +121,10 @@ void TitleMain::deleteRandSix() {
     // The tutorial always bombs (4, 5); otherwise the centre keeps off the outer two lines.
     int x = 4;
     int y = 5;
-    if (gameState != STATE_TUTORIAL) {
+    if (game_.phase() != STATE_TUTORIAL) {
         x = Rand(2, 7);
         y = Rand(2, 7);
     }
-    // Every square of the cross is marked taken so that DeleteBlock animates it, empty or not
-    for (int i = 0; i < rules::BOARD_SIZE; ++i) {
-        boardCells[i][y]->vacant = false;
-        boardCells[x][i]->vacant = false;
-    }
     bombClear = true;
-    rules::ClearBoard board = clearBoard();
-    const rules::ClearPlan plan = rules::clearCross(board, x, y);
-    applyClearPlan(board, plan);
+    applyClearPlan(game_.bombCross(x, y));
 }

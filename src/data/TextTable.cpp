@@ -1,10 +1,10 @@
-// TitleMain: the localised text table, read from "DataSheet/data/<language>.data".
-#include <string>
-#include <vector>
+// The localised text tables: reading "DataSheet/data/<language>.data" with the English
+// fallback, and splitting it into entries.
+#include "data/TextTable.h"
 
-#include "game/TitleMain.h"
-#include "platform/AdmobHelper.h"
 #include "util/FileStorage.h"
+
+namespace texttable {
 
 namespace {
 
@@ -12,17 +12,8 @@ constexpr int kLinesUsed = 21;  // Lines 1..21 of the file become entries 1..21
 
 }  // namespace
 
-void TitleMain::initStr() {
-    textTable = loadTextTable(AdmobHelper::getLang());
-}
-
-std::string TitleMain::text(int entry) const {
-    if (entry < 0 || entry >= static_cast<int>(textTable.size())) return "";
-    return textTable[entry];
-}
-
 // The code becomes part of a file path, so only a short plain tag may name a file.
-bool TitleMain::isLanguageTag(const std::string& code) {
+bool isLanguageTag(const std::string& code) {
     if (code.empty() || code.size() > 8) return false;
     for (const char c : code) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -32,10 +23,7 @@ bool TitleMain::isLanguageTag(const std::string& code) {
     return true;
 }
 
-// ============================================================================
-// TitleMain::loadTextTable
-// ============================================================================
-std::vector<std::string> TitleMain::loadTextTable(std::string code) {
+std::vector<std::string> loadTextTable(std::string code) {
     darir_orer::Bytes bytes;
     // A code that is no plain tag counts as a language without a file (the host also
     // answers "0" when it cannot tell): the English file is read instead.
@@ -47,14 +35,10 @@ std::vector<std::string> TitleMain::loadTextTable(std::string code) {
     return parseTextTable(code, bytes);
 }
 
-// ============================================================================
-// TitleMain::parseTextTable
-// ============================================================================
 // Entry 0 is the code; entries 1..21 the file's first 21 lines, line feeds consumed and
 // carriage returns dropped. A file with fewer lines keeps the ones it has (a last line
 // without its line feed included), and reading stops at the end of the bytes.
-std::vector<std::string> TitleMain::parseTextTable(const std::string& code,
-                                                   const std::vector<signed char>& bytes) {
+std::vector<std::string> parseTextTable(const std::string& code, const std::vector<signed char>& bytes) {
     std::vector<std::string> table;
     if (bytes.empty()) return table;
     table.push_back(code);
@@ -75,3 +59,5 @@ std::vector<std::string> TitleMain::parseTextTable(const std::string& code,
     }
     return table;
 }
+
+}  // namespace texttable

@@ -34,8 +34,9 @@ void TitleMain::createItemButton(int i) {
 
     // The starting gift of three of each until a save has recorded it ("START").
     auto* store = ox::Settings::getInstance();
-    item->stock =
-        store->getBoolForKey(savekeys::START) ? counts::loaded(store->getIntegerForKey(itemCountKey(i))) : 3;
+    game_.setStock(i, store->getBoolForKey(savekeys::START)
+                          ? counts::loaded(store->getIntegerForKey(itemCountKey(i)))
+                          : 3);
     item->setPosition(itemBaseX + 31.f + i * itemPitch, -31.f);
     item->SetType(i);
 
@@ -43,7 +44,7 @@ void TitleMain::createItemButton(int i) {
     count->setPosition(item->getPositionX(), item->getPositionY() - 31.f - 15.f);
     count->setTextColor(ox::Color4B(TEXT_COLOUR.r, TEXT_COLOUR.g, TEXT_COLOUR.b, 255));
     count->setAnchorPoint(ox::Vec2(0.5f, 1.0f));
-    count->setString(std::to_string(item->stock));
+    count->setString(std::to_string(game_.stock(i)));
     itemCountLabels[i] = count;
 
     addChild(item, 4);
@@ -56,7 +57,7 @@ void TitleMain::createItemButton(int i) {
 void TitleMain::CreateItem(int i) {
     C_Item* item = items[i];
     if (firstItemStart) {
-        const bool usable = item->stock >= 1;
+        const bool usable = game_.stock(i) >= 1;
         item->setTexture(itemImage(usable ? "item/it%02don.png" : "item/it%02doff.png", i));
         item->enabled = usable;
         item->setPosition(itemBaseX + 31.f + i * itemPitch, -31.f);
@@ -64,7 +65,7 @@ void TitleMain::CreateItem(int i) {
         if (i == 2) firstItemStart = false;
     } else {
         // The game start has just saved, so the store holds the current stock.
-        item->stock = counts::loaded(ox::Settings::getInstance()->getIntegerForKey(itemCountKey(i)));
+        game_.setStock(i, counts::loaded(ox::Settings::getInstance()->getIntegerForKey(itemCountKey(i))));
     }
     updateItem();
 }
@@ -74,10 +75,10 @@ void TitleMain::CreateItem(int i) {
 // ============================================================================
 void TitleMain::updateItem() {
     for (int i = 0; i < 3; ++i) {
-        const std::string count = std::to_string(items[i]->stock);
+        const std::string count = std::to_string(game_.stock(i));
         itemCountLabels[i]->setString(count);
         storeCountLabels[i]->setString(count);
-        if (items[i]->stock == 0) {
+        if (game_.stock(i) == 0) {
             items[i]->enabled = false;
             items[i]->setTexture(itemImage("item/it%02d_t.png", i));
         }
@@ -85,14 +86,26 @@ void TitleMain::updateItem() {
 }
 
 // ============================================================================
+// TitleMain::showStock: button i as its stock in the model calls for
+// ============================================================================
+void TitleMain::showStock(int i) {
+    if (i < 0 || i > 2 || items[i] == nullptr) return;
+    // As after a purchase, or as after using the last one.
+    const bool held = game_.stock(i) > 0;
+    items[i]->enabled = held;
+    items[i]->setTexture(itemImage(held ? "item/it%02don.png" : "item/it%02d_t.png", i));
+    updateItem();
+}
+
+// ============================================================================
 // TitleMain::UpdateUiCnt
 // ============================================================================
 void TitleMain::UpdateUiCnt() {
-    const std::string balance = std::to_string(jewels);
+    const std::string balance = std::to_string(game_.jewels());
     jewelLabel->setString(balance);
     jewelLabel->runAction(doublePulse());
     storeJewelLabel->setString(balance);
-    for (int i = 0; i < 3; ++i) setStoreRowAffordable(i, jewels >= ITEM_PRICES[i]);
+    for (int i = 0; i < 3; ++i) setStoreRowAffordable(i, game_.jewels() >= ITEM_PRICES[i]);
 }
 
 // ============================================================================
@@ -124,7 +137,7 @@ void TitleMain::actionitem(int i) {
 
 void TitleMain::returNBombState() {
     for (int i = 0; i < 3; ++i) {
-        if (items[i]->stock != 0) continue;
+        if (game_.stock(i) != 0) continue;
         items[i]->setTexture(itemImage("item/it%02d_t.png", i));
         items[i]->enabled = false;
     }
@@ -149,17 +162,17 @@ int TitleMain::itemAt(ox::Vec2 p) const {
 // TitleMain::itemPress
 // ============================================================================
 bool TitleMain::itemPress() {
-    if (gameState != STATE_PLAY && gameState != STATE_NO_MOVE) return false;
+    if (game_.phase() != STATE_PLAY && game_.phase() != STATE_NO_MOVE) return false;
     const int i = itemAt(touchPoint);
     if (i < 0) {
-        if (gameState == STATE_NO_MOVE) selectedPiece = 3;
+        if (game_.phase() == STATE_NO_MOVE) selectedPiece = 3;
         return false;
     }
     items[i]->setTexture(itemImage("item/it%02doff.png", i));
     items[i]->setScale(0.9f);
     if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
     selectedPiece = i;
-    if (gameState == STATE_PLAY) gameState = STATE_ITEM;
+    if (game_.phase() == STATE_PLAY) game_.setPhase(STATE_ITEM);
     return true;
 }
 
@@ -167,12 +180,13 @@ bool TitleMain::itemPress() {
 // TitleMain::itemRelease
 // ============================================================================
 void TitleMain::itemRelease() {
-    const bool noMove = gameState == STATE_NO_MOVE;
-    if (gameState != STATE_ITEM && !noMove) return;
+    const bool noMove = game_.phase() == STATE_NO_MOVE;
+    if (game_.phase() != STATE_ITEM && !noMove) return;
     if (selectedPiece < 0 || selectedPiece > 2) return;  // Nothing armed (a tap beside the buttons)
 
-    C_Item* item = items[selectedPiece];
-    item->setTexture(itemImage("item/it%02don.png", selectedPiece));
+    const int used = selectedPiece;
+    C_Item* item = items[used];
+    item->setTexture(itemImage("item/it%02don.png", used));
 
     // Start the effect. The no-move prompt is undone first, except for the turn, whose
     // delayed effect is started before.
@@ -194,9 +208,8 @@ void TitleMain::itemRelease() {
     }
     item->runAction(ox::Sequence::create({ox::ScaleTo::create(0.2f, 1.2f), ox::ScaleTo::create(0.1f, 1.0f)}));
 
-    item->stock -= 1;
-    if (item->stock <= 0) {
-        item->stock = 0;
+    game_.useItem(used);
+    if (game_.stock(used) <= 0) {
         item->enabled = false;
         item->setTexture(itemImage("item/it%02d_t.png", item->itemType));
     }
@@ -204,5 +217,5 @@ void TitleMain::itemRelease() {
     UpdateScore();
     updateItem();
     DeleteBlock();  // Animates the bomb's cells; with an empty list it only plays sound 0 and refreshes
-    gameState = STATE_ITEM_SETTLE;
+    game_.setPhase(STATE_ITEM_SETTLE);
 }

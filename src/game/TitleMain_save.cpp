@@ -22,11 +22,11 @@ std::string TitleMain::itemCountKey(int i) {
 // ============================================================================
 void TitleMain::SaveInfo() {
     auto* store = ox::Settings::getInstance();
-    store->setIntegerForKey(savekeys::HIGH_SCORE, highScore);
-    for (int i = 0; i < 3; ++i) store->setIntegerForKey(itemCountKey(i), items[i]->stock);
+    store->setIntegerForKey(savekeys::HIGH_SCORE, game_.highScore());
+    for (int i = 0; i < 3; ++i) store->setIntegerForKey(itemCountKey(i), game_.stock(i));
     // The stocks are saved, so the starting gift has been given for good.
     store->setBoolForKey(savekeys::START, true);
-    store->setIntegerForKey(savekeys::JEWEL, jewels);
+    store->setIntegerForKey(savekeys::JEWEL, game_.jewels());
     // Handed to the store's background writer: a drop saves, and writing and syncing the
     // file here cost the frame 0.7 ms. The store is written at once on leaving the app.
     store->flushIfChanged();
@@ -37,10 +37,10 @@ void TitleMain::SaveInfo() {
 // ============================================================================
 void TitleMain::InitInfo() {
     auto* store = ox::Settings::getInstance();
-    highScore = store->getIntegerForKey(savekeys::HIGH_SCORE);
+    game_.setHighScore(store->getIntegerForKey(savekeys::HIGH_SCORE));
     reviewed = store->getBoolForKey(savekeys::REVIEW);
-    collectedJewels = counts::loaded(store->getIntegerForKey(savekeys::DELETE_JEWEL));
-    dealCount = 0;
+    game_.setCollectedJewels(counts::loaded(store->getIntegerForKey(savekeys::DELETE_JEWEL)));
+    game_.setDealCount(0);
     pickupSoundPlayed = false;
 
     createBanner(settings::BANNER_AD_UNIT, AdPosition::Bottom);
@@ -50,7 +50,7 @@ void TitleMain::InitInfo() {
     // The buttons load their stocks: the saved ones, or the gift of three while none is saved.
     for (int i = 0; i < 3; ++i) createItemButton(i);
 
-    highScore = std::max(0, highScore);
+    game_.setHighScore(std::max(0, game_.highScore()));
 }
 
 // ============================================================================
@@ -63,7 +63,7 @@ void TitleMain::highScoreCheck() {
         {20000, settings::ACH_SCORE_20000}, {30000, settings::ACH_SCORE_30000},
         {50000, settings::ACH_SCORE_50000}, {100000, settings::ACH_SCORE_100000},
     };
-    const int h = highScore;
+    const int h = game_.highScore();
     const bool signedIn = GooglePlayManager::isAuth();
     // Unlocking again on every call is harmless: the service ignores repeats.
     for (const auto& [threshold, id] : kScoreAchievements) {

@@ -11,7 +11,6 @@ class C_Item : public ox::Sprite {
     void SetType(int type) { itemType = type; }
     void ExcuteAction(ox::Action* action) { runAction(action); }
 
-    int stock = 0;
     int itemType = 0;
     bool enabled = true;
 };

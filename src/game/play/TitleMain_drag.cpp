@@ -2,6 +2,7 @@
 #include "game/TitleMain.h"
 
 #include "audio/SoundPlay.h"
+#include "ox/Assert.h"
 #include "puzzle/BoardGeometry.h"
 
 namespace {
@@ -33,10 +34,10 @@ void TitleMain::trayPickUp() {
     // Slots 0 and 2 open only after the first fitting drop
     const int slot = slotAt(touchPoint);
     if (slot < 0 || (slot != 1 && !allSlotsOpen)) return;
-    gameState = STATE_DRAG;
+    game_.setPhase(STATE_DRAG);
     selectedPiece = slot;
     if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
-    if (tray[slot]->available) BlockMoving();
+    if (game_.offer(slot).available) BlockMoving();
 }
 
 // ---------------------------------------------------------------------------
@@ -52,7 +53,7 @@ void TitleMain::titlePickUp() {
     tileGuide->runAction(blinkForever());
     selectedPiece = 1;
     if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
-    if (tray[1]->available) BlockMoving();
+    if (game_.offer(1).available) BlockMoving();
 }
 
 // ---------------------------------------------------------------------------
@@ -68,7 +69,8 @@ void TitleMain::BlockMoving() {
     // Taller pieces are lifted further above the finger
     const float lift = geometry::liftForRows(tray[selectedPiece]->rows);
     // Only a drag, the title piece and the tutorial's drag steps move a piece
-    if (gameState != STATE_DRAG && gameState != STATE_TITLE && gameState != STATE_TUTORIAL) return;
+    if (game_.phase() != STATE_DRAG && game_.phase() != STATE_TITLE && game_.phase() != STATE_TUTORIAL)
+        return;
     // The cells at board size, the piece's centre lift + 100 above the finger
     const C_BlockManager& piece = *tray[selectedPiece];
     for (C_Block* cell : occupiedCells(selectedPiece)) {
@@ -78,7 +80,7 @@ void TitleMain::BlockMoving() {
                               geometry::HELD_SPREAD * cell->homePosition.y);
         cell->SetArrayNum();
         if (cell->gridX == -1 || cell->gridY == -1) continue;
-        if (!rules::emptyByKind(boardCells[cell->gridX][cell->gridY]->kind)) continue;
+        if (!rules::emptyByKind(game_.square(cell->gridX, cell->gridY).kind)) continue;
         C_Block* preview = shadowCells[cell->gridX][cell->gridY];
         preview->setVisible(true);
         preview->setTexture(cell->getTexture());
@@ -91,7 +93,7 @@ void TitleMain::BlockMoving() {
 void TitleMain::dropPiece() {
     // NOTE: on the title only a touch that took the title piece drops it; any other touch,
     // or one made before the title deal, holds no piece and must not commit one
-    if (gameState == STATE_TITLE && (selectedPiece != 1 || !tray[1]->available)) return;
+    if (game_.phase() == STATE_TITLE && (selectedPiece != 1 || !game_.offer(1).available)) return;
     for (auto& column : shadowCells) {
         for (C_Block* preview : column) preview->setVisible(false);
     }
@@ -104,7 +106,7 @@ void TitleMain::dropPiece() {
         return;
     }
     // Otherwise it goes back to its slot
-    if (gameState == STATE_TITLE) selectedPiece = 1;
+    if (game_.phase() == STATE_TITLE) selectedPiece = 1;
     BackBlock();
 }
 
@@ -113,17 +115,17 @@ void TitleMain::dropPiece() {
 // ---------------------------------------------------------------------------
 bool TitleMain::CheckBlock() {
     const int p = selectedPiece;
-    const rules::Taken taken = takenByKind();
+    const rules::Taken taken = game_.takenByKind();
     for (const C_Block* cell : occupiedCells(p)) {
         const int x = cell->gridX;
         const int y = cell->gridY;
         const bool onEmpty = rules::isOpen(taken, x, y);
-        if (gameState == STATE_TITLE) {
+        if (game_.phase() == STATE_TITLE) {
             // The empty centre of the title pattern
             if (!inRange(x, 3, 5) || !inRange(y, 3, 5) || !onEmpty) return false;
             continue;
         }
-        if (gameState == STATE_TUTORIAL) {
+        if (game_.phase() == STATE_TUTORIAL) {
             // Each drag step has its target
             if (tutorialStep == 0 && !(inRange(x, 6, 8) && y == 2)) {
                 actionUserBlock(0);
@@ -145,7 +147,8 @@ bool TitleMain::CheckBlock() {
 // ---------------------------------------------------------------------------
 void TitleMain::FullBlock() {
     const int p = selectedPiece;
-    if (p < 0 || p > 2) return;
+    // Only a drop that passed the fit test commits, and the fit test needs a held piece
+    if (!OX_VERIFY(p >= 0 && p <= 2)) return;
     SaveInfo();
     // The cells become board blocks
     for (C_Block* cell : occupiedCells(p)) {
@@ -155,31 +158,27 @@ void TitleMain::FullBlock() {
         }
         C_Block* square = boardCells[cell->gridX][cell->gridY];
         cell->setPosition(square->getPosition());
-        square->kind = cell->kind;
+        game_.commitSquares({{cell->gridX, cell->gridY}}, cell->kind);
         cell->vacant = true;
         square->setTexture(cell->getTexture());
-        square->vacant = false;
         cell->setVisible(false);
-        tray[p]->cellCount -= 1;
+        game_.placeOfferCell(p);
     }
-    tray[p]->available = false;
+    game_.setOfferAvailable(p, false);
     // Lines; a move that clears nothing is tested at once
     if (!RemoveBlockCheck()) moveTestStep();
     // A new set when the tray is empty
     selectedPiece = 3;
-    if (!tray[0]->available && !tray[1]->available && !tray[2]->available) CreateNewBlock();
-    if (pickupPending) {
-        pickupPending = false;
-        createBoardItem();
-    }
+    if (game_.trayEmpty()) CreateNewBlock();
+    if (game_.pickupPending()) createBoardItem();
 }
 
 // ---------------------------------------------------------------------------
 // TitleMain::BackBlock: the held piece returns to its slot
 // ---------------------------------------------------------------------------
 void TitleMain::BackBlock() {
-    const bool movesBack = gameState == STATE_DRAG || gameState == STATE_TITLE ||
-                           (gameState == STATE_TUTORIAL && inRange(selectedPiece, 0, 2));
+    const bool movesBack = game_.phase() == STATE_DRAG || game_.phase() == STATE_TITLE ||
+                           (game_.phase() == STATE_TUTORIAL && inRange(selectedPiece, 0, 2));
     if (movesBack) {
         for (C_Block* cell : occupiedCells(selectedPiece)) {
             cell->runAction(ox::MoveTo::create(0.1f, cell->homePosition));
@@ -187,8 +186,8 @@ void TitleMain::BackBlock() {
             cell->gridX = -1;
             cell->gridY = -1;
         }
-        if (gameState == STATE_TUTORIAL) actionTutorial();
-        if (gameState == STATE_DRAG) gameState = STATE_PLAY;
+        if (game_.phase() == STATE_TUTORIAL) actionTutorial();
+        if (game_.phase() == STATE_DRAG) game_.setPhase(STATE_PLAY);
     }
     selectedPiece = 0;
 }
