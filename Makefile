@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 WEB_PORT ?= 8080
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: deps build test play asan release release-check clang portable package install fuzz soak clean web web-build web-serve web-if-tools
+.PHONY: deps build test play asan tsan release release-check clang portable package install fuzz soak clean web web-build web-serve web-if-tools
 
 deps:
 	@./tools/install-deps.sh
@@ -29,6 +29,15 @@ asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+# ThreadSanitizer over the scripted scenarios, then TSAN_SECONDS (default 180) of
+# self-play with the Java host (tools/tsan-selfplay.sh). The VM's own reports are
+# suppressed by tools/tsan.supp; any report with our code on top fails. Not part of `make test`.
+tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS) --target blocks scenario_tests
+	ctest --preset tsan -L scenario
+	./tools/tsan-selfplay.sh
 
 release: deps
 	cmake --preset release

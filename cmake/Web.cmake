@@ -114,9 +114,9 @@ target_link_libraries(blocks_web PRIVATE blocks_lib oxweb -lidbfs.js)
 # which is all that a server needs to serve.
 set_target_properties(blocks_web PROPERTIES OUTPUT_NAME index SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site
-  LINK_DEPENDS "${OX_WEB_SHELL};${CMAKE_SOURCE_DIR}/web/page.js")
+  LINK_DEPENDS "${OX_WEB_SHELL};${CMAKE_SOURCE_DIR}/web/storage.js;${CMAKE_SOURCE_DIR}/web/page.js")
 target_link_options(blocks_web PRIVATE
-  --shell-file ${OX_WEB_SHELL} --post-js ${CMAKE_SOURCE_DIR}/web/page.js
+  --shell-file ${OX_WEB_SHELL} "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/storage.js" "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/page.js"
   --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
   -sMINIFY_HTML=0 -sPTHREAD_POOL_SIZE=4 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -Wno-pthreads-mem-growth
   "-sEXPORTED_FUNCTIONS=_main,_oxbowDumpJson,_oxbowFlushSettings,_oxbowFrameStats,_oxbowPieceDrag,_oxbowPageHidden,_free"

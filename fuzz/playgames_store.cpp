@@ -10,9 +10,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto folder = oxfuzz::scratchFolder() / "playgames";
     std::filesystem::remove_all(folder);
     oxfuzz::writeFile(folder / gpg::detail::kStoreFileName, data, size);
-    const gpg::detail::StoreData loaded = gpg::detail::loadStore(folder.string());
+    // A file the fuzzer wrote can always be read, so the store is never refused.
+    const auto first = gpg::detail::loadStore(folder.string());
+    if (!first) std::abort();
+    const gpg::detail::StoreData& loaded = *first;
     oxfuzz::writeFile(gpg::detail::storePathOf(folder.string()), gpg::detail::storeText(loaded));
-    const gpg::detail::StoreData again = gpg::detail::loadStore(folder.string());
+    const auto second = gpg::detail::loadStore(folder.string());
+    if (!second) std::abort();
+    const gpg::detail::StoreData& again = *second;
     if (again.achievements.size() != loaded.achievements.size() || again.bestScores != loaded.bestScores ||
         again.playerId != loaded.playerId || again.playerName != loaded.playerName)
         std::abort();

@@ -40,6 +40,7 @@ if (!ENVIRONMENT_IS_PTHREAD) {
               console.warn("blocks: saving to IndexedDB failed, trying again:", err);
               lastSeen = "";
             }
+            Module.oxSaveDone(err);
             resolve(!err);
           });
         });

@@ -1,17 +1,21 @@
 // Kept files: loading with the damaged copy set aside, atomic replacement that never
-// follows a link, and the background writer.
+// follows a link, the background writer, and the lock of a folder.
 #include "ox/DurableFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace ox::durable {
 
@@ -48,32 +52,43 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// The whole of a regular file, not through a link; empty reason when it was read.
-std::string readRegularFile(const std::string& path, std::string& text, bool& missing) {
-    missing = false;
+// What reading a kept file gave.
+struct FileRead {
+    enum Kind { Text, Missing, Unreadable, Damaged } kind = Text;
+    std::string reason;  // Why it is Unreadable or Damaged
+};
+
+// The whole of a regular file of at most kLargestKeptFile bytes, not through a link.
+FileRead readRegularFile(const std::string& path, std::string& text) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        missing = errno == ENOENT;
-        return errno == ELOOP ? "is a link" : std::strerror(errno);
+        if (errno == ENOENT) return {FileRead::Missing, {}};
+        if (errno == ELOOP) return {FileRead::Damaged, "a link"};
+        return {FileRead::Unreadable, std::strerror(errno)};
     }
-    std::string reason;
+    FileRead result;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        reason = std::strerror(errno);
+        result = {FileRead::Unreadable, std::strerror(errno)};
     } else if (!S_ISREG(st.st_mode)) {
-        reason = "is not a regular file";
+        result = {FileRead::Damaged, "not a regular file"};
     } else {
         char buffer[4096];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) reason = std::strerror(errno);
+            if (n < 0) result = {FileRead::Unreadable, std::strerror(errno)};
             if (n <= 0) break;
             text.append(buffer, size_t(n));
+            // Checked while reading: a huge file is never read whole.
+            if (text.size() > kLargestKeptFile) {
+                result = {FileRead::Damaged, "larger than " + std::to_string(kLargestKeptFile >> 10) + " kB"};
+                break;
+            }
         }
     }
     ::close(fd);
-    return reason;
+    return result;
 }
 
 void removeStaleTemporaries(const std::string& path) {
@@ -84,27 +99,139 @@ void removeStaleTemporaries(const std::string& path) {
     }
 }
 
+// Renames from to to unless something is at to already (false with EEXIST then).
+bool renameNoReplace(const std::string& from, const std::string& to) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;  // Else a file system without it
+#endif
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// The number of a set-aside copy of base ("base.bad" is 1, "base.bad.N" is N), or 0.
+long asideNumber(const std::string& name, const std::string& base) {
+    const std::string bad = base + ".bad";
+    if (name == bad) return 1;
+    if (name.size() <= bad.size() + 1 || name.compare(0, bad.size() + 1, bad + ".") != 0) return 0;
+    const std::string digits = name.substr(bad.size() + 1);
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0')
+        return 0;
+    return std::stol(digits);
+}
+
+std::string asideName(const std::string& path, long number) {
+    std::string name = path + ".bad";
+    if (number != 1) {
+        name += '.';
+        name += std::to_string(number);
+    }
+    return name;
+}
+
+// Moves path to the next free set-aside name after the newest one there, then removes
+// all but the newest kKeptAsideCopies of them. Empty when it could not be moved.
+std::string setAside(const std::string& path, std::string& error) {
+    const std::string base = fs::path(path).filename().string();
+    std::vector<std::pair<long, std::string>> copies;
+    std::error_code ec;
+    for (fs::directory_iterator it(folderOf(path), ec), end; !ec && it != end; it.increment(ec))
+        if (const long n = asideNumber(it->path().filename().string(), base))
+            copies.emplace_back(n, it->path().string());
+    long next = 1;
+    for (const auto& copy : copies) next = std::max(next, copy.first + 1);
+    std::string aside;
+    for (int attempt = 0;; ++attempt, ++next) {
+        aside = asideName(path, next);
+        if (renameNoReplace(path, aside)) break;
+        if (errno != EEXIST || attempt == 100) {
+            error = std::strerror(errno);
+            return {};
+        }
+    }
+    copies.emplace_back(next, aside);
+    std::sort(copies.begin(), copies.end());
+    // Only plain files are removed: whatever else sits at such a name is not ours.
+    for (size_t i = 0; i + kKeptAsideCopies < copies.size(); ++i) {
+        struct stat st {};
+        if (::lstat(copies[i].second.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(copies[i].second.c_str());
+    }
+    return aside;
+}
+
+[[nodiscard]] LoadResult refuse(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "%s %s; it is left as it is and not written over\n", path.c_str(), why.c_str());
+    return {LoadResult::Refused};
+}
+
 }  // namespace
 
-bool load(const std::string& path, const std::function<bool(const std::string& text)>& parse) {
+LoadResult load(const std::string& path, const std::function<Verdict(const std::string& text)>& parse) {
     removeStaleTemporaries(path);
     std::string text;
-    bool missing = false;
-    std::string reason = readRegularFile(path, text, missing);
-    if (missing) return true;
-    if (reason.empty()) {
-        if (parse(text)) return true;
-        reason = "is damaged";
+    const FileRead read = readRegularFile(path, text);
+    if (read.kind == FileRead::Missing) return {LoadResult::Missing};
+    if (read.kind == FileRead::Unreadable) return refuse(path, "cannot be read (" + read.reason + ")");
+    Verdict verdict{read.reason, "the defaults"};
+    if (read.kind == FileRead::Text) {
+        verdict = parse(text);
+        if (verdict.problem.empty()) return {LoadResult::Read};
     }
     // Kept aside rather than replaced by the next write; rename never follows a link.
-    const std::string aside = path + ".bad";
-    if (std::rename(path.c_str(), aside.c_str()) == 0)
-        std::fprintf(stderr, "%s %s; kept as %s, going on with what could be read\n", path.c_str(),
-                     reason.c_str(), aside.c_str());
-    else
-        std::fprintf(stderr, "%s %s and could not be kept aside (%s)\n", path.c_str(), reason.c_str(),
-                     std::strerror(errno));
+    std::string error;
+    const std::string aside = setAside(path, error);
+    if (aside.empty()) return refuse(path, verdict.problem + ", and could not be kept aside (" + error + ")");
+    std::fprintf(stderr, "%s: %s; kept as %s, going on with %s\n", path.c_str(), verdict.problem.c_str(),
+                 aside.c_str(), verdict.kept.c_str());
+    return {LoadResult::SetAside};
+}
+
+LoadResult load(const std::string& path, const std::function<bool(const std::string& text)>& parse) {
+    return load(path, [&parse](const std::string& text) {
+        return parse(text) ? Verdict{} : Verdict{"damaged", "what could be read"};
+    });
+}
+
+bool readable(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 || errno == ENOENT || errno == ELOOP) {
+        if (fd >= 0) ::close(fd);
+        return true;  // A link is load()'s to set aside
+    }
+    (void)refuse(path, std::string("cannot be read (") + std::strerror(errno) + ")");
     return false;
+}
+
+FolderLock lockFolder(const std::string& folder, const std::string& name, std::string& error) {
+    const std::string path = (fs::path(folder) / name).string();
+    // Never closed: closing any descriptor of the file would drop the lock.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT ? FolderLock::Unwritable
+                                                                  : FolderLock::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = path + ": is not a regular file";
+        ::close(fd);
+        return FolderLock::Failed;
+    }
+    int locked;
+    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (locked == 0) return FolderLock::Held;
+    const bool busy = errno == EWOULDBLOCK;
+    error = path + ": " + std::strerror(errno);
+    ::close(fd);
+    return busy ? FolderLock::Busy : FolderLock::Failed;
 }
 
 bool replaceFile(const std::string& path, std::string_view bytes, bool sync, std::string* error) {

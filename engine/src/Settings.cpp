@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include "ox/DurableFile.h"
 #include "ox/FileUtils.h"
@@ -19,33 +22,48 @@ constexpr const char* kFileName = "settings.json";
 
 using Values = std::map<std::string, std::variant<int, bool>>;
 
-int clampedInt(long long n) {
-    return int(std::clamp<long long>(n, INT_MIN, INT_MAX));
-}
-
-// Reads the top-level object's integers and booleans into values. A damaged file keeps
-// every value that was followed by a comma or the closing brace, so a number cut short
-// ("40" of "400") is never taken for the whole one. False when the text is not one whole
-// JSON object.
+// Reads the top-level object's integers and booleans into values, and notes every value
+// that cannot be taken as it stands: of another type, a fraction, beyond an int, or a key
+// given twice (the first is kept). A number written with a fraction part of zero
+// ("1234.0") is the whole number. A damaged file keeps every value that was followed by
+// a comma or the closing brace, so a number cut short ("40" of "400") is never taken for
+// the whole one.
 class SalvagingReader : public nlohmann::json::json_sax_t {
   public:
     SalvagingReader(const std::string& text, Values& values) : text_(text), values_(values) {}
 
-    bool null() override { return skipped(); }
-    bool boolean(bool v) override { return value(v); }
-    bool number_integer(number_integer_t v) override { return value(clampedInt(v)); }
-    bool number_unsigned(number_unsigned_t v) override {
-        return value(clampedInt((long long)std::min<number_unsigned_t>(v, LLONG_MAX)));
+    // Parses text; the verdict names the first value that was not kept.
+    durable::Verdict read() {
+        if (!nlohmann::json::sax_parse(text_, this))
+            return {"damaged", values_.empty() ? "the defaults" : "the values read before the damage"};
+        if (problems_.empty()) return {};
+        std::string problem = problems_.front();
+        if (problems_.size() > 1) problem += " (and " + std::to_string(problems_.size() - 1) + " more)";
+        return {problem, "the other values"};
     }
-    bool number_float(number_float_t, const string_t&) override { return skipped(); }
-    bool string(string_t&) override { return skipped(); }
-    bool binary(binary_t&) override { return skipped(); }
+
+    bool null() override { return refused("is not a number or true/false"); }
+    bool boolean(bool v) override { return value(v); }
+    bool number_integer(number_integer_t v) override {
+        return whole(double(v), v >= INT_MIN && v <= INT_MAX);
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        return whole(double(v), v <= number_unsigned_t(INT_MAX));
+    }
+    bool number_float(number_float_t v, const string_t&) override {
+        if (std::trunc(v) != v) return refused("is not a whole number");
+        return whole(v, v >= INT_MIN && v <= INT_MAX);
+    }
+    bool string(string_t&) override { return refused("is not a number or true/false"); }
+    bool binary(binary_t&) override { return refused("is not a number or true/false"); }
     bool start_object(std::size_t) override { return opened(true); }
     bool start_array(std::size_t) override { return opened(false); }
     bool key(string_t& k) override {
         if (depth_ == 1) {
             commit();
             key_ = k;
+            repeated_ = !seen_.insert(k).second;
+            if (repeated_) problems_.push_back(named("is given twice"));
         }
         return true;
     }
@@ -70,26 +88,39 @@ class SalvagingReader : public nlohmann::json::json_sax_t {
         if (depth_ == 1) pending_ = v;
         return depth_ != 0;  // A bare value at the top is not a store
     }
-    bool skipped() {
-        if (depth_ == 1) pending_.reset();
+    bool whole(double v, bool fits) { return fits ? value(int(v)) : refused("is out of range"); }
+    bool refused(const char* why) {
+        if (depth_ == 1) {
+            pending_.reset();
+            if (!repeated_) problems_.push_back(named(why));
+        }
         return depth_ != 0;
     }
     bool opened(bool object) {
         if (depth_ == 0 && !object) return false;
-        if (depth_ == 1) pending_.reset();  // Nested values are skipped
+        if (depth_ == 1) refused("is not a number or true/false");
         ++depth_;
         return true;
     }
     void commit() {
-        if (pending_) values_[key_] = *pending_;
+        if (pending_ && !repeated_) values_[key_] = *pending_;
         pending_.reset();
+    }
+    // The key as JSON text, cut short when long, then why its value was not kept.
+    std::string named(const char* why) const {
+        std::string key = nlohmann::json(key_).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (key.size() > 40) key = key.substr(0, 36) + "...\"";
+        return key + " " + why;
     }
 
     const std::string& text_;
     Values& values_;
     int depth_ = 0;
     std::string key_;
+    bool repeated_ = false;  // key_ was given before: its value here is not taken
+    std::set<std::string> seen_;
     std::optional<std::variant<int, bool>> pending_;
+    std::vector<std::string> problems_;
 };
 
 // The store as its file holds it. Keys are the game's own, but a key that is not valid
@@ -116,7 +147,7 @@ Settings* Settings::getInstance() {
     return &settings;
 }
 
-void Settings::open(const std::string& folder) {
+bool Settings::open(const std::string& folder) {
     // Values still pending belong to the file they were set for; a failure there is not
     // the new file's to retry or report.
     flush();
@@ -126,10 +157,10 @@ void Settings::open(const std::string& folder) {
     path_ = (std::filesystem::path(folder) / kFileName).string();
     values_.clear();
     dirty_ = false;
-    durable::load(path_, [this](const std::string& text) {
-        SalvagingReader reader(text, values_);
-        return nlohmann::json::sax_parse(text, &reader);
-    });
+    const auto loaded = durable::load(
+        path_, [this](const std::string& text) { return SalvagingReader(text, values_).read(); });
+    refused_ = loaded.outcome == durable::LoadResult::Refused;
+    return !refused_;
 }
 
 namespace {
@@ -183,12 +214,14 @@ bool Settings::hasKey(const std::string& key) const {
 }
 
 bool Settings::flush() {
+    if (refused_) return false;
     if (!dirty_ || path_.empty()) return writer_->flush();
     dirty_ = false;
     return writer_->writeNow(path_, [values = values_] { return documentOf(values); });
 }
 
 bool Settings::flushIfChanged() {
+    if (refused_) return false;
     if (dirty_)
         post();
     else

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <thread>
 
+#include "StopSignals.h"
 #include "gpg/standin.h"
 #include "ox/Director.h"
 #include "ox/RenderTarget.h"
@@ -26,6 +27,7 @@ void HeadlessDriver::settle() {
 }
 
 void HeadlessDriver::frame() {
+    stopIfSignalled();
     settle();
     host_.runQueued();
     auto* director = ox::Director::getInstance();

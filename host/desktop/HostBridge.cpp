@@ -25,8 +25,12 @@ namespace launcher {
 bool HostBridge::startJava(const std::string& language, const std::string& country, bool scripted) {
     std::string classPath = "-Djava.class.path=" + installPaths().hostClassPath;
     std::string checkJni = "-Xcheck:jni";
+    // The VM takes no SIGINT, SIGTERM or SIGHUP of its own: the launcher ends the run on
+    // them, on its main thread (StopSignals.h).
+    std::string ownSignals = "-Xrs";
     std::vector<JavaVMOption> vmOptions;
     vmOptions.push_back({classPath.data(), nullptr});
+    vmOptions.push_back({ownSignals.data(), nullptr});
     if (std::getenv("OX_CHECK_JNI")) vmOptions.push_back({checkJni.data(), nullptr});
 
     JavaVMInitArgs args{};

@@ -18,6 +18,7 @@
 #include "ScriptRunner.h"
 #include "SelfPlay.h"
 #include "StateDump.h"
+#include "StopSignals.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/SdlBackend.h"
 #include "data/SaveKeys.h"
@@ -147,6 +148,7 @@ int runWindowed(const LauncherOptions& options) {
     // Each frame starts with the host's queued calls; the host's gameOver closes the game.
     // The settings store is written at the end of every frame, so closing loses nothing.
     const int code = ox::runWindowLoop(backend, *ox::Director::getInstance(), [&host] {
+        stopIfSignalled();
         host.runQueued();
         return !host.gameOverRequested();
     });
@@ -156,6 +158,7 @@ int runWindowed(const LauncherOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    watchStopSignals(&finish);
     LauncherOptions options;
     if (const auto code = parseCommandLine(argc, argv, options)) return *code;
     if (!options.scriptPath.empty()) return runScripted(options);

@@ -160,10 +160,9 @@ int main() {
     // Mount the player's folder on IndexedDB and load it; the game starts when it is in.
     EM_ASM(
         {
-            FS.mkdir(UTF8ToString($0));
-            FS.mount(IDBFS, {}, UTF8ToString($0));
-            FS.syncfs(
-                true, function(err) {
+            // One tab at a time; the page waits while another has the data (web/storage.js).
+            Module.oxOpenData(
+                UTF8ToString($0), function(err) {
                     // The game then runs on what it has, but never writes over the saved copy.
                     if (err) {
                         console.error("blocks: the saved data could not be loaded:", err);

@@ -2,6 +2,7 @@
 // failed writes, and writers killed at random moments.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -94,6 +96,48 @@ TEST_F(SettingsTest, GoingToTheBackgroundWritesAtOnce) {
     EXPECT_EQ(readJson(file()).value("Jewel", 0), 12);
 }
 
+// The frame's end alone (no flush) writes what changed, once, and tries a failed write
+// again at a later frame's end.
+TEST_F(SettingsTest, TheFrameEndWritesChangesOnceAndRetriesAFailure) {
+    runScene();
+    // Polls the file, as a reader outside the game would, for up to ten seconds of frames.
+    const auto fileHolds = [&](int jewel) {
+        for (int tries = 0; tries < 1000; ++tries) {
+            const nlohmann::json doc = readJson(file());
+            if (doc.is_object() && doc.value("Jewel", -1) == jewel) return true;
+            frames(1);
+            usleep(10000);
+        }
+        return false;
+    };
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(file().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    store()->setIntegerForKey("Jewel", 5);
+    frames(1);
+    ASSERT_TRUE(fileHolds(5));
+
+    // Nothing changed since: the frames hand nothing over (each write is a new file).
+    const auto written = inode();
+    frames(3);
+    ASSERT_TRUE(store()->flush());
+    EXPECT_EQ(inode(), written);
+
+    std::filesystem::remove_all(folder_);
+    testing::internal::CaptureStderr();
+    store()->setIntegerForKey("Jewel", 6);
+    bool failed = false;
+    for (int tries = 0; tries < 1000 && !failed; ++tries) {
+        failed = !store()->flushIfChanged();  // What the frame's end does
+        usleep(10000);
+    }
+    ASSERT_TRUE(failed);
+    std::filesystem::create_directories(folder_);
+    EXPECT_TRUE(fileHolds(6));
+    testing::internal::GetCapturedStderr();
+}
+
 // The game's keys are plain text, but a key that is not UTF-8 must not break the write
 // of every other value.
 TEST_F(SettingsTest, AKeyThatIsNotUtf8NeverBreaksTheWrite) {
@@ -107,21 +151,31 @@ TEST_F(SettingsTest, DamagedFilesAreKeptAsideAndUnambiguousValuesKept) {
     struct Case {
         const char* name;
         std::string text;
-        int highScore;  // "HighScore" read back
-        int jewel;      // "Jewel" read back
-        bool setAside;  // Kept as "settings.json.bad", with a line on stderr
+        int highScore;      // "HighScore" read back
+        int jewel;          // "Jewel" read back
+        const char* names;  // What the one line on stderr names; null: nothing is said or set aside
     };
+    const std::string huge = "{\"HighScore\": 5," + std::string(1 << 20, ' ') + "\"Jewel\": 1}";
     const Case cases[] = {
-        {"empty", "", 0, 0, true},
-        {"cut in the last value", "{\"HighScore\": 500, \"Jewel\": 40", 500, 0, true},
-        {"cut after a comma", "{\"HighScore\": 500, \"Jew", 500, 0, true},
-        {"cut after a whole value", "{\"HighScore\": 500, \"Jewel\": 40}{", 500, 40, true},
-        {"not an object", "[1, 2, 3]", 0, 0, true},
-        {"binary", std::string("\xff\xfe\x00\x01", 4), 0, 0, true},
-        {"odd values are skipped", "{\"Jewel\": \"5\", \"HighScore\": 7, \"x\": null, \"y\": {\"Jewel\": 9}}",
-         7, 0, false},
-        {"too large for an int", "{\"Jewel\": 99999999999, \"HighScore\": 1}", 1, INT_MAX, false},
-        {"below an int", "{\"Jewel\": -99999999999}", 0, INT_MIN, false},
+        {"empty", "", 0, 0, "damaged"},
+        {"cut in the last value", "{\"HighScore\": 500, \"Jewel\": 40", 500, 0, "damaged"},
+        {"cut after a comma", "{\"HighScore\": 500, \"Jew", 500, 0, "damaged"},
+        {"cut after a whole value", "{\"HighScore\": 500, \"Jewel\": 40}{", 500, 40, "damaged"},
+        {"not an object", "[1, 2, 3]", 0, 0, "damaged"},
+        {"binary", std::string("\xff\xfe\x00\x01", 4), 0, 0, "damaged"},
+        {"a whole number with a zero fraction", "{\"HighScore\": 1234.0, \"Jewel\": 2e1}", 1234, 20, nullptr},
+        {"a text", "{\"Jewel\": \"77\", \"HighScore\": 7}", 7, 0, "\"Jewel\" is not a number"},
+        {"null and a nested object", "{\"HighScore\": 7, \"x\": null, \"Jewel\": 3, \"y\": {\"Jewel\": 9}}",
+         7, 3, "\"x\" is not a number"},
+        {"a fraction", "{\"HighScore\": 12.5, \"Jewel\": 4}", 0, 4, "\"HighScore\" is not a whole number"},
+        {"too large for an int", "{\"Jewel\": 99999999999, \"HighScore\": 1}", 1, 0,
+         "\"Jewel\" is out of range"},
+        {"below an int", "{\"Jewel\": -99999999999}", 0, 0, "\"Jewel\" is out of range"},
+        {"beyond any integer", "{\"Jewel\": 99999999999999999999999, \"HighScore\": 2}", 2, 0,
+         "\"Jewel\" is out of range"},
+        {"a key given twice keeps the first", "{\"Jewel\": 77, \"HighScore\": 2, \"Jewel\": 5}", 2, 77,
+         "\"Jewel\" is given twice"},
+        {"larger than the limit", huge, 0, 0, "larger than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,8 +186,10 @@ TEST_F(SettingsTest, DamagedFilesAreKeptAsideAndUnambiguousValuesKept) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(store()->getIntegerForKey("HighScore"), c.highScore);
         EXPECT_EQ(store()->getIntegerForKey("Jewel"), c.jewel);
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.setAside ? 1 : 0) << said;
-        if (!c.setAside) continue;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.names ? 1 : 0) << said;
+        EXPECT_EQ(std::filesystem::exists(file() + ".bad"), c.names != nullptr);
+        if (!c.names) continue;
+        EXPECT_NE(said.find(c.names), std::string::npos) << said;
         EXPECT_NE(said.find("settings.json.bad"), std::string::npos) << said;
         // The next write makes a new file and leaves the damaged one as it was.
         store()->setIntegerForKey("Written", 1);
@@ -142,6 +198,30 @@ TEST_F(SettingsTest, DamagedFilesAreKeptAsideAndUnambiguousValuesKept) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), c.text);
         EXPECT_EQ(readJson(file()).value("HighScore", 0), c.highScore);
     }
+}
+
+// Each damage gets a name of its own, never one already taken (not even by a folder
+// someone left there); the newest copies are kept.
+TEST_F(SettingsTest, SetAsideCopiesAreNumberedAndTheNewestKept) {
+    std::filesystem::create_directories(file() + ".bad.2/inside");
+    for (int damage = 1; damage <= 5; ++damage) {
+        writeText(file(), "{\"damage\": " + std::to_string(damage));
+        testing::internal::CaptureStderr();
+        store()->open(folder_);
+        testing::internal::GetCapturedStderr();
+    }
+    std::map<std::string, std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        kept[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Numbered on from the folder's 2: 3 to 7, of which the newest three stay.
+    const std::map<std::string, std::string> newest = {{"settings.json.bad.5", "{\"damage\": 3"},
+                                                       {"settings.json.bad.6", "{\"damage\": 4"},
+                                                       {"settings.json.bad.7", "{\"damage\": 5"}};
+    EXPECT_EQ(kept, newest);
+    EXPECT_TRUE(std::filesystem::exists(file() + ".bad.2/inside")) << "what is not ours stays";
 }
 
 // A link at the file's name or at a temporary's is never written through: the store is

@@ -254,6 +254,65 @@ TEST_F(StandinTest, UnreadableStoreIsKeptAsideAndReplaced) {
     EXPECT_EQ(store["achievements"]["ach_after"]["unlocked"], true);
 }
 
+// Values of an unexpected shape, or keys given twice, set the file aside with one line
+// naming the value and saying what was kept; the rest of the store is used. A whole
+// number with a zero fraction is that number.
+TEST_F(StandinTest, OddValuesSetTheStoreAsideAndTheRestIsKept) {
+    struct Case {
+        const char* name;
+        const char* text;
+        uint64_t best;      // leaderboards.lb_best afterwards
+        bool unlocked;      // achievements.ach_old.unlocked afterwards
+        const char* names;  // What the line on stderr names; null: nothing said or set aside
+    };
+    const Case cases[] = {
+        {"sound",
+         R"({"achievements": {"ach_old": {"unlocked": true, "steps": 2}}, "leaderboards": {"lb_best": 30000}})",
+         30000, true, nullptr},
+        {"a score with a zero fraction",
+         R"({"leaderboards": {"lb_best": 30000.0}, "achievements": {"ach_old": {"unlocked": true, "steps": 1.0}}})",
+         30000, true, nullptr},
+        {"unlocked as text",
+         R"({"leaderboards": {"lb_best": 70}, "achievements": {"ach_old": {"unlocked": "true"}}})", 70, false,
+         "achievements.\"ach_old\".unlocked"},
+        {"a negative score",
+         R"({"leaderboards": {"lb_best": -3}, "achievements": {"ach_old": {"unlocked": true}}})", 0, true,
+         "leaderboards.\"lb_best\" is not a whole number"},
+        {"a fraction",
+         R"({"leaderboards": {"lb_best": 2.5}, "achievements": {"ach_old": {"unlocked": true}}})", 0, true,
+         "leaderboards.\"lb_best\""},
+        {"a key given twice keeps the first",
+         R"({"leaderboards": {"lb_best": 900, "lb_best": 100}, "achievements": {"ach_old": {"unlocked": true}}})",
+         900, true, "\"lb_best\" is given twice"},
+        {"a section of another shape",
+         R"({"leaderboards": [1], "achievements": {"ach_old": {"unlocked": true}}})", 0, true,
+         "leaderboards is not an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path());
+        dir.writeText("playgames.json", c.text);
+        testing::internal::CaptureStderr();
+        {
+            auto services = create();
+            signIn(*services);
+            services->Leaderboards().SubmitScore("lb_best", 0);  // Writes the store, lowering nothing
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        const auto store = nlohmann::json::parse(dir.readText("playgames.json"), nullptr, false);
+        ASSERT_TRUE(store.is_object()) << said;
+        EXPECT_EQ(store["leaderboards"]["lb_best"], c.best);
+        EXPECT_EQ(
+            store["achievements"].contains("ach_old") && store["achievements"]["ach_old"]["unlocked"] == true,
+            c.unlocked);
+        EXPECT_EQ(dir.exists("playgames.json.bad"), c.names != nullptr);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.names ? 1 : 0) << said;
+        if (!c.names) continue;
+        EXPECT_NE(said.find(c.names), std::string::npos) << said;
+        EXPECT_NE(said.find("going on with 1 achievements and"), std::string::npos) << said;
+    }
+}
+
 // Links planted at the store's name or its old temporary name are never written through.
 TEST_F(StandinTest, LinksAtTheStoreAreNeverFollowed) {
     for (const char* planted : {"playgames.json", "playgames.json.tmp"}) {

@@ -15,16 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder of the running test's own, so that tests may run side by side.
-fs::path workFolder() {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    const fs::path work = fs::path(OX_BLOCKS_EXE).parent_path() / "launcher-runs" / name;
-    fs::remove_all(work);
-    fs::create_directories(work);
-    return work;
-}
+using scenario::workFolder;
 
 // Self-play plays whole games through real touches, one line per game, and keeps the
 // last frame; run as the window would without a display.

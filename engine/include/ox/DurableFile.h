@@ -1,10 +1,11 @@
 // Files that must survive a crash and must never be written through a planted link:
-// reading with a damaged file set aside, replacing atomically, and writing in the
-// background. Standard library and POSIX only, so that the Play Games stand-in keeps its
+// reading with a damaged file set aside, replacing atomically, writing in the background,
+// and one process per folder. Standard library and POSIX only, so that the Play Games stand-in keeps its
 // store with the same code as the settings store.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,14 +15,58 @@
 
 namespace ox::durable {
 
+// Kept files larger than this are damaged by definition: no store of the game comes near
+// it, and reading a huge one would cost far more memory than it is worth.
+inline constexpr std::size_t kLargestKeptFile = 1 << 20;
+// How many set-aside copies of one file are kept (the newest ones).
+inline constexpr int kKeptAsideCopies = 3;
+
+// What parse found in a file it could read.
+struct Verdict {
+    std::string problem;  // Empty: the file is sound. Else what is wrong ("\"Jewel\" is given twice")
+    std::string kept;     // What the caller goes on with, for the message ("the other values")
+};
+
+struct LoadResult {
+    enum Outcome {
+        Read,      // parse accepted the file
+        Missing,   // there is no file; parse was not called
+        SetAside,  // damaged: moved to a ".bad" name; what parse salvaged stays with the caller
+        Refused,   // could not be read, or could not be set aside: left as it is; the caller
+                   // must not replace it (the data in it may be sound)
+    } outcome;
+    explicit operator bool() const { return outcome == Read || outcome == Missing; }
+};
+
 // Loads the file at path through parse, with the policy every kept file shares:
 // - a missing file leaves parse uncalled and nothing changes;
-// - a file that is a link, cannot be read, or that parse rejects is renamed to
-//   path + ".bad" (replacing an older one, so the newest damaged copy is kept) and one
-//   line on stderr names both; what parse salvaged before rejecting stays with the caller;
+// - a file that cannot be opened or read (no permission, an I/O error) is never moved:
+//   Refused, with one line on stderr;
+// - a file that is a link, is not a regular file, is larger than kLargestKeptFile, or in
+//   which parse finds a problem is renamed to a free name, path + ".bad", ".bad.2",
+//   ".bad.3", ... (never over an existing name), of which the newest kKeptAsideCopies
+//   are kept; one line on stderr names the file, the problem, the copy and what the
+//   caller goes on with. When it cannot be renamed it is Refused;
 // - temporaries left by an interrupted write (path + ".tmp*") are removed.
-// False when the file was set aside.
-bool load(const std::string& path, const std::function<bool(const std::string& text)>& parse);
+LoadResult load(const std::string& path, const std::function<Verdict(const std::string& text)>& parse);
+// The same for a parse that only says whether the file is sound (false: "is damaged",
+// going on with what could be read).
+LoadResult load(const std::string& path, const std::function<bool(const std::string& text)>& parse);
+
+// True when nothing is at path or it can be opened for reading; otherwise says on stderr
+// in one line why it cannot be read, as load() does, and gives false.
+bool readable(const std::string& path);
+
+// Takes an advisory lock on the file name in folder (created when missing, never through
+// a link) and holds it for the life of the process; the kernel drops it when the process
+// ends, however it ends, so a killed run never blocks the next.
+enum class FolderLock {
+    Held,        // This process holds it
+    Busy,        // Another process holds it
+    Unwritable,  // The file is not there and cannot be made: nothing can be kept in folder anyway
+    Failed,      // It is there but cannot be opened or locked (error says why)
+};
+FolderLock lockFolder(const std::string& folder, const std::string& name, std::string& error);
 
 // Replaces path with bytes. They go to a temporary file with a unique name beside it,
 // created with O_CREAT|O_EXCL|O_NOFOLLOW (a planted file or link is never written

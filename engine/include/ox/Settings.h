@@ -7,11 +7,15 @@
 // background, the launcher at exit). The file is replaced atomically (a temporary file
 // beside it, synced, renamed over it, the folder synced), so a kill at any moment leaves
 // it either as it was or as it became; a link at its name is replaced, never followed.
-// A damaged file is kept aside as "settings.json.bad" with one line on stderr, and the
-// values that could be read unambiguously are kept; values that are neither integers nor
-// booleans are skipped, integers beyond an int are clamped. A failed write is said once
-// on stderr and retried at the end of every frame. An int read as a bool is true when
-// not 0; a bool read as an int is 0 or 1.
+// A file that is damaged, or holds a value that is neither an int nor a bool (a number
+// with a fraction, one beyond an int, a string, ...) or a key given twice, is kept aside
+// as "settings.json.bad" (or a numbered name, never over an older copy) with one line on
+// stderr naming the key; the values that could be read unambiguously are kept (of a key
+// given twice, the first). A whole number written with a zero fraction ("1234.0") is
+// that number. A file that cannot be read (no permission) is left as it is, and the store
+// then never writes: open() is false. A failed write is said once on stderr and retried
+// at the end of every frame. An int read as a bool is true when not 0; a bool read as an
+// int is 0 or 1.
 #pragma once
 
 #include <map>
@@ -31,8 +35,9 @@ class Settings {
     ~Settings();
     static Settings* getInstance();
     // Reads the file "settings.json" in the given folder (created when missing); for
-    // the launcher and tests. The default folder is the engine's writable folder.
-    void open(const std::string& folder);
+    // the launcher and tests. The default folder is the engine's writable folder. False
+    // when the file is there but cannot be read: the store then keeps nothing.
+    bool open(const std::string& folder);
 
     [[nodiscard]] int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
     [[nodiscard]] bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
@@ -49,7 +54,8 @@ class Settings {
     void post();  // Hands a copy of the values to the writer when they changed
     std::map<std::string, std::variant<int, bool>> values_;
     std::string path_;
-    bool dirty_ = false;  // Changed since the last copy went to the writer
+    bool dirty_ = false;    // Changed since the last copy went to the writer
+    bool refused_ = false;  // The file could not be read: it must not be written over
     std::unique_ptr<durable::Writer> writer_;
 };
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "StandinState.h"
@@ -17,11 +18,19 @@ namespace gpg {
 using detail::standinState;
 
 struct GameServices::Impl {
-    Impl(OnAuthActionStartedCallback onStarted, OnAuthActionFinishedCallback onFinished, std::string folder)
+    Impl(OnAuthActionStartedCallback onStarted, OnAuthActionFinishedCallback onFinished,
+         const std::string& folder)
+        : Impl(std::move(onStarted), std::move(onFinished), folder, detail::loadStore(folder)) {}
+
+    // A store that is there but cannot be read is never written over: nothing is kept,
+    // and the desktop hooks hear of it as of a failed save.
+    Impl(OnAuthActionStartedCallback onStarted, OnAuthActionFinishedCallback onFinished,
+         const std::string& folder, std::optional<detail::StoreData> loaded)
         : started(std::move(onStarted)),
           finished(std::move(onFinished)),
-          storePath(detail::storePathOf(folder)),
-          store(detail::loadStore(folder)) {
+          storePath(loaded ? detail::storePathOf(folder) : std::string()),
+          store(loaded.value_or(detail::StoreData{})) {
+        if (!loaded) recordSave(false);
         // Written after every change, so the folder must be there.
         std::error_code ignored;
         if (!folder.empty()) std::filesystem::create_directories(folder, ignored);

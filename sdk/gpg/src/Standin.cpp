@@ -1,5 +1,7 @@
 // The desktop hooks of the stand-in.
 #include "StandinState.h"
+#include "Store.h"
+#include "ox/DurableFile.h"
 
 namespace gpg {
 
@@ -10,10 +12,13 @@ detail::StandinState& detail::standinState() {
 
 namespace standin {
 
-void setStoreFolder(const std::string& folder) {
-    auto& state = detail::standinState();
-    std::lock_guard lock(state.mutex);
-    state.storeFolder = folder;
+bool setStoreFolder(const std::string& folder) {
+    {
+        auto& state = detail::standinState();
+        std::lock_guard lock(state.mutex);
+        state.storeFolder = folder;
+    }
+    return folder.empty() || ox::durable::readable(detail::storePathOf(folder));
 }
 
 void setSignInSucceeds(bool succeeds) {

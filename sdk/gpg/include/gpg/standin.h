@@ -13,8 +13,9 @@
 namespace gpg::standin {
 
 // Folder of the local store "playgames.json", read when a GameServices is created and
-// written after every change. Empty (the default): nothing is kept between runs.
-void setStoreFolder(const std::string& folder);
+// written after every change. Empty (the default): nothing is kept between runs. False
+// when the store is there but cannot be read (said on stderr): it is never written over.
+bool setStoreFolder(const std::string& folder);
 void setSignInSucceeds(bool succeeds);  // How the next sign-ins answer (default false: they fail)
 
 struct Journal {
