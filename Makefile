@@ -59,9 +59,14 @@ portable: deps
 	cmake --preset portable
 	cmake --build --preset portable -j $(JOBS)
 
-# The Debian package, from the release build: build-release/oxbow-blocks_*.deb.
-package: release
-	cd build-release && cpack -G DEB
+# The Debian package from a release build without tests, benchmarks or fuzz targets:
+# build-package/oxbow-blocks_*.deb (and its -dbgsym .ddeb). It checks for only the
+# packages this build needs, so with those installed it changes nothing outside build-package/.
+package:
+	@./tools/install-deps.sh --package
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	cd build-package && cpack -G DEB
 
 # Installs the release build under PREFIX (default /usr/local).
 PREFIX ?= /usr/local
@@ -99,4 +104,4 @@ soak: deps
 	./tools/soak.sh
 
 clean:
-	rm -rf build build-asan build-fuzz build-release build-release-check build-clang build-portable build-web
+	rm -rf build build-asan build-fuzz build-release build-release-check build-clang build-portable build-package build-web

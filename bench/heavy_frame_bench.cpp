@@ -89,18 +89,10 @@ class Game {
         for (int x = 0; x < 5; ++x) {
             for (int y = 0; y < 5; ++y) game_->model().setShapeCell(31, x, y, x < 3 && y < 3 ? 1 : 0);
         }
-        game_->buildNormalPiece(0, 31, 0, game_->Rand(0, 8));
-        game_->placePieceInSlot(0, 4);
+        game_->model().dealPiece(0, 31, 0, game_->Rand(0, 8));
+        game_->showOffer(0);
         game_->SetInitMidPos();
-        for (int mx = 0; mx < 5; ++mx) {
-            for (int my = 0; my < 5; ++my) {
-                C_Block* cell = game_->pieceCells[0][mx][my];
-                cell->gridX = mx;
-                cell->gridY = my;
-            }
-        }
-        game_->selectedPiece = 0;
-        game_->FullBlock();
+        game_->placePieceAt(0, 0, 0);
     }
 
     TitleMain* game() { return game_; }

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (layer->model().rates().size() != 6) std::abort();
 
     layer->model().setTitleDealDone(true);
-    layer->tutorialDone = true;
+    layer->setTutorialDone(true);
     layer->model().setDealCount(0);
     for (int deal = 0; deal < 2; ++deal) {
         layer->CreateNewBlock();

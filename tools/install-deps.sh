@@ -3,17 +3,42 @@
 # entry the browser build's libraries come from, and the browser tests' npm packages
 # (web/package-lock.json). As root it runs apt-get; otherwise it prints the one apt-get
 # line that is still missing.
+#   install-deps.sh --package   only what the Debian package's build needs (make package):
+#                               no deb-src entry, no npm packages
 set -euo pipefail
 cd "$(dirname "$0")/.."
-packages=(
-  build-essential cmake pkg-config git clang
-  libgtest-dev libbenchmark-dev
+# What the package's build needs (the desktop game, its man page and CPack's tools).
+package_build=(
+  build-essential cmake pkg-config
   zlib1g-dev libpng-dev libfreetype-dev libminizip-dev nlohmann-json3-dev libcli11-dev
   libsdl2-dev libsdl2-mixer-dev
   openjdk-17-jdk-headless
+  dpkg-dev fakeroot file
+)
+if [ "${1:-}" = --package ]; then
+  missing=()
+  for p in "${package_build[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && exit 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages; run: sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"
+  exit 0
+fi
+# x11-utils (xprop, xwininfo) checks the window; lintian the package; xdg-user-dirs
+# finds the album's pictures folder.
+packages=(
+  "${package_build[@]}"
+  git clang
+  libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick python3 python3-pil python3-fonttools fonts-nanum lame
-  appstream desktop-file-utils dpkg-dev fakeroot file
+  xvfb xauth xdotool x11-utils imagemagick python3 python3-pil python3-fonttools fonts-nanum lame
+  appstream desktop-file-utils lintian xdg-user-dirs xdg-utils
   emscripten chromium
 )
 # Node's own package manager comes with some node builds; Debian ships it apart.

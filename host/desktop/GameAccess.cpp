@@ -7,12 +7,6 @@
 
 namespace launcher {
 
-namespace {
-
-constexpr int kNormalDealZOrder = 4;
-
-}  // namespace
-
 TitleMain* gameLayer() {
     ox::Scene* scene = ox::Director::getInstance()->getRunningScene();
     return scene ? dynamic_cast<TitleMain*>(scene->getChildByTag(0)) : nullptr;
@@ -32,8 +26,8 @@ std::optional<int> kindOfChar(char c) {
     return std::nullopt;
 }
 
-C_Block* occupiedPieceCell(const TitleMain& game, int slot, int x, int y) {
-    C_Block* cell = game.pieceCells[slot][x][y].get();
+const C_Block* occupiedPieceCell(const TitleMain& game, int slot, int x, int y) {
+    const C_Block* cell = game.pieceCell(slot, x, y);
     return cell && !rules::emptyByKind(cell->kind) ? cell : nullptr;
 }
 
@@ -54,27 +48,17 @@ void setBoard(TitleMain& game, const std::array<std::string, 10>& rows) {
 }
 
 void setTray(TitleMain& game, const std::array<TraySlotShape, 3>& slots) {
+    puzzle::Game& model = game.model();
     for (int p = 0; p < 3; ++p) {
-        // As the first step of a deal.
-        C_BlockManager& piece = *game.tray[p];
-        game.model().setOfferCellCount(p, 0);
-        piece.columns = piece.rows = 0;
-        piece.left = piece.right = piece.bottom = piece.top = 0.f;
+        // Dealt through the normal deal's own building and placing, with a colour drawn as it draws one.
         if (slots[p].shape < 0) {
-            for (int x = 0; x < 5; ++x) {
-                for (int y = 0; y < 5; ++y)
-                    game.setPieceCell(p, x, y, TitleMain::newCell("Block/BasicBlock.png"));
-            }
-            game.model().setOfferAvailable(p, false);
-            continue;
+            model.setOfferAvailable(p, false);
+            model.setOfferCellCount(p, 0);
+        } else {
+            const int colour = model.rand(0, 8);
+            model.dealPiece(p, slots[p].shape, slots[p].turns % 4, colour);
         }
-        game.buildNormalPiece(p, slots[p].shape, slots[p].turns % 4, game.model().rand(0, 8));
-        game.placePieceInSlot(p, kNormalDealZOrder);
-        // No slide in: the cells rest at home at once.
-        for (C_Block* cell : game.shapeCells(p)) {
-            cell->stopAllActions();
-            cell->setPosition(cell->homePosition);
-        }
+        game.showOffer(p);
     }
     game.SetInitMidPos();
 }

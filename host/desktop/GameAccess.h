@@ -22,7 +22,7 @@ char kindChar(int kind);
 std::optional<int> kindOfChar(char c);
 
 // The occupied cell of a tray slot at matrix position (x, y), or null.
-C_Block* occupiedPieceCell(const TitleMain& game, int slot, int x, int y);
+const C_Block* occupiedPieceCell(const TitleMain& game, int slot, int x, int y);
 
 // Where a finger goes to drag a tray piece: down on the slot's centre, released where
 // the bottom-left corner of the piece's occupied cells' bounding box lands on a square.

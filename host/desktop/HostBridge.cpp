@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "InstallPaths.h"
+#include "JavaVm.h"
 #include "platform/CafeSdk.h"
 #include "platform/JniCall.h"
 
@@ -23,14 +24,26 @@ JNIEXPORT void JNICALL Java_com_naver_cafe_CafeSdk_nativeOnRecordFinished(JNIEnv
 namespace launcher {
 
 bool HostBridge::startJava(const std::string& language, const std::string& country, bool scripted) {
+    std::string why;
+    const CreateJavaVm createVm = loadJavaVm(javaVmCandidates(std::getenv("JAVA_HOME")), why);
+    if (!createVm) {
+        std::cerr
+            << "blocks: " << why
+            << "; install default-jre-headless, set JAVA_HOME to a Java 17 or later, or run with --no-host\n";
+        return false;
+    }
     std::string classPath = "-Djava.class.path=" + installPaths().hostClassPath;
     std::string checkJni = "-Xcheck:jni";
     // The VM takes no SIGINT, SIGTERM or SIGHUP of its own: the launcher ends the run on
     // them, on its main thread (StopSignals.h).
     std::string ownSignals = "-Xrs";
+    // The activity loads the game library itself, as on a phone; newer VMs warn about
+    // that unless native access is granted.
+    std::string nativeAccess = "--enable-native-access=ALL-UNNAMED";
     std::vector<JavaVMOption> vmOptions;
     vmOptions.push_back({classPath.data(), nullptr});
     vmOptions.push_back({ownSignals.data(), nullptr});
+    vmOptions.push_back({nativeAccess.data(), nullptr});
     if (std::getenv("OX_CHECK_JNI")) vmOptions.push_back({checkJni.data(), nullptr});
 
     JavaVMInitArgs args{};
@@ -40,7 +53,7 @@ bool HostBridge::startJava(const std::string& language, const std::string& count
     args.ignoreUnrecognized = JNI_FALSE;
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
+    if (createVm(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
         std::cerr << "blocks: the Java VM could not be started (run with --no-host to play without it)\n";
         return false;
     }

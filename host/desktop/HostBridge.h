@@ -17,8 +17,9 @@ class HostBridge {
     HostBridge(const HostBridge&) = delete;
     HostBridge& operator=(const HostBridge&) = delete;
 
-    // Creates the Java VM in this process (this thread stays attached to it) and tells
-    // the activity what to report. False, with one line on stderr, when it cannot.
+    // Loads the Java VM's library (JavaVm.h), creates the VM in this process (this thread
+    // stays attached to it) and tells the activity what to report. False, with one line
+    // on stderr, when it cannot.
     bool startJava(const std::string& language, const std::string& country, bool scripted);
     // Loads the game library: BlocksActivity.start with Java, JNI_OnLoad(null) without.
     bool startLibrary();

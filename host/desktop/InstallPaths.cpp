@@ -14,9 +14,10 @@ InstallPaths installPathsFor(const std::string& exePath) {
     if (fs::is_directory(share / "assets", error)) {
         const fs::path lib = (bin / OX_INSTALL_LIB_FROM_BIN).lexically_normal();
         return {(share / "assets").string(), (share / OX_HOST_JAR_NAME).string(),
-                (lib / "libblocks.so").string()};
+                (lib / "libblocks.so").string(),
+                (bin / OX_INSTALL_ICON_FROM_BIN).lexically_normal().string()};
     }
-    return {OX_BUILD_ASSETS, OX_BUILD_HOST_CLASSPATH, OX_BUILD_LIBBLOCKS};
+    return {OX_BUILD_ASSETS, OX_BUILD_HOST_CLASSPATH, OX_BUILD_LIBBLOCKS, OX_BUILD_ICON};
 }
 
 const InstallPaths& installPaths() {

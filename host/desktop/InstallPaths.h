@@ -12,6 +12,7 @@ struct InstallPaths {
     std::string assetsDir;      // The default of --assets
     std::string hostClassPath;  // The Java VM's class path of the host stand-ins
     std::string gameLibrary;    // libblocks.so, as the host loads it
+    std::string iconFile;       // The window's icon, from the hicolor set
 };
 
 // The paths for the running executable (read from /proc/self/exe).

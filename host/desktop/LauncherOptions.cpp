@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "HelpText.h"
 #include "InstallPaths.h"
 #include "TextNumbers.h"
-#include "game/KeyPlay.h"
 #include "ox/FileUtils.h"
 
 namespace launcher {
@@ -97,63 +97,76 @@ int badCommandLine(const std::string& message) {
 
 }  // namespace
 
-std::string keysHelp() {
-    std::string text = "Keys in the window (a game controller's buttons in brackets):\n";
-    for (const std::string& line : KeyPlay::helpLines()) text += line + "\n";
-    return text;
-}
-
 std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& options) {
+    // Help names the program as it was run (build/blocks, or the installed oxbow-blocks).
+    const std::string program =
+        argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).filename().string() : "oxbow-blocks";
     CLI::App app{
-        "Oxbow Blocks on the desktop: a window by default, or the headless self-play or scripted mode.",
-        "blocks"};
+        "Oxbow Blocks, a block puzzle on a 10 x 10 board. Opens the game in a window; "
+        "--headless plays it without one, from a script or as self-play.",
+        program};
     std::string screen;
     std::vector<std::string> settings;
     long long startTime = -1;
     options.assetsDir = installPaths().assetsDir;
 
-    app.set_version_flag("--version", std::string("oxbow-blocks ") + OX_VERSION);
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version", std::string("oxbow-blocks ") + OX_VERSION,
+                         "Print the version and exit");
     app.add_flag("--headless", options.headless,
                  "No window: run the script given with --script, or else a few minutes of self-play");
-    app.add_option("--script", options.scriptPath, "Script file for the scripted mode (with --headless)");
-    app.add_option("--assets", options.assetsDir, "Assets folder")->capture_default_str();
-    app.add_option(
-        "--data-dir", options.dataDir,
-        "Writable folder for the settings store and every written file (default: " + defaultDataDir() + ")");
+    app.add_option("--script", options.scriptPath, "Script file for the scripted mode (with --headless)")
+        ->type_name("FILE");
+    app.add_option("--assets", options.assetsDir, "The game's assets folder")
+        ->type_name("DIR")
+        ->capture_default_str();
+    app.add_option("--data-dir", options.dataDir,
+                   "Writable folder for the settings store and every written file (default: " +
+                       defaultDataDir() + ")")
+        ->type_name("DIR");
     app.add_option("--time", startTime,
-                   "Clock reading at start, seconds since the epoch; it then advances with the frames "
-                   "(scripted default: 1735689600, 2025-01-01 00:00 UTC)");
-    app.add_option("--tz", options.timeZone, "Time zone of the day check (headless default: UTC)");
-    app.add_option("--screen", screen, "Device surface in pixels, WxH (default 1080x1920)");
-    app.add_option("--lang", options.language, "Language code the host reports (headless default: en)");
-    app.add_option("--country", options.country, "Country code the host reports (headless default: US)");
+                   "Clock reading at start, in seconds since the epoch; it then advances with the frames "
+                   "(scripted default: 1735689600, 2025-01-01 00:00 UTC)")
+        ->type_name("SECONDS");
+    app.add_option("--tz", options.timeZone, "Time zone of the day check (headless default: UTC)")
+        ->type_name("ZONE");
+    app.add_option("--screen", screen,
+                   "Device surface in pixels (headless default: 1080x1920; the window fits the screen)")
+        ->type_name("WxH");
+    app.add_option("--lang", options.language, "Language code the host reports (headless default: en)")
+        ->type_name("CODE");
+    app.add_option("--country", options.country, "Country code the host reports (headless default: US)")
+        ->type_name("CODE");
     app.add_flag("--no-host", options.noHost, "Run without the Java host: every host call takes its default");
     app.add_flag("--signed-in", options.signedIn, "The Play Games stand-in signs the player in when asked");
     app.add_option(
            "--renderer", options.renderer,
            "How the window draws: auto (the GPU where there is a hardware one, else the window's own "
            "pixels in software), gpu or software; with --script, gpu draws the screenshots on the GPU")
+        ->type_name("MODE")
         ->check(CLI::IsMember({"auto", "gpu", "software"}))
         ->capture_default_str();
     app.add_option("--setting", settings,
-                   "KEY=VALUE written into the settings store before the game starts "
-                   "(an int, or true/false); repeatable")
+                   "Written into the settings store before the game starts: an int, or true/false; "
+                   "repeatable")
+        ->type_name("KEY=VALUE")
         ->allow_extra_args(false);
     app.add_option("--games", options.games,
                    "Self-play this many games as fast as it can, instead of three simulated minutes")
+        ->type_name("N")
         ->check(CLI::Range(1, 1000000));
     std::string player = "first-fit";
     app.add_option("--player", player,
                    "The self-play's player: first-fit (the first piece that fits, where it first fits) "
                    "or strong (every order and square, keeping the most room)")
+        ->type_name("PLAYER")
         ->check(CLI::IsMember({"first-fit", "strong"}))
         ->capture_default_str();
-    app.footer(keysHelp());
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
+        std::cout << helpText(app, program);
         return 0;
     } catch (const CLI::CallForVersion& version) {
         std::cout << version.what() << "\n";

@@ -57,7 +57,5 @@ bool parseScreen(const std::string& text, int& width, int& height);
 // Parses argv. On success returns nullopt and fills options; otherwise the exit code to
 // leave with (0 after --help, 2 for a bad command line, with one line on stderr).
 std::optional<int> parseCommandLine(int argc, char** argv, LauncherOptions& options);
-// The keys and controller buttons of the window, as --help ends with them.
-std::string keysHelp();
 
 }  // namespace launcher

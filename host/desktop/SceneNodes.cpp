@@ -164,8 +164,8 @@ nlohmann::ordered_json sceneNodes(const TitleMain& game) {
     table.add("tutorialButton", game.nodes().tutorialButton);
     // Board and tray.
     std::vector<const ox::Node*> squares;
-    for (const auto& column : game.boardCells)
-        for (const C_Block* cell : column) squares.push_back(cell);
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y) squares.push_back(game.boardCell(x, y));
     table.addGroup("board", squares);
     for (int p = 0; p < 3; ++p) {
         std::vector<const ox::Node*> cells;
@@ -174,7 +174,7 @@ nlohmann::ordered_json sceneNodes(const TitleMain& game) {
     }
     // Item row.
     for (int i = 0; i < 3; ++i) {
-        table.add("item" + std::to_string(i), game.items[i]);
+        table.add("item" + std::to_string(i), game.itemButton(i));
         table.add("itemCount" + std::to_string(i), game.nodes().itemCountLabels[i]);
     }
     // Hints and the tutorial.

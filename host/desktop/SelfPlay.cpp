@@ -23,7 +23,7 @@ std::array<rules::Offer, 3> offers(const TitleMain& game) {
     std::array<rules::Offer, 3> out{};
     for (int slot = 0; slot < 3; ++slot) {
         const puzzle::Offer& offered = game.model().offer(slot);
-        if (!offered.available || (slot != 1 && !game.allSlotsOpen)) continue;
+        if (!offered.available || (slot != 1 && !game.flags().allSlotsOpen)) continue;
         rules::Offer& offer = out[slot];
         offer.shape = offered.cells;
         offer.cellsNeeded = int(rules::cellsOf(offered.cells).size());
@@ -136,7 +136,7 @@ bool SelfPlayer::playMove(TitleMain& game) {
 void SelfPlayer::useItem(TitleMain& game) {
     std::array<bool, 3> held{};
     for (int i = 0; i < 3; ++i)
-        held[i] = game.items[i] && game.items[i]->enabled && game.model().stock(i) > 0;
+        held[i] = game.itemButton(i) && game.itemButton(i)->enabled && game.model().stock(i) > 0;
     std::optional<int> chosen;
     if (kind_ == SelfPlayerKind::Strong) {
         if (const auto item = strong::chooseItem(game.model().takenByVacancy(), offers(game), held))
@@ -145,7 +145,7 @@ void SelfPlayer::useItem(TitleMain& game) {
         for (int i = 0; i < 3 && !chosen; ++i)
             if (held[i]) chosen = i;
     }
-    if (chosen) driver_.tap(worldPosition(*game.items[*chosen]));
+    if (chosen) driver_.tap(worldPosition(*game.itemButton(*chosen)));
 }
 
 void SelfPlayer::endGame(TitleMain& game) {

@@ -65,11 +65,11 @@ Json boardCells(const TitleMain& game) {
         Json orderRow = Json::array();
         Json lookRow = Json::array();
         for (int x = 0; x < 10; ++x) {
-            const C_Block* preview = game.shadowCells[x][y];
+            const C_Block* preview = game.shadowCell(x, y);
             previewRow += preview && preview->isVisible() ? 'o' : '.';
             const puzzle::BoardSquare& square = game.model().square(x, y);
             orderRow.push_back(square.scheduled ? square.clearOrder : 0);
-            lookRow.push_back(cellLook(game.boardCells[x][y]));
+            lookRow.push_back(cellLook(game.boardCell(x, y)));
         }
         shadow.push_back(previewRow);
         orders.push_back(orderRow);
@@ -97,11 +97,7 @@ Json trayLooks(const TitleMain& game) {
 Json trayPieces(const TitleMain& game) {
     Json pieces = Json::array();
     for (int p = 0; p < 3; ++p) {
-        const C_BlockManager* piece = game.tray[p];
-        if (!piece) {
-            pieces.push_back(nullptr);
-            continue;
-        }
+        const C_BlockManager& piece = game.trayPiece(p);
         Json cells = Json::array();
         for (int y = 4; y >= 0; --y) {
             std::string row;
@@ -115,10 +111,10 @@ Json trayPieces(const TitleMain& game) {
         pieces.push_back({{"available", offer.available},
                           {"cellCount", offer.cellCount},
                           {"shapeIndex", offer.shape},
-                          {"columns", piece->columns},
-                          {"rows", piece->rows},
-                          {"centreX", shortestDecimal(piece->centreX)},
-                          {"centreY", shortestDecimal(piece->centreY)},
+                          {"columns", piece.columns},
+                          {"rows", piece.rows},
+                          {"centreX", shortestDecimal(piece.centreX)},
+                          {"centreY", shortestDecimal(piece.centreY)},
                           {"cells", cells}});
     }
     return pieces;
@@ -127,7 +123,7 @@ Json trayPieces(const TitleMain& game) {
 Json itemButtons(const TitleMain& game) {
     Json items = Json::array();
     for (int i = 0; i < 3; ++i) {
-        const C_Item* item = game.items[i];
+        const C_Item* item = game.itemButton(i);
         if (!item) {
             items.push_back(nullptr);
             continue;
@@ -296,20 +292,20 @@ nlohmann::ordered_json dumpState(DumpSources& sources) {
     out["highScore"] = model.highScore();
     out["jewels"] = model.jewels();
     out["collectedJewels"] = model.collectedJewels();
-    out["tutorialDone"] = game->tutorialDone;
-    out["tutorialStep"] = game->tutorialStep;
-    out["selectedPiece"] = game->selectedPiece;
-    out["allSlotsOpen"] = game->allSlotsOpen;
-    out["touchLock"] = game->touchLock;
+    out["tutorialDone"] = game->flags().tutorialDone;
+    out["tutorialStep"] = game->flags().tutorialStep;
+    out["selectedPiece"] = game->flags().selectedPiece;
+    out["allSlotsOpen"] = game->flags().allSlotsOpen;
+    out["touchLock"] = game->flags().touchLock;
     out["pickupPending"] = model.pickupPending();
     out["titleDealDone"] = model.titleDealDone();
     out["dealCount"] = model.dealCount();
-    out["retryCount"] = game->retryCount;
-    out["reviewCounter"] = game->reviewCounter;
-    out["reviewed"] = game->reviewed;
-    out["soundOff"] = game->soundOff;
-    out["bombClear"] = game->bombClear;
-    out["bestPulsed"] = game->bestPulsed;
+    out["retryCount"] = game->flags().retryCount;
+    out["reviewCounter"] = game->flags().reviewCounter;
+    out["reviewed"] = game->flags().reviewed;
+    out["soundOff"] = game->flags().soundOff;
+    out["bombClear"] = game->flags().bombClear;
+    out["bestPulsed"] = game->flags().bestPulsed;
     out["randState"] = static_cast<uint32_t>(model.generator().state());
     out["blockRates"] = model.rates();
     out["board"] = boardRows(*game);

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "CallJournal.h"
 #include "GameStartup.h"
@@ -19,6 +21,7 @@
 #include "SelfPlay.h"
 #include "StateDump.h"
 #include "StopSignals.h"
+#include "WindowPlacement.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/SdlBackend.h"
 #include "data/SaveKeys.h"
@@ -30,11 +33,15 @@ using namespace launcher;
 
 constexpr unsigned long kSelfPlayFrames = 3 * 60 * 60;  // Three minutes of simulated time
 
+// The windowed mode's last step, however the run ends: keeping the window's place.
+std::function<void()> keepWindow;
+
 // Ends the process once everything the game keeps is written; a run that would end well
 // ends with 1 when its last save failed (the store has already said why). The Java VM
 // and the stand-ins' threads may still be alive, so no static destructor is left to
 // race them.
 [[noreturn]] void finish(int code) {
+    if (keepWindow) keepWindow();
     if (!finishGame() && code == 0) code = 1;
     std::cout.flush();
     std::cerr.flush();
@@ -129,9 +136,13 @@ int runWindowed(const LauncherOptions& options) {
     const ox::WindowRenderer renderer = options.renderer == "gpu"        ? ox::WindowRenderer::Gpu
                                         : options.renderer == "software" ? ox::WindowRenderer::Software
                                                                          : ox::WindowRenderer::Automatic;
-    ox::SdlBackend backend(
-        "Oxbow Blocks", options.screenGiven ? options.screenWidth : ox::SdlBackend::kDefaultWidth,
-        options.screenGiven ? options.screenHeight : ox::SdlBackend::kDefaultHeight, renderer);
+    // A window of a given size opens centred and leaves the remembered place alone.
+    std::optional<ox::WindowRect> size;
+    if (options.screenGiven)
+        size = {ox::WindowSetup::kCentred, ox::WindowSetup::kCentred, options.screenWidth,
+                options.screenHeight};
+    const std::string placeFile = size ? std::string() : placementFile();
+    ox::SdlBackend backend(gameWindowSetup(size, placeFile), renderer);
     if (!backend.isOpen()) {
         std::cerr << "blocks: no window could be opened (" << backend.error()
                   << "); running headless self-play\n";
@@ -143,6 +154,10 @@ int runWindowed(const LauncherOptions& options) {
         plan.simulatedClock = true;
         plan.clockStart = *options.startTime;
     }
+    if (!placeFile.empty())
+        keepWindow = [&backend, placeFile] {
+            savePlacement(placeFile, {backend.windowedPlace(), backend.isFullscreen()});
+        };
     if (!startGame(options, backend, host, plan)) finish(1);
 
     // Each frame starts with the host's queued calls; the host's gameOver closes the game.

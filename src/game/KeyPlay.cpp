@@ -98,16 +98,23 @@ const std::vector<KeyPlay::Binding>& KeyPlay::bindings() {
     return table;
 }
 
-std::vector<std::string> KeyPlay::helpLines() {
-    // A game controller's buttons in brackets.
+std::vector<std::pair<std::string, std::string>> KeyPlay::helpRows() {
     return {
-        "  1, 2, 3, Tab (shoulders)     take the piece of slot 1, 2 or 3, or the next",
-        "  arrows, WASD (d-pad, stick)  move the piece a square; move the focus ring",
-        "  Enter, Space (A)             drop the piece; press the button in the ring",
-        "  Escape, Backspace (B)        put the piece back; else Back (pause, close)",
-        "  Q, W, E (X, Y, R trigger)    press item 1, 2 or 3 (W: up, with a piece)",
-        "  P (Start)                    pause or resume",
-        "  F11, Alt+Enter               fullscreen",
+        {"1, 2, 3, Tab",
+         "take the piece of tray slot 1, 2 or 3, or the next one (a game controller's shoulder "
+         "buttons: the next one or the one before)"},
+        {"arrows, W A S D",
+         "move the held piece one square, its landing shadow shown; on the title and in a window, "
+         "move the focus ring over the buttons (a game controller's d-pad or left stick)"},
+        {"Return, Space", "drop the held piece, or press the button in the focus ring (a controller's A)"},
+        {"Escape, Backspace",
+         "put the held piece back; otherwise Back: pauses a game, closes a window, and on the title "
+         "leaves the game (a controller's B)"},
+        {"Q, W, E",
+         "press item 1, 2 or 3 for as long as the key is held; W moves a held piece up (a controller's X, Y "
+         "and "
+         "the right trigger)"},
+        {"P", "pause and resume (a controller's Start)"},
     };
 }
 

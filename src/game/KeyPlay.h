@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ox/ox.h"
@@ -49,8 +50,8 @@ class KeyPlay : public ox::Node {
     };
     // Every key and button with its action, keyboard first (the Back key is the game's own).
     static const std::vector<Binding>& bindings();
-    // The keys of the help, one line per action: "  1, 2, 3        take the piece of slot 1, 2 or 3".
-    static std::vector<std::string> helpLines();
+    // The keys and buttons of the help, as "KEYS", "what they do" rows, one per action.
+    static std::vector<std::pair<std::string, std::string>> helpRows();
 
     // Where a finger goes down on a tray slot to take its piece, and where it must be for
     // the bottom-left corner of the piece's occupied cells to land on board square

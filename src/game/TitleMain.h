@@ -197,29 +197,36 @@ class TitleMain : public ox::Layer,
     void showvideo();
     void menuLinkUrl();
 
-    // [SECTION] Shared data members, in declaration order
-    bool tutorialDone = false;
-    int tutorialStep = -1;
-    bool reviewed = false;
-    int retryCount = 0;
-    int reviewCounter = 5;
-    bool soundOff = false;
-    bool bestPulsed = false;
-    ox::RefArray* clearList = nullptr;  // Retained by the layer
-    C_Item* items[3] = {nullptr, nullptr, nullptr};
-    bool allSlotsOpen = false;
-    C_Block* boardCells[10][10] = {};         // [x][y]
-    C_Block* shadowCells[10][10] = {};        // [x][y]
-    ox::RefPtr<C_Block> pieceCells[3][5][5];  // Held by the layer; only occupied cells are on it
-    C_BlockManager* tray[3] = {nullptr, nullptr, nullptr};  // Owned by the layer
-    int selectedPiece = 0;
-    int touchLock = 0;
+    // [SECTION] What the launcher and the tests read
+    // The layer's own flags, as the dump shows them.
+    struct Flags {
+        bool tutorialDone, reviewed, soundOff, bestPulsed, allSlotsOpen, bombClear;
+        int tutorialStep, retryCount, reviewCounter, selectedPiece, touchLock;
+    };
+    [[nodiscard]] Flags flags() const {
+        return {tutorialDone, reviewed,   soundOff,      bestPulsed,    allSlotsOpen, bombClear,
+                tutorialStep, retryCount, reviewCounter, selectedPiece, touchLock};
+    }
+    [[nodiscard]] const C_Item* itemButton(int i) const { return items[i]; }  // i 0..2
+    [[nodiscard]] const C_Block* boardCell(int x, int y) const { return boardCells[x][y]; }
+    [[nodiscard]] const C_Block* shadowCell(int x, int y) const { return shadowCells[x][y]; }
+    [[nodiscard]] const C_Block* pieceCell(int p, int x, int y) const { return pieceCells[p][x][y].get(); }
+    [[nodiscard]] const C_BlockManager& trayPiece(int p) const {
+        return *tray[p];
+    }  // Where slot p's piece lies
+    [[nodiscard]] const ox::RefArray& clearing() const {
+        return *clearList;
+    }  // The clearing's cells, in order
 
-    // [SECTION] Members of one concern
-    // Deal.
-    int workShape[5][5] = {};
-    // Clearing.
-    bool bombClear = false;
+    // Set-up for the scripted mode and the tests, each as the game itself would do it.
+    void setTutorialDone(bool done) { tutorialDone = done; }  // As the end of the tutorial
+    void openAllSlots() { allSlotsOpen = true; }              // As the first fitting drop
+    // Slot p's piece committed with its matrix cell (0, 0) on square (column, row), as a
+    // drop there would commit it.
+    void placePieceAt(int p, int column, int row);
+    // Slot p shows the model's offer at rest (nothing when it is not available), as a deal
+    // builds it but without the slide in.
+    void showOffer(int p);
 
     // The nodes the launcher reads (the dump, the node table, the self-play): a copy of
     // the pointers, by the members' names.
@@ -461,6 +468,29 @@ class TitleMain : public ox::Layer,
 
     // The model the layer shows.
     puzzle::Game game_;
+
+    // The layer's own state, in declaration order.
+    bool tutorialDone = false;
+    int tutorialStep = -1;
+    bool reviewed = false;
+    int retryCount = 0;
+    int reviewCounter = 5;
+    bool soundOff = false;
+    bool bestPulsed = false;
+    ox::RefArray* clearList = nullptr;  // Retained by the layer
+    C_Item* items[3] = {nullptr, nullptr, nullptr};
+    bool allSlotsOpen = false;
+    C_Block* boardCells[10][10] = {};         // [x][y]
+    C_Block* shadowCells[10][10] = {};        // [x][y]
+    ox::RefPtr<C_Block> pieceCells[3][5][5];  // Held by the layer; only occupied cells are on it
+    C_BlockManager* tray[3] = {nullptr, nullptr, nullptr};  // Owned by the layer
+    int selectedPiece = 0;
+    int touchLock = 0;
+
+    // Deal.
+    int workShape[5][5] = {};
+    // Clearing.
+    bool bombClear = false;
 
     ox::Size visibleSize;
     // Layout values (setObjectPostion), all of them set together and read everywhere.

@@ -197,8 +197,36 @@ void Game::resetOfferCounts() {
     for (Offer& o : offers_) o.cellCount = 0;
 }
 
-void Game::offerShape(int slot, int shape) {
-    if (isSlot(slot)) offers_[size_t(slot)].shape = shape;
+void Game::offerShape(int slot, int shape, int turns, int colour) {
+    if (!isSlot(slot)) return;
+    Offer& o = offers_[size_t(slot)];
+    o.shape = shape;
+    o.turns = turns;
+    o.colour = colour;
+}
+
+void Game::turnOffer(int slot, bool clockwise) {
+    if (isSlot(slot)) offers_[size_t(slot)].turns = (offers_[size_t(slot)].turns + (clockwise ? 1 : 3)) % 4;
+}
+
+void Game::dealPiece(int slot, int shape, int turns, int colour) {
+    if (!isSlot(slot) || shape < 0 || shape >= SHAPE_COUNT) return;
+    rules::Shape cells{};
+    for (int x = 0; x < rules::SHAPE_SIZE; ++x) {
+        for (int y = 0; y < rules::SHAPE_SIZE; ++y)
+            cells[x][y] = shapes_[size_t(shape)][size_t(x)][size_t(y)] == 1;
+    }
+    for (int t = 0; t < turns; ++t) {
+        // Clockwise on screen: column x, row y moves to column y, row 4 - x
+        rules::Shape turned{};
+        for (int x = 0; x < rules::SHAPE_SIZE; ++x) {
+            for (int y = 0; y < rules::SHAPE_SIZE; ++y) turned[y][rules::SHAPE_SIZE - 1 - x] = cells[x][y];
+        }
+        cells = turned;
+    }
+    offerShape(slot, shape, turns, colour);
+    offerCells(slot, cells, int(rules::cellsOf(cells).size()));
+    setOfferAvailable(slot, true);
 }
 
 void Game::offerCells(int slot, const rules::Shape& cells, int cellCount) {

@@ -92,6 +92,8 @@ struct NormalDraw {
 struct Offer {
     bool available = false;  // Still in the tray, not yet placed
     int shape = 0;           // Index into the catalogue (0 once turned into a single cell)
+    int turns = 0;           // Quarter turns clockwise from the catalogue's shape, 0..3
+    int colour = 0;          // Picture colour 0..8
     int cellCount = 0;       // Cells the move test needs on open squares (0 once the game is over)
     rules::Shape cells{};    // Where the piece has cells, [x][y] as its matrix
 };
@@ -166,8 +168,12 @@ class Game {
     void settleSquare(int x, int y);
 
     // [SECTION] Offers
-    void resetOfferCounts();               // A deal begins: no cell counted yet
-    void offerShape(int slot, int shape);  // The slot's piece is of this catalogue shape
+    void resetOfferCounts();                                      // A deal begins: no cell counted yet
+    void offerShape(int slot, int shape, int turns, int colour);  // What the slot's piece is
+    void turnOffer(int slot, bool clockwise);  // The piece's turn count after a quarter turn
+    // A whole piece dealt into the slot: the catalogue's shape turned `turns` quarter turns
+    // clockwise, in `colour`, available.
+    void dealPiece(int slot, int shape, int turns, int colour);
     void offerCells(int slot, const rules::Shape& cells, int cellCount);  // Its cells, now available
     void setOfferAvailable(int slot, bool available);
     void setOfferCellCount(int slot, int cellCount);

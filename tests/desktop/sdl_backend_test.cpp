@@ -244,7 +244,7 @@ class FrameProbe : public ox::Node {
     std::vector<float> times;
 };
 
-TEST_F(SdlBackendTest, WindowLoopTakesTheViewsNameAndRunsUntilQuitWithCappedFrameTimes) {
+TEST_F(SdlBackendTest, WindowLoopKeepsTheWindowsTitleAndRunsUntilQuitWithCappedFrameTimes) {
     ox::Scene* scene = ox::Scene::create();
     ox::RefPtr<FrameProbe> probe = FrameProbe::create();
     scene->addChild(probe.get());
@@ -252,7 +252,7 @@ TEST_F(SdlBackendTest, WindowLoopTakesTheViewsNameAndRunsUntilQuitWithCappedFram
     probe->scheduleUpdate();
 
     EXPECT_EQ(ox::runWindowLoop(*backend_, *director_), 0);
-    EXPECT_STREQ(SDL_GetWindowTitle(backend_->window()), "Oxbow test view");
+    EXPECT_STREQ(SDL_GetWindowTitle(backend_->window()), "starting") << "the view's name is the game's own";
     ASSERT_EQ(probe->times.size(), 5u);  // The frame that saw the quit still ran
     EXPECT_FLOAT_EQ(probe->times[2], 0.1f) << "the stall is capped";
     // The loop keeps the frame interval (about 1/60 s) between frames.

@@ -79,39 +79,7 @@ def report(name, img, s, squares, ref, want_different):
 BAND = [(0, 4), (9, 4), (4, 0), (4, 9), (3, 1), (5, 8)]   # The title pattern's plus band
 CENTRE = [(x, y) for x in range(3, 6) for y in range(3, 6) if (x, y) not in ((4, 4), (5, 5))]
 
-def close_window(window):
-    # What a window manager sends when the user closes a window: WM_DELETE_WINDOW.
-    import ctypes
-    import ctypes.util
-    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
-                    ("pad", ctypes.c_long * 12)]  # The rest of an XEvent
-
-    display = x11.XOpenDisplay(None)
-    if not display:
-        sys.exit("cannot open the display")
-    event = ClientMessage(type=33, window=window, format=32)  # 33: ClientMessage
-    event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-    event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    ok = x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-    x11.XFlush(display)
-    x11.XCloseDisplay(display)
-    sys.exit(0 if ok else 1)
-
 mode, path = sys.argv[1], sys.argv[2]
-if mode == "close":
-    close_window(int(path))
 img, s = load(path)
 empty = colour(img, s, 0, 0)  # A corner square is empty on the title board
 if mode == "points":
@@ -135,7 +103,8 @@ shot() { import -window "$wid" "$work/$1.png"; }
 xvfb_start 1280x1024
 
 # A fresh player who has done the tutorial, so the first drop starts a game.
-SDL_AUDIODRIVER=dummy "$blocks" "${assets[@]}" --data-dir "$work/data" --setting TUTORIAL=true >"$work/game.log" 2>&1 &
+XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy "$blocks" "${assets[@]}" --data-dir "$work/data" --setting TUTORIAL=true \
+    >"$work/game.log" 2>&1 &
 game_pid=$!
 wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1) || true
 [ -n "$wid" ] || fail "the game's window did not appear"
@@ -169,7 +138,7 @@ shot after
 probe cleared "$work/after.png" || fail "the title piece was not placed and its lines not cleared"
 
 # Closing the window ends the game cleanly.
-probe close "$wid" || fail "cannot ask the window to close"
+"$python" "$(dirname "$0")/xvfb_close.py" "$wid" || fail "cannot ask the window to close"
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$game_pid" 2>/dev/null; then fail "the game did not end when its window was closed"; fi
 status=0

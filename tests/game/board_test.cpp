@@ -185,7 +185,7 @@ TEST_P(WaveTest, WavesRunOutwardFromThePlacedCells) {
     emptyTray();
     dealShape(1, {{2, 2}});  // A piece left in the tray, so no new set is dealt
     dealShape(0, c.piece);
-    game->tutorialDone = true;
+    game->setTutorialDone(true);
     game->model().setPhase(STATE_DRAG);
     game->model().setScore(0);
     commitAt(0, c.dropX, c.dropY);

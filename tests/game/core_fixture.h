@@ -99,8 +99,8 @@ class GameTest : public EngineSetUp {
             for (int y = 0; y < 5; ++y) game->model().setShapeCell(shape, x, y, 0);
         }
         for (const auto& [x, y] : cells) game->model().setShapeCell(shape, x, y, 1);
-        game->buildNormalPiece(p, shape, turns, game->Rand(0, 8));
-        game->placePieceInSlot(p, 4);
+        game->model().dealPiece(p, shape, turns, game->Rand(0, 8));
+        game->showOffer(p);
         game->SetInitMidPos();
     }
 
@@ -109,17 +109,7 @@ class GameTest : public EngineSetUp {
     }
 
     // Commits the piece of slot p as if dropped with its matrix cell (0, 0) on square (x, y).
-    void commitAt(int p, int x, int y) {
-        for (int mx = 0; mx < 5; ++mx) {
-            for (int my = 0; my < 5; ++my) {
-                C_Block* cell = game->pieceCells[p][mx][my];
-                cell->gridX = x + mx;
-                cell->gridY = y + my;
-            }
-        }
-        game->selectedPiece = p;
-        game->FullBlock();
-    }
+    void commitAt(int p, int x, int y) { game->placePieceAt(p, x, y); }
 
     TitleMain* game = nullptr;
 };

@@ -13,8 +13,8 @@ class TouchTest : public coretest::GameTest {
         setBoard({});
         emptyTray();
         dealShape(1, {{0, 0}, {1, 0}});
-        game->allSlotsOpen = true;
-        game->tutorialDone = true;
+        game->openAllSlots();
+        game->setTutorialDone(true);
         game->model().setPhase(STATE_PLAY);
     }
     ox::EventDispatcher* touches() { return ox::Director::getInstance()->getEventDispatcher(); }
@@ -27,8 +27,8 @@ TEST_F(TouchTest, SecondFingerIsIgnoredWhileTheFirstHoldsAPiece) {
     touches()->dispatchTouchBegan(2, {game->X(1), game->layout().trayY});
     touches()->dispatchTouchEnded(2, {game->X(1), game->layout().trayY});
     EXPECT_EQ(game->model().phase(), STATE_DRAG);
-    EXPECT_EQ(game->selectedPiece, 1);
-    EXPECT_EQ(game->touchLock, 1);
+    EXPECT_EQ(game->flags().selectedPiece, 1);
+    EXPECT_EQ(game->flags().touchLock, 1);
 }
 
 TEST_F(TouchTest, CancelledDragReturnsThePieceAndReleasesTheLock) {
@@ -38,11 +38,11 @@ TEST_F(TouchTest, CancelledDragReturnsThePieceAndReleasesTheLock) {
     touches()->dispatchTouchCancelled(1);
 
     EXPECT_EQ(game->model().phase(), STATE_PLAY);
-    EXPECT_EQ(game->touchLock, 0);
+    EXPECT_EQ(game->flags().touchLock, 0);
     EXPECT_TRUE(game->model().offer(1).available);
     EXPECT_EQ(game->model().score(), 0);
-    for (auto& column : game->shadowCells) {
-        for (const C_Block* preview : column) EXPECT_FALSE(preview->isVisible());
+    for (int x = 0; x < 10; ++x) {
+        for (int y = 0; y < 10; ++y) EXPECT_FALSE(game->shadowCell(x, y)->isVisible());
     }
     for (const C_Block* cell : game->shapeCells(1)) {
         EXPECT_EQ(cell->gridX, -1);
@@ -54,18 +54,18 @@ TEST_F(TouchTest, CancelledDragReturnsThePieceAndReleasesTheLock) {
 }
 
 TEST_F(TouchTest, CancelledItemPressDisarmsWithoutUsingTheItem) {
-    C_Item* bomb = game->items[ITEM_BOMB];
     game->model().setStock(ITEM_BOMB, 1);
-    bomb->enabled = true;
+    game->showStock(ITEM_BOMB);
+    const C_Item* bomb = game->itemButton(ITEM_BOMB);
     touches()->dispatchTouchBegan(1, bomb->getPosition());
     ASSERT_EQ(game->model().phase(), STATE_ITEM);
     touches()->dispatchTouchCancelled(1);
 
     EXPECT_EQ(game->model().phase(), STATE_PLAY);
-    EXPECT_EQ(game->selectedPiece, 3);
+    EXPECT_EQ(game->flags().selectedPiece, 3);
     EXPECT_EQ(game->model().stock(ITEM_BOMB), 1);
     EXPECT_FLOAT_EQ(bomb->getScale(), 1.f);
-    EXPECT_EQ(game->touchLock, 0);
+    EXPECT_EQ(game->flags().touchLock, 0);
 }
 
 }  // namespace

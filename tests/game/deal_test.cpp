@@ -20,7 +20,7 @@ TEST_F(GameTest, TitleDealCountsAsTheFirstDeal) {
 // dealCount above 4 when the deal starts, and it restarts the count for the slots after it.
 TEST_F(GameTest, LargePiecesNeedFiveDealsAndRestartTheCount) {
     game->model().setTitleDealDone(true);
-    game->tutorialDone = true;
+    game->setTutorialDone(true);
     for (int deal = 0; deal < 12; ++deal) {
         game->model().setRates({0, 0, 0, 0, 100, 0});
         const int countAtStart = game->model().dealCount() + 1;
@@ -56,17 +56,19 @@ Squares cellsOf(const int (&shape)[5][5]) {
     return cells;
 }
 
-TEST_F(GameTest, QuarterTurnMovesColumnXRowYToColumnYRow4MinusX) {
-    auto& shape = game->workShape;
-    for (auto& column : shape) {
-        for (int& place : column) place = 0;
-    }
+TEST(QuarterTurn, MovesColumnXRowYToColumnYRow4MinusX) {
+    int shape[5][5] = {};
     shape[0][1] = 1;
     shape[3][0] = 1;
-    game->turnWorkShape();
+    const auto turn = [&shape] {
+        int turned[5][5] = {};
+        TitleMain::quarterTurn(shape, turned, true);
+        std::copy(&turned[0][0], &turned[0][0] + 25, &shape[0][0]);
+    };
+    turn();
     EXPECT_EQ(cellsOf(shape), (Squares{{0, 1}, {1, 4}}));
     // Four quarter turns in all bring it back
-    for (int t = 0; t < 3; ++t) game->turnWorkShape();
+    for (int t = 0; t < 3; ++t) turn();
     EXPECT_EQ(cellsOf(shape), (Squares{{0, 1}, {3, 0}}));
 }
 
@@ -78,8 +80,8 @@ TEST_F(GameTest, NormalPieceCellsTakeTheKindOfTheirShape) {
         EXPECT_FLOAT_EQ(cell->getScale(), 0.375f);
     }
     EXPECT_EQ(game->model().offer(0).cellCount, 2);
-    EXPECT_EQ(game->tray[0]->columns, 2);
-    EXPECT_EQ(game->tray[0]->rows, 1);
+    EXPECT_EQ(game->trayPiece(0).columns, 2);
+    EXPECT_EQ(game->trayPiece(0).rows, 1);
 }
 
 TEST_F(GameTest, OddWidthEvenHeightSitsThreePointsLowerInSlotZero) {
@@ -87,11 +89,11 @@ TEST_F(GameTest, OddWidthEvenHeightSitsThreePointsLowerInSlotZero) {
     dealShape(0, upright);
     dealShape(1, upright);
     dealShape(2, upright);
-    const float y0 = game->pieceCells[0][0][0]->homePosition.y;
-    EXPECT_FLOAT_EQ(game->pieceCells[1][0][0]->homePosition.y - y0, 3.f);
-    EXPECT_FLOAT_EQ(game->pieceCells[2][0][0]->homePosition.y - y0, 3.f);
+    const float y0 = game->pieceCell(0, 0, 0)->homePosition.y;
+    EXPECT_FLOAT_EQ(game->pieceCell(1, 0, 0)->homePosition.y - y0, 3.f);
+    EXPECT_FLOAT_EQ(game->pieceCell(2, 0, 0)->homePosition.y - y0, 3.f);
     // Across, the slots are slotSpacing apart
-    EXPECT_FLOAT_EQ(game->pieceCells[2][0][0]->homePosition.x - game->pieceCells[1][0][0]->homePosition.x,
+    EXPECT_FLOAT_EQ(game->pieceCell(2, 0, 0)->homePosition.x - game->pieceCell(1, 0, 0)->homePosition.x,
                     game->layout().slotSpacing);
 }
 

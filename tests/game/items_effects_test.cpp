@@ -99,15 +99,15 @@ TEST_F(ItemEffects, APlacedPickupShowsItsIconOnTheCellTheModelChose) {
     EXPECT_FALSE(layer.model().pickupPending());
     const int kind = layer.model().square(6, 1).kind;
     ASSERT_TRUE(rules::isPickupKind(kind));
-    EXPECT_NE(layer.boardCells[6][1]->getChildByTag(50 + kind - rules::FIRST_PICKUP_KIND), nullptr);
+    EXPECT_NE(layer.boardCell(6, 1)->getChildByTag(50 + kind - rules::FIRST_PICKUP_KIND), nullptr);
 }
 
 // Where the bomb put its centre: the first cell it queued.
 std::pair<int, int> bombCentre(const TitleMain& layer) {
-    const ox::Ref* first = layer.clearList->getObjectAtIndex(0);
+    const ox::Ref* first = layer.clearing().getObjectAtIndex(0);
     for (int x = 0; x < 10; ++x) {
         for (int y = 0; y < 10; ++y) {
-            if (layer.boardCells[x][y] == first) return {x, y};
+            if (layer.boardCell(x, y) == first) return {x, y};
         }
     }
     return {-1, -1};
@@ -130,18 +130,18 @@ TEST_F(ItemEffects, BombQueuesTheWholeCrossAndScoresItsOccupiedCells) {
     ASSERT_LE(cx, 7);
     ASSERT_GE(cy, 2);
     ASSERT_LE(cy, 7);
-    EXPECT_TRUE(layer.bombClear);
+    EXPECT_TRUE(layer.flags().bombClear);
 
     std::set<const ox::Ref*> queued;
-    for (size_t i = 0; i < layer.clearList->count(); ++i) queued.insert(layer.clearList->getObjectAtIndex(i));
+    for (size_t i = 0; i < layer.clearing().count(); ++i) queued.insert(layer.clearing().getObjectAtIndex(i));
     EXPECT_EQ(queued.size(), 19u) << "the row and the column through the centre, the centre once";
-    EXPECT_EQ(layer.clearList->count(), 19u);
+    EXPECT_EQ(layer.clearing().count(), 19u);
 
     int expectedPoints = 0;
     for (int x = 0; x < 10; ++x) {
         for (int y = 0; y < 10; ++y) {
             SCOPED_TRACE("cell " + std::to_string(x) + "," + std::to_string(y));
-            const C_Block* cell = layer.boardCells[x][y];
+            const C_Block* cell = layer.boardCell(x, y);
             const bool onCross = x == cx || y == cy;
             EXPECT_EQ(queued.count(cell) == 1, onCross);
             if (!onCross) continue;
@@ -162,7 +162,7 @@ TEST_F(ItemEffects, TutorialBombIsCentredOnFourFiveAndScoresNothing) {
     layer.model().setPhase(STATE_TUTORIAL);
     layer.deleteRandSix();
     EXPECT_EQ(bombCentre(layer), std::make_pair(4, 5));
-    EXPECT_EQ(layer.clearList->count(), 19u);
+    EXPECT_EQ(layer.clearing().count(), 19u);
     EXPECT_EQ(layer.model().score(), 0);
 }
 
@@ -170,7 +170,7 @@ TEST_F(ItemEffects, TutorialBombIsCentredOnFourFiveAndScoresNothing) {
 std::string pieceShape(const TitleMain& layer, int slot) {
     Shape s;
     for (int x = 0; x < 5; ++x) {
-        for (int y = 0; y < 5; ++y) s[x][y] = layer.pieceCells[slot][x][y]->kind != 9 ? 1 : 0;
+        for (int y = 0; y < 5; ++y) s[x][y] = layer.pieceCell(slot, x, y)->kind != 9 ? 1 : 0;
     }
     return picture(s);
 }
@@ -204,7 +204,7 @@ TEST_F(ItemEffects, TurnAndSingleRebuildOnlyThePiecesStillInTheTray) {
     EXPECT_FALSE(layer.model().offer(2).available);
     for (int x = 0; x < 5; ++x) {
         for (int y = 0; y < 5; ++y) {
-            const C_Block* cell = layer.pieceCells[1][x][y];
+            const C_Block* cell = layer.pieceCell(1, x, y);
             // Real cells are back on the layer, growing from nothing; empty places are not.
             EXPECT_EQ(cell->getParent() == &layer, cell->kind != 9);
             if (cell->kind != 9) {

@@ -85,12 +85,12 @@ TEST_F(ItemStore, BuyingAnUsedUpItemEnablesItsButton) {
     TitleMain& layer = openStore(20);
     layer.model().setStock(0, 0);
     layer.updateItem();
-    ASSERT_FALSE(layer.items[0]->enabled);
+    ASSERT_FALSE(layer.itemButton(0)->enabled);
 
     touch(layer, on(layer.nodes().storeRows[0]), on(layer.nodes().storeRows[0]));
     EXPECT_EQ(layer.model().jewels(), 0);
     EXPECT_EQ(layer.model().stock(0), 1);
-    EXPECT_TRUE(layer.items[0]->enabled);
+    EXPECT_TRUE(layer.itemButton(0)->enabled);
 }
 
 TEST_F(ItemStore, CloseRowReturnsToTheScreenItWasOpenedFrom) {

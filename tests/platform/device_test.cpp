@@ -2,6 +2,7 @@
 // and requests, the installation's unique key, and the album save's pending rule.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
@@ -155,4 +156,11 @@ TEST_F(DeviceTest, AlbumSaveAnswersOnTheMainThreadAndRefusesASecondMeanwhile) {
         EXPECT_EQ(answers, (std::vector<std::string>{"second refused", answer}));
         EXPECT_TRUE(onMainThread);
     }
+    // The scripted host's album is beside the picture: the copy is there, under a dated name.
+    const std::filesystem::path album = dir.file("writable/Pictures/Oxbow Blocks");
+    ASSERT_TRUE(std::filesystem::is_directory(album));
+    const auto copy = std::filesystem::directory_iterator(album);
+    ASSERT_NE(copy, std::filesystem::directory_iterator());
+    EXPECT_EQ(copy->path().filename().string().rfind("Oxbow Blocks 20", 0), 0u) << copy->path();
+    EXPECT_EQ(dir.readText(std::filesystem::relative(copy->path(), dir.path()).string()), "picture");
 }

@@ -81,7 +81,7 @@ TEST_P(AssetsAtLaunch, AreCheckedAndADamagedOneIsNamed) {
     const fs::path work = workFolder();
     fs::copy(OX_SOURCE_DIR "/assets", work / "assets", fs::copy_options::recursive);
     GetParam().damage(work / "assets");
-    std::ofstream(work / "one.txt") << "wait 3.4\n";
+    std::ofstream(work / "one.txt") << "wait 3.4\ndump\n";
     const auto run = scenario::runLauncher({"--headless", "--no-host", "--assets", (work / "assets").string(),
                                             "--script", "one.txt", "--data-dir", (work / "data").string()},
                                            work);
@@ -230,3 +230,64 @@ TEST(DataFolder, IgnoresARelativeXdgDataHome) {
 }
 
 }  // namespace
+
+// The Java VM is loaded only by a run that starts the host: with JAVA_HOME naming a
+// folder without one, --version, --help and --no-host still run, and a run with the
+// host ends with exit 1 and one line saying what was looked for.
+struct WithoutJava {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;  // On stderr (exit 1) or stdout (exit 0)
+};
+
+std::ostream& operator<<(std::ostream& os, const WithoutJava& c) {
+    for (const auto& arg : c.args) os << arg << ' ';
+    return os;
+}
+
+class NoJava : public testing::TestWithParam<WithoutJava> {};
+
+TEST_P(NoJava, IsNeededOnlyByTheHost) {
+    const fs::path work = workFolder();
+    std::ofstream(work / "one.txt") << "wait 3.4\ndump\n";
+    ::setenv("JAVA_HOME", (work / "no-java").c_str(), 1);
+    std::vector<std::string> args = GetParam().args;
+    for (auto& arg : args)
+        if (arg == "SCRIPT") arg = (work / "one.txt").string();
+    args.insert(args.end(), {"--data-dir", (work / "data").string()});
+    const auto run = scenario::runLauncher(args, work);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+    if (GetParam().exitCode == 0) {
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find(GetParam().says), std::string::npos) << run.out;
+    } else {
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find((work / "no-java" / "lib/server/libjvm.so").string()), std::string::npos)
+            << run.err;
+    }
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoJava,
+    testing::Values(WithoutJava{{"--version"}, 0, "oxbow-blocks "}, WithoutJava{{"--help"}, 0, "Usage: "},
+                    WithoutJava{{"--headless", "--no-host", "--script", "SCRIPT"}, 0, "\"gameState\""},
+                    WithoutJava{{"--headless", "--script", "SCRIPT"}, 1, "no Java VM found"}));
+
+// --help names the program as it was run, keeps within 80 columns and says what each
+// option's value is.
+TEST(Help, FitsEightyColumnsAndNamesThePlaceholders) {
+    const fs::path work = workFolder();
+    const auto run = scenario::runLauncher({"--help"}, work);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string first;
+    std::getline(lines, first);
+    EXPECT_EQ(first, "Usage: " + fs::path(OX_BLOCKS_EXE).filename().string() + " [OPTION]...");
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    for (const char* option : {"--data-dir DIR", "--assets DIR", "--script FILE", "--screen WxH",
+                               "--time SECONDS", "Keys in the window:", "Exit status:"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    if (!HasFailure()) fs::remove_all(work);
+}

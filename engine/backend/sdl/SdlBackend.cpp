@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "ox/Director.h"
 #include "ox/Node.h"
@@ -119,7 +120,17 @@ KeyCode buttonOf(Uint8 button) {
 
 }  // namespace
 
-SdlBackend::SdlBackend(const std::string& title, int width, int height, WindowRenderer renderer) {
+SdlBackend::SdlBackend(const std::string& title, int width, int height, WindowRenderer renderer)
+    : SdlBackend(
+          WindowSetup{title, {}, {}, {WindowSetup::kCentred, WindowSetup::kCentred, width, height}, false},
+          renderer) {}
+
+SdlBackend::SdlBackend(const WindowSetup& setup, WindowRenderer renderer) {
+    // The class is read when the video subsystem starts; a class set in the environment stays.
+    if (!setup.appId.empty()) {
+        setenv("SDL_VIDEO_X11_WMCLASS", setup.appId.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", setup.appId.c_str(), 0);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error_ = SDL_GetError();
         return;
@@ -128,7 +139,7 @@ SdlBackend::SdlBackend(const std::string& title, int width, int height, WindowRe
     // Controllers are optional: without the subsystem the keyboard still plays. Those
     // already plugged in arrive as device-added events with the first pump.
     controllersReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!openWindow(title, width, height, renderer != WindowRenderer::Software)) return;
+    if (!openWindow(setup, renderer != WindowRenderer::Software)) return;
     if (renderer == WindowRenderer::Automatic && gpu_ && isSoftwareGl(glRendererName())) {
         // A GL on the CPU: the window's own pixels, redrawn and sent only where they
         // changed, cost far less than a GL frame and its whole-window present.
@@ -137,21 +148,51 @@ SdlBackend::SdlBackend(const std::string& title, int width, int height, WindowRe
         renderer_ = nullptr;
         SDL_DestroyWindow(window_);
         window_ = nullptr;
-        if (!openWindow(title, width, height, false)) return;
+        if (!openWindow(setup, false)) return;
     }
+    // Shown once it has its icon and state, so that the desktop sees the window whole.
+    SDL_ShowWindow(window_);
     const Size pixels = outputSize();
     surface_ = pixels;
 }
 
-bool SdlBackend::openWindow(const std::string& title, int width, int height, bool gpu) {
+std::vector<WindowRect> SdlBackend::usableAreas() {
+    std::vector<WindowRect> areas;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return areas;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
+            areas.push_back({r.x, r.y, r.w, r.h});
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return areas;
+}
+
+bool SdlBackend::openWindow(const WindowSetup& setup, bool gpu) {
     gpu_ = gpu;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const auto at = [](int v) { return v == WindowSetup::kCentred ? int(SDL_WINDOWPOS_CENTERED) : v; };
+    window_ = SDL_CreateWindow(setup.title.c_str(), at(setup.place.x), at(setup.place.y), setup.place.width,
+                               setup.place.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window_) {
         error_ = SDL_GetError();
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 90, 160);
+    if (setup.icon.width > 0 && setup.icon.height > 0 &&
+        setup.icon.rgba.size() == size_t(setup.icon.width) * size_t(setup.icon.height) * 4) {
+        // SDL copies the pixels into the window's icon property.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(setup.icon.rgba.data()),
+                                                               setup.icon.width, setup.icon.height, 32,
+                                                               setup.icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (icon) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+    windowed_ = windowedPlace();
+    if (setup.fullscreen && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        std::fprintf(stderr, "window: fullscreen: %s\n", SDL_GetError());
     if (!gpu) {
         // The window's pixels stay ours between frames (SDL's own framebuffer, no GL).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -200,10 +241,6 @@ SdlBackend::~SdlBackend() {
     if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void SdlBackend::setTitle(const std::string& title) {
-    if (window_) SDL_SetWindowTitle(window_, title.c_str());
-}
-
 Size SdlBackend::frameSize() const {
     return surface_;
 }
@@ -213,9 +250,22 @@ Letterbox SdlBackend::letterbox() const {
     return fitLetterbox(int(surface_.width), int(surface_.height), int(out.width), int(out.height));
 }
 
+bool SdlBackend::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+WindowRect SdlBackend::windowedPlace() const {
+    if (!window_ || isFullscreen()) return windowed_;
+    WindowRect place;
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    SDL_GetWindowSize(window_, &place.width, &place.height);
+    return place;
+}
+
 void SdlBackend::toggleFullscreen() {
     if (!window_) return;
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    const bool full = isFullscreen();
+    if (!full) windowed_ = windowedPlace();
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         std::fprintf(stderr, "window: fullscreen: %s\n", SDL_GetError());
     if (drawer_) drawer_->invalidate();
@@ -497,7 +547,6 @@ void SdlBackend::openURL(const std::string& url) {
 int runWindowLoop(SdlBackend& backend, Director& director, const std::function<bool()>& beforeFrame) {
     if (!backend.isOpen()) return 1;
     constexpr double kLongestStep = 0.1;  // A longer stall advances the game by this much only
-    if (GLView* view = director.getOpenGLView()) backend.setTitle(view->getViewName());
 
     const double tick = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();

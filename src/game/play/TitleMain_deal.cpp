@@ -72,10 +72,7 @@ void TitleMain::copyShape(int shape) {
 // ---------------------------------------------------------------------------
 void TitleMain::turnWorkShape() {
     int turned[5][5] = {};
-    // Clockwise on screen: column x, row y moves to column y, row 4 - x
-    for (int x = 0; x < 5; ++x) {
-        for (int y = 0; y < 5; ++y) turned[y][4 - x] = workShape[x][y];
-    }
+    quarterTurn(workShape, turned, true);
     std::copy(&turned[0][0], &turned[0][0] + 25, &workShape[0][0]);
 }
 
@@ -147,7 +144,7 @@ std::vector<C_Block*> TitleMain::occupiedCells(int p) const {
 // TitleMain::buildNormalPiece: slot p's cells from the shape turned `turns` quarter turns
 // ---------------------------------------------------------------------------
 void TitleMain::buildNormalPiece(int p, int shape, int turns, int colour) {
-    game_.offerShape(p, shape);
+    game_.offerShape(p, shape, turns, colour);
     copyShape(shape);
     for (int t = 0; t < turns; ++t) turnWorkShape();
     // The kind follows the shape, the picture the drawn colour
@@ -205,6 +202,33 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
 }
 
 // ---------------------------------------------------------------------------
+// TitleMain::showOffer: slot p's cells from the model's offer, at rest in the slot
+// ---------------------------------------------------------------------------
+void TitleMain::showOffer(int p) {
+    if (p < 0 || p > 2) return;
+    C_BlockManager& piece = *tray[p];
+    piece.columns = piece.rows = 0;
+    piece.left = piece.right = piece.bottom = piece.top = 0.f;
+    const puzzle::Offer& offer = game_.offer(p);
+    if (!offer.available) {
+        for (int x = 0; x < 5; ++x) {
+            for (int y = 0; y < 5; ++y) setPieceCell(p, x, y, newCell("Block/BasicBlock.png"));
+        }
+        return;
+    }
+    for (int x = 0; x < 5; ++x) {
+        for (int y = 0; y < 5; ++y) workShape[x][y] = offer.cells[x][y] ? 1 : 0;
+    }
+    buildPieceCells(p, "Block/B1.png", puzzle::Game::kindOfShape(offer.shape), offer.colour, 26.25f);
+    placePieceInSlot(p, 4);
+    // No slide in: the cells rest at home at once.
+    for (C_Block* cell : shapeCells(p)) {
+        cell->stopAllActions();
+        cell->setPosition(cell->homePosition);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // TitleMain::placeDealtPieces
 // ---------------------------------------------------------------------------
 void TitleMain::placeDealtPieces(int zOrder) {
@@ -216,7 +240,7 @@ void TitleMain::placeDealtPieces(int zOrder) {
 // ---------------------------------------------------------------------------
 void TitleMain::titleDeal() {
     C_BlockManager& piece = *tray[1];
-    game_.offerShape(1, 20);
+    game_.offerShape(1, 20, 1, 7);
     replaceAllPieceCells();
     copyShape(20);
     turnWorkShape();
@@ -253,10 +277,10 @@ void TitleMain::tutorialDeal() {
     constexpr int kTutorialShapes[3] = {2, 13, 6};
     replaceAllPieceCells();
     for (int p = 0; p < 3; ++p) {
-        game_.offerShape(p, kTutorialShapes[p]);
         copyShape(kTutorialShapes[p]);
         if (p == 1) turnWorkShape();
         const int colour = Rand(0, 7);
+        game_.offerShape(p, kTutorialShapes[p], p == 1 ? 1 : 0, colour);
         buildPieceCells(p, "Block/BasicBlock.png", colour, colour, 23.25f + 0.002084f * visibleSize.width);
     }
     placeDealtPieces(5);

@@ -174,6 +174,23 @@ void TitleMain::FullBlock() {
 }
 
 // ---------------------------------------------------------------------------
+// TitleMain::placePieceAt: the commit of slot p's piece dropped with matrix cell (0, 0) on
+// square (column, row)
+// ---------------------------------------------------------------------------
+void TitleMain::placePieceAt(int p, int column, int row) {
+    if (p < 0 || p > 2) return;
+    for (int mx = 0; mx < 5; ++mx) {
+        for (int my = 0; my < 5; ++my) {
+            C_Block* cell = pieceCells[p][mx][my];
+            cell->gridX = column + mx;
+            cell->gridY = row + my;
+        }
+    }
+    selectedPiece = p;
+    FullBlock();
+}
+
+// ---------------------------------------------------------------------------
 // TitleMain::BackBlock: the held piece returns to its slot
 // ---------------------------------------------------------------------------
 void TitleMain::BackBlock() {

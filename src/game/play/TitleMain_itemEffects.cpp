@@ -93,6 +93,7 @@ void TitleMain::rotateArray() {
         }
         int turned[5][5];
         quarterTurn(occupied, turned, clockwise);
+        game_.turnOffer(p, clockwise);
         rebuildPiece(p, turned, puzzle::Game::kindOfShape(game_.offer(p).shape), 0.2f);
     }
     SetInitMidPos();
@@ -106,7 +107,7 @@ void TitleMain::changeOneBlock() {
     for (int p = 0; p < 3; ++p) {
         if (!game_.offer(p).available) continue;
         game_.setOfferCellCount(p, 1);
-        game_.offerShape(p, 0);
+        game_.offerShape(p, 0, 0, 0);
         tray[p]->columns = 0;
         tray[p]->rows = 0;
         rebuildPiece(p, kSingle, 0, 0.5f);

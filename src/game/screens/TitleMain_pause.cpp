@@ -26,8 +26,8 @@ ox::Node* buildSoundWindow(TitleMain& layer, int titleEntry, ox::Menu*& soundOn,
     soundOff = layer.buttonMenu("menu_UI/bt_sound_off.png", "menu_UI/bt_sound_off_t.png",
                                 &TitleMain::soundChange, soundAt);
     window->addChild(soundOff, 1);
-    soundOn->setVisible(!layer.soundOff);
-    soundOff->setVisible(layer.soundOff);
+    soundOn->setVisible(!layer.flags().soundOff);
+    soundOff->setVisible(layer.flags().soundOff);
     return window;
 }
 

@@ -1,4 +1,5 @@
-// The desktop backend: a resizable, high-DPI SDL2 window drawn on the GPU through
+// The desktop backend: a resizable, high-DPI SDL2 window (with the title, class and icon
+// it is given, opened where it is told, fullscreen or not) drawn on the GPU through
 // SDL_Renderer (the frame keeps the surface it was laid out for and is scaled to fit the
 // window with bars), the left mouse button as the one touch, the keys and game controllers
 // of ox::KeyCode (Escape, Backspace and a controller's B as the Back key), F11 or Alt+Enter
@@ -31,6 +32,26 @@ enum class WindowRenderer {
     Software,   // The shared rasterizer into the window's own pixels, presenting only what changed
 };
 
+// A window's place and size, in the desktop's window units.
+struct WindowRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const WindowRect&, const WindowRect&) = default;
+};
+
+// What the window is and where it opens.
+struct WindowSetup {
+    static constexpr int kCentred = -1;  // x or y: centred on the first display
+
+    std::string title;
+    std::string appId;  // The window's class (X11) and app id (Wayland); empty: SDL's own
+    Image icon;         // The window's icon; empty: none
+    WindowRect place{kCentred, kCentred, 450, 800};
+    bool fullscreen = false;  // Opens fullscreen; place is where it returns to
+};
+
 class SdlBackend : public Backend {
   public:
     static constexpr int kDefaultWidth = 450;
@@ -38,6 +59,10 @@ class SdlBackend : public Backend {
 
     explicit SdlBackend(const std::string& title, int width = kDefaultWidth, int height = kDefaultHeight,
                         WindowRenderer renderer = WindowRenderer::Automatic);
+    explicit SdlBackend(const WindowSetup& setup, WindowRenderer renderer = WindowRenderer::Automatic);
+    // The part of each display that windows may use (without panels and docks); empty
+    // when there is no display.
+    [[nodiscard]] static std::vector<WindowRect> usableAreas();
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -45,7 +70,6 @@ class SdlBackend : public Backend {
     [[nodiscard]] bool isOpen() const { return window_ && (renderer_ || !gpu_); }  // False: no display
     [[nodiscard]] const std::string& error() const { return error_; }              // Why it is not open
     [[nodiscard]] bool hasVsync() const { return vsync_; }  // Presenting waits for the display
-    void setTitle(const std::string& title);
     [[nodiscard]] SDL_Window* window() const { return window_; }
     [[nodiscard]] SDL_Renderer* renderer() const { return renderer_; }  // Null when drawing in software
     // "software window", or the SDL_Renderer driver and the GL renderer behind it.
@@ -55,6 +79,9 @@ class SdlBackend : public Backend {
     [[nodiscard]] unsigned long framesShown() const { return framesShown_; }
     [[nodiscard]] Letterbox letterbox() const;  // Where the surface lies in the window's pixels
     void toggleFullscreen();
+    [[nodiscard]] bool isFullscreen() const;
+    // Where the window is when it is not fullscreen (fullscreen: where it returns to).
+    [[nodiscard]] WindowRect windowedPlace() const;
     void hide();  // Takes the window off the screen (it still draws off-screen renders)
     // Draws a list through the GPU path into width x height pixels off-screen and reads
     // them back (the software path is renderOffscreen); false when the renderer cannot.
@@ -90,7 +117,7 @@ class SdlBackend : public Backend {
     // A controller's stick or trigger crossing half way is a press of its direction, falling
     // back below a quarter its release.
     void axisMoved(InputSink& sink, int axis, int value);
-    [[nodiscard]] bool openWindow(const std::string& title, int width, int height, bool gpu);
+    [[nodiscard]] bool openWindow(const WindowSetup& setup, bool gpu);
     [[nodiscard]] Size outputSize() const;  // The window's drawable pixels now
     bool presentSoftware(const DrawList& list, const Color4F& clear, const Size& designSize);
 
@@ -101,6 +128,7 @@ class SdlBackend : public Backend {
     Image frame_;         // Software: the frame at the letterbox's size, kept between frames
     FrameDiff softDiff_;  // Software: what changed since the frame was last drawn
     Size surface_;
+    WindowRect windowed_;  // Where the window returns to from fullscreen
     std::string rendererName_;
     unsigned long framesShown_ = 0;
     bool lastShown_ = false;
