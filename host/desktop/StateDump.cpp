@@ -261,10 +261,13 @@ Json playGames() {
 }
 
 Json layout(const TitleMain& game) {
+    // In screen points, as a script's touches are: the game lays out in a frame that is
+    // the whole screen up to 3:4, centred on a wider one.
     const TitleMain::Layout values = game.layout();
-    return {{"visibleWidth", shortestDecimal(values.visibleSize.width)},
-            {"visibleHeight", shortestDecimal(values.visibleSize.height)},
-            {"boardOriginX", shortestDecimal(values.boardOriginX)},
+    const ox::Size screen = ox::Director::getInstance()->getVisibleSize();
+    return {{"visibleWidth", shortestDecimal(screen.width)},
+            {"visibleHeight", shortestDecimal(screen.height)},
+            {"boardOriginX", shortestDecimal(game.convertToWorldSpace({values.boardOriginX, 0.f}).x)},
             {"boardOriginY", shortestDecimal(values.boardOriginY)},
             {"trayY", shortestDecimal(values.trayY)},
             {"slotSpacing", shortestDecimal(values.slotSpacing)},

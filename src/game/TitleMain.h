@@ -109,7 +109,11 @@ class TitleMain : public ox::Layer,
 
     // [SECTION] Layout (game/TitleMain_layout.cpp)
     void SetInitMidPos();
-    static ox::Action* blinkForever();  // Fade in 0.5 s, fade out 0.5 s, repeated forever
+    // The game stands in a portrait frame no wider than 3:4, centred on a wider screen:
+    // the part of the visible area it lays itself out in.
+    static ox::Size portraitFrame(ox::Size visible);
+    [[nodiscard]] ox::Rect screenInLayer() const;  // The whole screen in the layer's coordinates
+    static ox::Action* blinkForever();             // Fade in 0.5 s, fade out 0.5 s, repeated forever
     // The visible height on screens at least as wide as the design's aspect.
     static constexpr float DESIGN_HEIGHT = 1439.f;
 
@@ -316,6 +320,10 @@ class TitleMain : public ox::Layer,
     void GameInit();
     void bottomUIChange();
     [[nodiscard]] ox::Vec2 fullScreenPicturePosition() const;  // Where BG.png and the tutorial pictures go
+    void placeInFrame();  // The layer over the frame, centred on the screen
+    // The screen beside the frame: the background carried on, and the tutorial's shade.
+    void extendBackground(ox::Sprite* background);
+    void extendShade(ox::Sprite* picture, ox::Color4B shade);
 
     // Board (game/play/TitleMain_board.cpp)
     void InitBlock(int x, int y);

@@ -59,6 +59,72 @@ void TitleMain::setObjectPostion() {
 }
 
 // ---------------------------------------------------------------------------
+// TitleMain::portraitFrame, placeInFrame, screenInLayer
+// ---------------------------------------------------------------------------
+ox::Size TitleMain::portraitFrame(ox::Size visible) {
+    // Phones and tablets (3:4 and narrower) lay out on the whole screen as they always
+    // did; a wider screen (a laptop, a landscape window or browser) gets a 3:4 frame in
+    // its middle, so the buttons stay by the board rather than at the screen's far edges.
+    return {geometry::frameWidth(visible.width, visible.height), visible.height};
+}
+
+void TitleMain::placeInFrame() {
+    const ox::Size screen = ox::Director::getInstance()->getVisibleSize();
+    setContentSize(visibleSize);
+    setPosition((screen.width - visibleSize.width) / 2.f, 0.f);
+}
+
+ox::Rect TitleMain::screenInLayer() const {
+    const ox::Size screen = ox::Director::getInstance()->getVisibleSize();
+    return {-getPositionX(), 0.f, screen.width, screen.height};
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::extendBackground, TitleMain::extendShade
+// ---------------------------------------------------------------------------
+void TitleMain::extendBackground(ox::Sprite* background) {
+    // Beside the frame the background's sky carries on: strips of the same gradient and
+    // faint blocks (no board plate), each the mirror of its neighbour, so no seam shows.
+    const ox::Rect screen = screenInLayer();
+    const ox::Size picture = background->getContentSize();
+    const float left = background->getPositionX() - picture.width / 2.f;
+    const float right = left + picture.width;
+    for (const int side : {-1, 1}) {
+        float edge = side < 0 ? left : right;
+        bool flipped = true;
+        while (side < 0 ? edge > screen.getMinX() : edge < screen.getMaxX()) {
+            ox::Sprite* strip = ox::Sprite::create("BG_side.png");
+            const float width = strip->getContentSize().width;
+            if (!(width > 0.f)) return;
+            strip->setFlippedX(flipped == (side > 0));
+            strip->setPosition(edge + float(side) * width / 2.f, background->getPositionY());
+            addChild(strip, 0);
+            edge += float(side) * width;
+            flipped = !flipped;
+        }
+    }
+}
+
+void TitleMain::extendShade(ox::Sprite* picture, ox::Color4B shade) {
+    // The picture's own dim colour over the screen beside it, shown and hidden with it.
+    const ox::Rect screen = screenInLayer();
+    const ox::Size size = picture->getContentSize();
+    const float left = picture->getPositionX() - size.width / 2.f;
+    const float leftGap = left - screen.getMinX();
+    const float rightGap = screen.getMaxX() - (left + size.width);
+    if (leftGap > 0.f) {
+        ox::LayerColor* veil = ox::LayerColor::create(shade, leftGap, size.height);
+        veil->setPosition(-leftGap, 0.f);
+        picture->addChild(veil, 0);
+    }
+    if (rightGap > 0.f) {
+        ox::LayerColor* veil = ox::LayerColor::create(shade, rightGap, size.height);
+        veil->setPosition(size.width, 0.f);
+        picture->addChild(veil, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // TitleMain::fullScreenPicturePosition
 // ---------------------------------------------------------------------------
 ox::Vec2 TitleMain::fullScreenPicturePosition() const {
@@ -127,6 +193,7 @@ void TitleMain::GameInit() {
     tutorialBlink = ox::Sprite::create("tutorial_blink/tutorial_b01.png");
     tutorialBlink->setPosition(fullScreenPicturePosition());
     tutorialBlink->setVisible(false);
+    extendShade(tutorialBlink, ox::Color4B(18, 28, 44, 172));  // The pictures' own shade
 
     ox::Director::getInstance()->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));
     addChild(topScorePanel, 2);

@@ -54,7 +54,7 @@ TitleMain::TitleMain() {
     retryCount = 0;
     reviewCounter = 5;
     // The empty node at z-order 100 has no content and is left out.
-    visibleSize = ox::Director::getInstance()->getVisibleSize();
+    visibleSize = portraitFrame(ox::Director::getInstance()->getVisibleSize());
     game_.setJewels(counts::loaded(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL)));
     selectedPiece = 0;
     game_.setTitleDealDone(false);
@@ -91,6 +91,7 @@ TitleMain::~TitleMain() {
 // ---------------------------------------------------------------------------
 bool TitleMain::init() {
     if (!ox::Layer::init()) return false;
+    placeInFrame();
     GetBlockData();
     CreateGameScene();
     // A game an earlier run left unfinished comes back, paused
@@ -110,6 +111,7 @@ void TitleMain::CreateGameScene() {
     ox::Sprite* background = ox::Sprite::create("BG.png");
     background->setPosition(fullScreenPicturePosition());
     addChild(background, 0);
+    extendBackground(background);
 
     ox::LayerColor* backdrop = ox::LayerColor::create(ox::Color4B(254, 253, 252, 255), 10000.f, 10000.f);
     backdrop->setPosition(-2000.f, -3000.f);
@@ -282,7 +284,8 @@ void TitleMain::tutorialFrameStep() {
 // [SECTION] Touches
 
 bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
-    touchPoint = touch->getLocation();
+    // Touches come in screen points; the layer lies over the frame.
+    touchPoint = convertToNodeSpace(touch->getLocation());
     // One touch at a time
     if (touchLock == 1) return false;
     touchLock = 1;
@@ -302,13 +305,13 @@ bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
 }
 
 void TitleMain::onTouchMoved(ox::Touch* touch, ox::Event*) {
-    touchPoint = touch->getLocation();
+    touchPoint = convertToNodeSpace(touch->getLocation());
     if (game_.phase() == STATE_DRAG || game_.phase() == STATE_TITLE || game_.phase() == STATE_TUTORIAL)
         BlockMoving();
 }
 
 void TitleMain::onTouchEnded(ox::Touch* touch, ox::Event*) {
-    touchEndedAt(touch->getLocation());
+    touchEndedAt(convertToNodeSpace(touch->getLocation()));
 }
 
 // ---------------------------------------------------------------------------

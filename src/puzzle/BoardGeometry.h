@@ -26,6 +26,14 @@ struct Point {
     float y = 0.f;
 };
 
+// The width the game lays out in on a screen of the given visible size: the whole screen
+// up to a portrait frame of 3:4, that frame (centred) on a wider screen.
+constexpr float frameWidth(float width, float height) {
+    constexpr float kWidestAspect = 3.f / 4.f;
+    // Half a point of slack: a 3:4 tablet keeps its whole screen whatever the rounding.
+    return width <= kWidestAspect * height + 0.5f ? width : kWidestAspect * height;
+}
+
 // The board's bottom-left corner on a layer of the given visible size.
 constexpr float boardOriginX(float width) {
     return 0.5f * width - BOARD_HALF_SPAN;

@@ -88,12 +88,15 @@ class WideScreen : public EngineSetUp {
 };
 
 TEST_F(WideScreen, CellFarLeftOfTheBoardIsOffTheBoard) {
-    // Visible width about 2558: the board starts near x 938 while minX is about 187, so a
-    // cell at x 200 lies ten pitches left of column 0
+    // The game lays out in a 3:4 frame, 1079.25 wide: the board starts at x 198.6 of the
+    // layer while minX is about 78.7, so a cell at x 100 lies more than a pitch left of
+    // column 0 though right of minX; one at -300 lies beside the frame.
     C_Block* cell = dragCell();
-    cell->setPosition(200.f, 500.f);
-    cell->SetArrayNum();
-    EXPECT_EQ(cell->gridX, -1);
+    for (const float x : {100.f, -300.f}) {
+        cell->setPosition(x, 500.f);
+        cell->SetArrayNum();
+        EXPECT_EQ(cell->gridX, -1) << x;
+    }
 }
 
 // [SECTION] Fit test

@@ -1,15 +1,21 @@
-// The layout at the screen sizes players hold, from phones of 16:9 to 20:9 and tablets:
-// one scripted run per size visits the title, the options and the store from the title,
+// The layout at the screen sizes players hold, from phones of 16:9 to 20:9, tablets, and
+// the wide screens of laptops and landscape windows, where the game stands in a portrait
+// frame of 3:4 in the middle (on narrower screens the frame is the whole screen): one
+// scripted run per size visits the title, the options and the store from the title,
 // play, the pause window, the game-over window, the review request and the tutorial,
 // dumps each and saves a picture of it (build/layout-shots/SIZE/). On every dump: a shown
-// node is wholly on the screen or wholly off it, never cut by an edge (a full-screen
-// picture covers the screen whole); the board, the tray, the item row, the score bar and
-// the menu buttons lie inside the screen and apart; each shown window lies inside the
-// screen, its pictures apart and each text inside the picture it sits on, with a margin.
+// node is wholly on the frame or wholly off it, never cut by its edge (a full-screen
+// picture or veil covers the frame whole); the board, the tray, the item row, the score
+// bar and the menu buttons lie inside the frame and apart; each shown window lies inside
+// the frame, its pictures apart and each text inside the picture it sits on, with a
+// margin. In every step of the tutorial the picture's card leaves the logo's plate seen.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,9 +68,29 @@ void PrintTo(const Screen& s, std::ostream* os) {
 
 const Screen kScreens[] = {
     {"720x1280", 720, 1280},   {"1080x1920", 1080, 1920}, {"1080x2340", 1080, 2340},
-    {"1080x2400", 1080, 2400}, {"1440x3200", 1440, 3200}, {"1200x1920", 1200, 1920},
-    {"1536x2048", 1536, 2048},
+    {"1080x2400", 1080, 2400}, {"1440x3200", 1440, 3200}, {"390x844", 390, 844},
+    {"1200x1920", 1200, 1920}, {"1536x2048", 1536, 2048}, {"1280x800", 1280, 800},
+    {"1600x900", 1600, 900},   {"1920x1080", 1920, 1080},
 };
+
+// A screenshot's pixels, RGB, row 0 at the top.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+Picture readPng(const fs::path& path) {
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return {};
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    return picture;
+}
 
 // What a text's box (its line height, more than its glyphs) must keep from the edges of
 // the picture it sits on, in points.
@@ -114,28 +140,31 @@ class LayoutAtSize : public ::testing::TestWithParam<Screen> {
         return std::to_string((b.x0 + b.x1) / 2.f) + " " + std::to_string((b.y0 + b.y1) / 2.f);
     }
 
-    static Box screen(const Json& dump) {
-        return {0.f, 0.f, dump["layout"]["visibleWidth"].get<float>(),
-                dump["layout"]["visibleHeight"].get<float>()};
+    // The portrait frame the game stands in: the screen up to 3:4, centred on a wider one.
+    static Box frame(const Json& dump) {
+        const float w = dump["layout"]["visibleWidth"].get<float>();
+        const float h = dump["layout"]["visibleHeight"].get<float>();
+        const float f = w <= 0.75f * h + 0.5f ? w : 0.75f * h;
+        return {(w - f) / 2.f, 0.f, (w + f) / 2.f, h};
     }
 
-    // Shown nodes are on the screen or off it, never cut by an edge.
+    // Shown nodes are on the frame or off it, never cut by its edge.
     static void expectNoneCut(const Json& dump, const std::string& where) {
-        const Box area = screen(dump);
+        const Box area = frame(dump);
         for (const auto& [name, node] : dump["nodes"].items()) {
             if (!node["visible"].get<bool>()) continue;
             const Box b = boxOf(node);
             if (b.x1 - b.x0 <= 0.f || b.y1 - b.y0 <= 0.f) continue;
             const bool covers = b.x0 <= area.x0 && b.y0 <= area.y0 && b.x1 >= area.x1 && b.y1 >= area.y1;
             EXPECT_TRUE(inside(b, area) || !overlap(b, area) || covers)
-                << where << ": " << describe(name, b) << " is cut by the edge of the screen";
+                << where << ": " << describe(name, b) << " is cut by the edge of the frame";
         }
     }
 
-    // The named nodes that are shown lie inside the screen and apart from one another.
+    // The named nodes that are shown lie inside the frame and apart from one another.
     static void expectInsideAndApart(const Json& dump, const std::vector<std::string>& names,
                                      const std::string& where) {
-        const Box area = screen(dump);
+        const Box area = frame(dump);
         std::vector<std::pair<std::string, Box>> shown;
         for (const std::string& name : names) {
             ASSERT_TRUE(dump["nodes"].contains(name)) << where << ": no node " << name;
@@ -143,7 +172,7 @@ class LayoutAtSize : public ::testing::TestWithParam<Screen> {
             if (!node["visible"].get<bool>()) continue;
             shown.emplace_back(name, boxOf(node));
             EXPECT_TRUE(inside(shown.back().second, area))
-                << where << ": " << describe(name, shown.back().second) << " is not inside the screen";
+                << where << ": " << describe(name, shown.back().second) << " is not inside the frame";
         }
         for (size_t i = 0; i < shown.size(); ++i)
             for (size_t k = i + 1; k < shown.size(); ++k)
@@ -164,8 +193,8 @@ class LayoutAtSize : public ::testing::TestWithParam<Screen> {
     static void expectWindow(const Json& dump, const std::string& window, const std::string& where) {
         const Json& nodes = dump["nodes"];
         ASSERT_TRUE(nodes[window]["visible"].get<bool>()) << where << ": " << window << " is not shown";
-        EXPECT_TRUE(inside(boxOf(nodes[window]), screen(dump)))
-            << where << ": " << describe(window, boxOf(nodes[window])) << " is not inside the screen";
+        EXPECT_TRUE(inside(boxOf(nodes[window]), frame(dump)))
+            << where << ": " << describe(window, boxOf(nodes[window])) << " is not inside the frame";
         std::vector<std::pair<std::string, Box>> pictures, texts;
         for (const auto& [name, node] : nodes.items()) {
             if (name.rfind(window + ".", 0) != 0 || !node["visible"].get<bool>()) continue;
@@ -193,6 +222,30 @@ class LayoutAtSize : public ::testing::TestWithParam<Screen> {
             EXPECT_TRUE(onPicture) << where << ": " << describe(name, box)
                                    << " does not lie inside a picture of the window with a margin";
         }
+    }
+
+    // The logo's BLOCKS plate (the band 112 to 172 pixels down its 190-pixel picture,
+    // 58 pixels in from each side) shows in the picture: no pixel of it is the white of
+    // the tutorial's card (under the tutorial's shade the plate's own white is grey).
+    void expectPlateSeen(const Json& dump, const std::string& shotName, const std::string& where) const {
+        const Picture picture = readPng(shots_ / (shotName + ".png"));
+        ASSERT_GT(picture.width, 0) << where << ": no picture " << shotName;
+        const Box logo = boxOf(dump["nodes"]["titleLogo"]);
+        const float toPixels = float(picture.height) / dump["layout"]["visibleHeight"].get<float>();
+        const int x0 = int(std::lround((logo.x0 + 58.f) * toPixels)),
+                  x1 = int(std::lround((logo.x1 - 58.f) * toPixels));
+        const int y0 = picture.height - int(std::lround((logo.y1 - 112.f) * toPixels));
+        const int y1 = picture.height - int(std::lround((logo.y1 - 172.f) * toPixels));
+        int white = 0, all = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, picture.height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, picture.width); ++x) {
+                const unsigned char* p = &picture.rgb[(size_t(y) * size_t(picture.width) + size_t(x)) * 3];
+                white += p[0] >= 235 && p[1] >= 235 && p[2] >= 235;
+                ++all;
+            }
+        ASSERT_GT(all, 0) << where << ": the plate lies off the picture";
+        EXPECT_LT(white, all / 100) << where << ": the tutorial's card covers the logo's plate (" << white
+                                    << " of " << all << " pixels)";
     }
 
     std::string size_;
@@ -286,6 +339,7 @@ TEST_P(LayoutAtSize, TheTutorialKeepsItsHintsOnTheScreen) {
         const std::string where = size_ + " tutorial step " + std::to_string(step);
         EXPECT_EQ(dumps[step]["tutorialStep"], int(step)) << where;
         expectNoneCut(dumps[step], where);
+        expectPlateSeen(dumps[step], "tutorial" + std::to_string(step), where);
         // The pointer bobs just under the board; it must leave the pieces and the item
         // buttons uncovered.
         expectInsideAndApart(dumps[step], {"board", "item0", "item1", "item2"}, where);

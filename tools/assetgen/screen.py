@@ -12,16 +12,13 @@ from . import style
 # [SECTION] Background
 
 
-def background():
-    """The full-screen background: a soft sky-to-cream gradient, a pale plate under the
-    board and the tray, and a few faint floating blocks in the free areas. The design
-    band lies in the middle; above and below it the gradient's end colours carry on."""
-    c = d.Canvas(L.FULL_W, L.FULL_H, 2)
+def _sky(width, free_areas, seed):
+    """The background's gradient, its end colours carried on above and below the design
+    band, with faint floating blocks in the given areas (none touches a side edge)."""
+    c = d.Canvas(width, L.FULL_H, 2)
     pad = L.FULL_PAD
     c.paint(c.full(), d.vgradient(c, style.BG_TOP, style.BG_BOTTOM, pad, pad + L.H))
-    rng = random.Random(20)
-    free_areas = [(0, pad, L.FULL_W, pad + 300), (0, pad + 1260, L.FULL_W, pad + L.H)]
-    free_areas += [(0, 0, L.FULL_W, pad), (0, pad + L.H, L.FULL_W, L.FULL_H)]
+    rng = random.Random(seed)
     for x0, y0, x1, y1 in free_areas:
         for _ in range(12):
             s = rng.uniform(18, 46)
@@ -33,6 +30,17 @@ def background():
             alpha = img.getchannel("A").point(lambda v, o=rng.uniform(0.06, 0.12): round(v * o))
             img.putalpha(alpha)
             c.img.alpha_composite(img, (round(c.px(x - s * 0.8)), round(c.px(y - s * 0.8))))
+    return c
+
+
+def background():
+    """The full-screen background: a soft sky-to-cream gradient, a pale plate under the
+    board and the tray, and a few faint floating blocks in the free areas. The design
+    band lies in the middle; above and below it the gradient's end colours carry on."""
+    pad = L.FULL_PAD
+    free_areas = [(0, pad, L.FULL_W, pad + 300), (0, pad + 1260, L.FULL_W, pad + L.H)]
+    free_areas += [(0, 0, L.FULL_W, pad), (0, pad + L.H, L.FULL_W, L.FULL_H)]
+    c = _sky(L.FULL_W, free_areas, 20)
 
     def to_picture(x, y):
         fx, fy = L.to_full(x, y)
@@ -48,6 +56,18 @@ def background():
     shelf = d.rrect(c, (tx0, ty0, tx1, ty1), 40)
     c.paint(shelf, (255, 255, 255, 90))
     return c.image()
+
+
+def background_side():
+    """The sky beside the portrait frame on a wide screen: the background's gradient and
+    faint blocks without the board plate. The game lays it beside the background, each
+    strip the mirror of the one before, so the edges meet without a seam."""
+    w = SIDE_W
+    return _sky(w, [(0, 0, w, L.FULL_H / 3), (0, L.FULL_H / 3, w, 2 * L.FULL_H / 3),
+                    (0, 2 * L.FULL_H / 3, w, L.FULL_H)], 21).image()
+
+
+SIDE_W = 600
 
 
 # [SECTION] Score bar and hints
@@ -234,6 +254,7 @@ def build(out):
     put = pngs.put
 
     put("BG.png", background())
+    put("BG_side.png", background_side())
     put("ui/top_score.png", score_bar())
     put("ui/pause_d.png", pause_button(False))
     put("ui/pause_t.png", pause_button(True))

@@ -74,23 +74,67 @@ def _fitted(s, size, room):
     return size
 
 
-def _caption(c, step, english, korean, item=None):
-    """The card at the top, over the title's logo: the step's words, the button to tap when
-    the step uses an item, and six dots for the steps."""
-    w = 640
-    x0 = (L.FULL_W - w) / 2
-    style.card(c, (x0, 92, x0 + w, 330), 36, style.CARD, 0.4)
-    left, right = x0 + 30, x0 + w - 30
-    if item:
-        c.place(items.button(item, "on"), x0 + 40, 150, 84, 84)
-        left = x0 + 140
+# Where a step's card may go, in picture pixels (y down, the design band's own): over the
+# top rows of the board, clear of the step's holes and arrows, and below the title logo's
+# BLOCKS plate. The plate's bottom edge is 77 points under the logo's centre (0.85 of the
+# height); on the shortest screens (1439 points high) that is 293 pixels down the band,
+# and on taller screens the logo rises faster than the board and the picture, so a card
+# that starts below CARD_TOP never covers the plate.
+CARD_TOP = 303
+CARD_WIDE = (L.FULL_W / 2 - 320, L.FULL_W / 2 + 320)  # Centred over the board
+# Right of the bomb's column 4 (its hole reaches the board's top), to the screen's edge
+# on the narrowest screen with a margin.
+CARD_RIGHT = (L.to_full(L.X(4) + 31, 0)[0] + 16, L.to_full(L.W - 10, 0)[0])
+CARD_BOTTOM_LIMIT = L.to_full(0, L.Y(7) + 31)[1] - 12  # Above step 2's hole around rows 5 to 7
+
+
+def _wrapped(s, size, room):
+    """The words of s in lines no wider than room: one line when a size up to 6 points
+    smaller fits it, else several at the given size."""
+    for smaller in range(size, size - 7, -2):
+        if d.text_width(s, smaller) <= room:
+            return [s]
+    lines = []
+    for word in s.split(" "):
+        if lines and d.text_width(lines[-1] + " " + word, size) <= room:
+            lines[-1] += " " + word
+        else:
+            lines.append(word)
+    return lines
+
+
+def _caption(c, step, english, korean, item, span):
+    """The step's card: the words (English, then Korean), the button to tap when the
+    step uses an item and the card is wide enough for it, and six dots for the steps."""
+    x0, x1 = span
+    wide = x1 - x0 >= 600
+    left, right = x0 + 26, x1 - 26
+    if item and wide:
+        left = x0 + 120
+    en_size, ko_size = (40, 28) if wide else (34, 26)
+    en_lines = _wrapped(english, en_size, right - left)
+    ko_lines = _wrapped(korean, ko_size, right - left)
+    en_step, ko_step = en_size * 1.2, ko_size * 1.3
+    height = 22 + en_step * len(en_lines) + 8 + ko_step * len(ko_lines) + 36
+    y0 = CARD_TOP
+    assert y0 + height <= CARD_BOTTOM_LIMIT or not wide or step != 2, "step 2's card reaches its hole"
+    style.card(c, (x0, y0, x1, y0 + height), 30, style.CARD, 0.4)
+    if item and wide:
+        c.place(items.button(item, "on"), x0 + 24, y0 + (height - 22) / 2 - 38, 76, 76)
     centre = (left + right) / 2
-    c.paint(d.text(c, centre, 168, english, _fitted(english, 46, right - left)), style.TEXT)
-    c.paint(d.text(c, centre, 228, korean, _fitted(korean, 32, right - left)), d.lighten(style.TEXT, 0.3))
+    y = y0 + 22 + en_step / 2
+    for line in en_lines:
+        c.paint(d.text(c, centre, y, line, _fitted(line, en_size, right - left)), style.TEXT)
+        y += en_step
+    y += 8 - en_step / 2 + ko_step / 2
+    for line in ko_lines:
+        c.paint(d.text(c, centre, y, line, _fitted(line, ko_size, right - left)), d.lighten(style.TEXT, 0.3))
+        y += ko_step
+    dots_y = y0 + height - 20
     for k in range(6):
-        x = L.FULL_W / 2 + (k - 2.5) * 28
+        x = (x0 + x1) / 2 + (k - 2.5) * 24
         colour = style.CORAL if k == step else (214, 220, 230)
-        c.paint(d.circle(c, x, 288, 8 if k == step else 6), colour)
+        c.paint(d.circle(c, x, dots_y, 7 if k == step else 5), colour)
 
 
 def _gold_cells(c, cells):
@@ -119,7 +163,7 @@ def picture(step):
     _gold_cells(c, plan.get("targets", []))
     for arrow in plan.get("arrows", []):
         _arrow(c, *arrow)
-    _caption(c, step, plan["en"], plan["ko"], plan.get("item"))
+    _caption(c, step, plan["en"], plan["ko"], plan.get("item"), plan.get("card", CARD_WIDE))
     band = c.image()
     full = Image.new("RGBA", (L.FULL_W, L.FULL_H), DIM)
     full.paste(band, (0, L.FULL_PAD))
@@ -152,6 +196,7 @@ STEPS = [
     {  # Step 3: tap the bomb; it clears row 5 and column 4.
         "holes": _hole_board([(0, 5, 9, 5), (4, 0, 4, 4), (4, 6, 4, 9)], pad=5),
         "item": 2,
+        "card": CARD_RIGHT,
         "en": "Tap the bomb to clear a cross",
         "ko": "폭탄을 눌러 십자로 지워 보세요",
     },

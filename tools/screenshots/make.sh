@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders the screenshots we check the game's look by: the title, play with a clearing
-# wave, every window, each tutorial step and a tablet-shaped screen. Usage:
+# wave, every window, each tutorial step, a tablet-shaped and a landscape screen. Usage:
 #   tools/screenshots/make.sh [OUT_DIR]   (default: build/screenshots; BLOCKS=path picks the launcher)
 # Needs a built launcher (make build).
 set -euo pipefail
@@ -22,4 +22,5 @@ run title.txt
 run tour.txt
 run windows.txt --setting TUTORIAL=true
 run wide.txt --screen 1536x2048
+run landscape.txt --screen 1600x900
 echo "screenshots in $out"

@@ -18,7 +18,9 @@ C_Block::C_Block() {
 C_Block::~C_Block() = default;
 
 void C_Block::initialize() {
+    // The frame the game lays out in (the layer lies over it).
     visibleSize = ox::Director::getInstance()->getVisibleSize();
+    visibleSize.width = geometry::frameWidth(visibleSize.width, visibleSize.height);
     minX = geometry::BOARD_LEFT_LIMIT_SHARE * visibleSize.width;
     originY = geometry::boardOriginY(visibleSize.height);
     gridX = 0;
@@ -41,7 +43,7 @@ void C_Block::ExcuteAction(ox::Action* action) {
 void C_Block::SetArrayNum() {
     const ox::Vec2& p = getPosition();
     const ox::Size& c = getContentSize();
-    const float windowWidth = ox::Director::getInstance()->getWinSize().width;
+    const float windowWidth = visibleSize.width;
     // The divisor is the cell picture plus the gap (70 with the design pictures). Kept in
     // float until the range test so that a far-off position cannot overflow the int.
     const float column = std::trunc((p.x - geometry::boardOriginX(windowWidth)) / (c.width + 8.f));

@@ -26,7 +26,12 @@ ox::Menu* TitleMain::buttonMenu(const std::string& normal, const std::string& pr
 
 ox::Node* TitleMain::makeWindow(int z) {
     ox::Node* window = ox::Node::create();
-    window->addChild(ox::LayerColor::create(ox::Color4B(255, 255, 255, 150)), 0);
+    // The veil covers the whole screen, the frame and what lies beside it.
+    const ox::Rect screen = screenInLayer();
+    ox::LayerColor* veil =
+        ox::LayerColor::create(ox::Color4B(255, 255, 255, 150), screen.size.width, screen.size.height);
+    veil->setPosition(screen.origin);
+    window->addChild(veil, 0);
     window->setVisible(false);
     addChild(window, z);
     return window;
