@@ -49,7 +49,7 @@ void HeadlessBackend::pushTouch(TouchPhase phase, int id, Vec2 designPoint) {
 }
 
 void HeadlessBackend::pushKeyPressed(int code) {
-    events_.emplace_back([code](InputSink& sink) { sink.keyPressed(code); });
+    events_.push_back({Event::Kind::KeyPressed, TouchPhase::Began, code, {}});
 }
 
 void HeadlessBackend::pushKey(int code) {
@@ -75,6 +75,9 @@ void HeadlessBackend::deliver(const Event& event, InputSink& sink) {
             if (event.phase == TouchPhase::Moved) sink.touchMoved(event.id, event.point);
             if (event.phase == TouchPhase::Ended) sink.touchEnded(event.id, event.point);
             if (event.phase == TouchPhase::Cancelled) sink.touchCancelled(event.id);
+            break;
+        case Event::Kind::KeyPressed:
+            sink.keyPressed(event.id);
             break;
         case Event::Kind::Key:
             sink.keyReleased(event.id);

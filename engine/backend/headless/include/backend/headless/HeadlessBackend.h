@@ -88,7 +88,7 @@ class HeadlessBackend : public Backend {
   private:
     // A pushed event, told to the sink when the input step delivers it.
     struct Event {
-        enum class Kind { Touch, Key, Background, Foreground } kind;
+        enum class Kind { Touch, KeyPressed, Key, Background, Foreground } kind;  // Key: a release
         TouchPhase phase = TouchPhase::Began;
         int id = 0;  // The touch's id, or the key's code
         Vec2 point;
