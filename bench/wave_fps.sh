@@ -43,6 +43,10 @@ rate() {
                printf "%.1f %d %.2f %.1f\n", (n - 1) / (last - first), n, last - first, 1000 * most }' "$log"
 }
 
+# User and system time of every thread of the process so far, in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+ticks=$(getconf CLK_TCK)
+
 # Design point (x, y up) to window pixels (the 809 x 1439 design, fixed height).
 to_pixels() {  # X Y
     awk -v x="$1" -v y="$2" -v h="$height" 'BEGIN { s = h / 1439; printf "%d %d\n", x * s, (1439 - y) * s }'
@@ -75,22 +79,45 @@ wave() {
     done
     sleep 0.5
     : >"$log"
+    local before after seen=-1 count
+    before=$(cpu_ticks "$game_pid")
     xdotool mouseup 1
-    sleep 4
+    # The CPU the game takes from the drop until its presents pause.
+    for _ in $(seq 1 100); do
+        sleep 0.1
+        count=$(wc -l <"$log")
+        [ "$count" -gt 1 ] && [ "$count" -eq "$seen" ] && break
+        seen=$count
+    done
+    after=$(cpu_ticks "$game_pid")
+    sleep 2
     if [ -n "${SHOTS:-}" ]; then mkdir -p "$SHOTS" && import -window "$wid" "$SHOTS/after-wave.png"; fi
     kill "$game_pid"
     wait "$game_pid" 2>/dev/null || true
     game_pid=
-    rate
+    echo "$(rate) $((after - before))"
 }
 
-echo "clearing wave at ${width} x ${height} (${extra[*]:-default renderer}): frames a second, frames, seconds"
+echo "clearing wave at ${width} x ${height} (${extra[*]:-default renderer}) against a plain SDL loop"
+total_frames=0
+total_seconds=0
+total_ticks=0
+anchor_rates=()
 for run in $(seq 1 "$runs"); do
     read -r a_fps a_n _ a_most < <(anchor)
-    read -r w_fps w_n w_s w_most < <(wave)
+    read -r w_fps w_n w_s w_most w_ticks < <(wave)
     read -r u_fps _ < <(anchor --unpaced)
+    anchor_rates+=("$a_fps")
+    total_frames=$((total_frames + w_n - 1))
+    total_seconds=$(awk -v a="$total_seconds" -v b="$w_s" 'BEGIN { print a + b }')
+    total_ticks=$((total_ticks + w_ticks))
     awk -v r="$run" -v a="$a_fps" -v an="$a_n" -v am="$a_most" -v w="$w_fps" -v wn="$w_n" -v ws="$w_s" \
-        -v wm="$w_most" -v u="$u_fps" 'BEGIN {
-            printf "run %d: wave %5.1f fps (%d frames in %.2f s, longest %.0f ms)  plain loop %5.1f fps (%d frames, longest %.0f ms)  ratio %.3f  (plain loop unpaced: %.1f fps)\n",
-                   r, w, wn, ws, wm, a, an, am, (a > 0 ? w / a : 0), u }'
+        -v wm="$w_most" -v u="$u_fps" -v c="$w_ticks" -v t="$ticks" 'BEGIN {
+            printf "run %d: wave %5.1f fps (%d frames in %.2f s, longest %.0f ms, %.1f ms CPU a frame)  plain loop %5.1f fps (%d frames, longest %.0f ms; unpaced %.0f fps)\n",
+                   r, w, wn, ws, wm, 1000 * c / t / (wn > 0 ? wn : 1), a, an, am, u }'
 done
+anchor_mean=$(printf '%s\n' "${anchor_rates[@]}" | awk '{ s += $1 } END { print s / NR }')
+awk -v f="$total_frames" -v s="$total_seconds" -v a="$anchor_mean" -v c="$total_ticks" -v t="$ticks" 'BEGIN {
+    w = s > 0 ? f / s : 0
+    printf "all runs: wave %.1f fps, %.1f ms CPU a frame; plain loop %.1f fps; ratio %.3f (at least 0.95 asked)\n",
+           w, 1000 * c / t / (f > 0 ? f : 1), a, (a > 0 ? w / a : 0) }'
