@@ -27,8 +27,8 @@ void TitleMain::gameOverStep() {
         reviewCounter += 1;
         if (reviewCounter > 10) {
             reviewCounter = 0;
-            gameOverWindow->setVisible(false);
-            reviewWindow->setVisible(true);
+            gameOver_.hide();
+            review_.show();
             game_.setPhase(STATE_REVIEW);
             return;
         }
@@ -86,11 +86,10 @@ void TitleMain::executeGameOver() {
     // From now on only an empty tray counts as a move
     game_.endOffers();
     // The window shows the score reached
-    gameOverScoreLabel->setString(scoreLabel->getString());
-    gameOverBestLabel->setString(bestLabel->getString());
+    gameOver_.showScores(nodes_.scoreLabel->getString(), nodes_.bestLabel->getString());
     game_.setScore(0);
     UpdateScore();
-    gameOverWindow->setVisible(true);
+    gameOver_.show();
 }
 
 void TitleMain::GameOverWindowOutPut() {
