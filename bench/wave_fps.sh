@@ -19,11 +19,9 @@ extra=("$@")
 dir=$(cd "$(dirname "$blocks")" && pwd)
 anchor=$dir/present_anchor
 counter=$dir/libpresent_counter.so
-for built in "$anchor" "$counter"; do
-    [ -e "$built" ] || { echo "needs $built (cmake --build --preset dev --target present_anchor present_counter)" >&2; exit 2; }
-done
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 2; }
+for needed in "$anchor" "$counter" Xvfb xdotool; do
+    [ -e "$needed" ] || command -v "$needed" >/dev/null ||
+        { echo "needs $needed (built by: cmake --build --preset dev --target present_anchor present_counter)" >&2; exit 2; }
 done
 
 . "$here/../tests/desktop/xvfb_lib.sh"
