@@ -182,8 +182,9 @@ class TitleMain : public ox::Layer {
         int tutorialStep, retryCount, reviewCounter, selectedPiece, touchLock;
     };
     [[nodiscard]] Flags flags() const {
-        return {tutorial_.done(), reviewed,   soundOff,      bestPulsed,    allSlotsOpen, bombClear,
-                tutorial_.step(), retryCount, reviewCounter, selectedPiece, touchLock};
+        return {tutorial_.done(),  review_.reviewed(), soundOff,         bestPulsed,
+                allSlotsOpen,      bombClear,          tutorial_.step(), retryCount,
+                review_.counter(), selectedPiece,      touchLock};
     }
     [[nodiscard]] const C_Item* itemButton(int i) const { return items[i]; }  // i 0..2
     [[nodiscard]] const C_Block* boardCell(int x, int y) const { return boardCells[x][y]; }
@@ -375,9 +376,7 @@ class TitleMain : public ox::Layer {
     puzzle::Game game_;
 
     // The layer's own state, in declaration order.
-    bool reviewed = false;
     int retryCount = 0;
-    int reviewCounter = 5;
     bool soundOff = false;
     bool bestPulsed = false;
     ox::RefArray* clearList = nullptr;  // Retained by the layer

@@ -52,7 +52,7 @@ void TitleMain::SaveInfo() {
 void TitleMain::InitInfo() {
     auto* store = ox::Settings::getInstance();
     game_.setHighScore(store->getIntegerForKey(savekeys::HIGH_SCORE));
-    reviewed = store->getBoolForKey(savekeys::REVIEW);
+    review_.setReviewed(store->getBoolForKey(savekeys::REVIEW));
     game_.setCollectedJewels(counts::loaded(store->getIntegerForKey(savekeys::DELETE_JEWEL)));
     game_.setDealCount(0);
     pickupSoundPlayed = false;

@@ -51,7 +51,6 @@ TitleMain::TitleMain() {
     clearList = ox::RefArray::createWithCapacity(100);
     clearList->retain();
     retryCount = 0;
-    reviewCounter = 5;
     // The empty node at z-order 100 has no content and is left out.
     visibleSize = portraitFrame(ox::Director::getInstance()->getVisibleSize());
     game_.setJewels(counts::loaded(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL)));
