@@ -191,7 +191,7 @@ void TitleMain::DeleteBlock() {
     // A title drop starts the game, or the tutorial for a new player
     if (game_.phase() == STATE_TITLE) {
         game_.setPhase(STATE_SETTLE);
-        if (tutorialDone) {
+        if (tutorial_.done()) {
             startAction();
             UpdateUiCnt();
         }
@@ -202,7 +202,7 @@ void TitleMain::DeleteBlock() {
         return;
     }
     bombClear = false;
-    game_.setPhase(tutorialDone ? STATE_SETTLE : STATE_TUTORIAL_STEP);
+    game_.setPhase(tutorial_.done() ? STATE_SETTLE : STATE_TUTORIAL_STEP);
     UpdateScore();
     clearList->removeAllObjects();
 }

@@ -23,16 +23,7 @@ void TitleMain::gameOverStep() {
     SaveInfo();
     executeGameOver();
     // Now and then the review request stands in for the game-over window
-    if (!reviewed) {
-        reviewCounter += 1;
-        if (reviewCounter > 10) {
-            reviewCounter = 0;
-            gameOver_.hide();
-            review_.show();
-            game_.setPhase(STATE_REVIEW);
-            return;
-        }
-    }
+    if (review_.standInForGameOver()) return;
     game_.setPhase(STATE_GAME_OVER);
 }
 
