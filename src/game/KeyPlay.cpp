@@ -421,16 +421,15 @@ std::vector<KeyPlay::Target> KeyPlay::targets() const {
     const int shown = screen();
     if (shown < 0) return out;
     switch (puzzle::Phase(shown)) {
-        case STATE_TITLE:
+        case STATE_TITLE: {
             if (game_.model().offer(1).available) out.push_back({nullptr, 1});
-            {
-                const TitleScreen::Nodes& title = game_.title().nodes();
-                if (title.cafeMenu->isVisible()) buttons.push_back(title.cafeButton);
-                for (ox::Node* button : {title.rankingButton, title.achievementsButton, title.storeButton,
-                                         title.optionButton, title.tutorialButton})
-                    buttons.push_back(button);
-                break;
-            }
+            const TitleScreen::Nodes& title = game_.title().nodes();
+            if (title.cafeMenu->isVisible()) buttons.push_back(title.cafeButton);
+            for (ox::Node* button : {title.rankingButton, title.achievementsButton, title.storeButton,
+                                     title.optionButton, title.tutorialButton})
+                buttons.push_back(button);
+            break;
+        }
         case STATE_PAUSE:
             addMenuButtons(game_.pause().nodes().window, buttons);
             break;
