@@ -149,9 +149,11 @@ std::optional<KeyPlay::Aim> KeyPlay::aim(const TitleMain& game, int slot, int co
     // A held cell sits at (finger.x - centreX + k home.x, finger.y + h + 100 - centreY + k home.y);
     // solve for the finger that puts the box's corner on the square's centre.
     const C_BlockManager& piece = *game.tray[slot];
-    const geometry::Point square = geometry::squareCentre(game.boardOriginX, game.boardOriginY, column, row);
+    const geometry::Point square =
+        geometry::squareCentre(game.layout_.boardOriginX, game.layout_.boardOriginY, column, row);
     Aim out;
-    out.slotCentre = {game.visibleSize.width / 2 + float(slot - 1) * game.slotSpacing, game.trayY};
+    out.slotCentre = {game.layout_.visibleSize.width / 2 + float(slot - 1) * game.layout_.slotSpacing,
+                      game.layout_.trayY};
     out.finger = {square.x + piece.centreX - geometry::HELD_SPREAD * minX,
                   square.y - geometry::liftForRows(piece.rows) - geometry::HELD_RAISE + piece.centreY -
                       geometry::HELD_SPREAD * minY};

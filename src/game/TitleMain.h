@@ -230,9 +230,7 @@ class TitleMain : public ox::Layer {
         float trayY = 0.f;
         float slotSpacing = 0.f;
     };
-    [[nodiscard]] Layout layout() const {
-        return {visibleSize, boardOriginX, boardOriginY, itemBarY, trayY, slotSpacing};
-    }
+    [[nodiscard]] const Layout& layout() const { return layout_; }
     [[nodiscard]] const std::vector<std::string>& texts() const { return textTable; }  // The text table
 
     // The game's state. The launcher's set-up commands change it and then ask the view to
@@ -393,13 +391,8 @@ class TitleMain : public ox::Layer {
     // Clearing.
     bool bombClear = false;
 
-    ox::Size visibleSize;
-    // Layout values (setObjectPostion), all of them set together and read everywhere.
-    float boardOriginX = 0.f;
-    float boardOriginY = 0.f;
-    float itemBarY = 0.f;
-    float trayY = 0.f;
-    float slotSpacing = 0.f;
+    // The frame's size (construction) and the layout values (setObjectPostion), read everywhere.
+    Layout layout_;
     std::vector<std::string> textTable;  // Entry 0 the language code, 1..21 the file's lines
 
     Nodes nodes_;
