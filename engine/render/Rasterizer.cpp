@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
 #if defined(__SSE2__)
@@ -122,15 +123,17 @@ bool drawable(const Affine& m) {
     return std::fabs(det) >= 1e-12f;
 }
 
-// Walks the rows of pixels covered by the quad (0..w, 0..h) placed by toPixels, calling
-// span(dst, count, u0, v0, inv) for each run of them: dst its first pixel, (u0, v0) the
-// quad coordinates of the centre of pixel 0 of the row and inv the inverse transform
-// (the coordinates step by inv.a, inv.b a pixel).
-template <class Span>
-void forEachSpan(Image& out, const Clip& clip, const Affine& toPixels, float w, float h, Span&& span) {
-    if (!(w > 0.f) || !(h > 0.f) || !drawable(toPixels)) return;
+// The pixels [x0, x1) x [y0, y1): those an upright picture covers (texel centres' pixels)
+// within a clip, or the bounding box of a quad within it.
+struct Span2D {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    [[nodiscard]] bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
 
-    // Bounding box of the four corners, clipped to the target.
+// The bounding box of the quad (0..w, 0..h) placed by toPixels, within clip; empty when
+// the quad cannot be drawn or misses the clip.
+Span2D quadBox(const Clip& clip, const Affine& toPixels, float w, float h) {
+    if (!(w > 0.f) || !(h > 0.f) || !drawable(toPixels)) return {};
     float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
     for (const Vec2& corner : {Vec2(0, 0), Vec2(w, 0), Vec2(0, h), Vec2(w, h)}) {
         const Vec2 p = toPixels.apply(corner);
@@ -141,27 +144,44 @@ void forEachSpan(Image& out, const Clip& clip, const Affine& toPixels, float w, 
     }
     if (!(maxX > float(clip.x0)) || !(maxY > float(clip.y0)) || !(minX < float(clip.x1)) ||
         !(minY < float(clip.y1)))
-        return;
-    const int x0 = std::max(clip.x0, int(std::floor(minX)));
-    const int x1 = std::min(clip.x1, int(std::ceil(maxX)));
-    const int y0 = std::max(clip.y0, int(std::floor(minY)));
-    const int y1 = std::min(clip.y1, int(std::ceil(maxY)));
+        return {};
+    return {std::max(clip.x0, int(std::floor(minX))), std::min(clip.x1, int(std::ceil(maxX))),
+            std::max(clip.y0, int(std::floor(minY))), std::min(clip.y1, int(std::ceil(maxY)))};
+}
 
+// Row y of a quad within its box: the pixels [xs, xe) it covers, and (u0, v0), the quad
+// coordinates of the centre of pixel 0 of the row (they step by inv.a, inv.b a pixel).
+struct QuadRow {
+    int xs = 0, xe = 0;
+    float u0 = 0.f, v0 = 0.f;
+};
+
+QuadRow quadRow(const Span2D& box, const Affine& inv, float w, float h, int y) {
+    const float py = float(y) + 0.5f;
+    QuadRow row;
+    row.u0 = inv.a * 0.5f + inv.c * py + inv.tx;
+    row.v0 = inv.b * 0.5f + inv.d * py + inv.ty;
+    float first = float(box.x0);
+    float last = float(box.x1);
+    clipSpan(row.u0, inv.a, w, first, last);
+    clipSpan(row.v0, inv.b, h, first, last);
+    toPixelRange(first, last, box.x1, row.xs, row.xe);
+    return row;
+}
+
+// Walks the rows of pixels covered by the quad (0..w, 0..h) placed by toPixels, calling
+// span(dst, y, xs, xe, u0, v0, inv) for each run [xs, xe) of row y: dst its first pixel,
+// (u0, v0) the quad coordinates of the centre of pixel 0 of the row and inv the inverse
+// transform (the coordinates step by inv.a, inv.b a pixel).
+template <class Span>
+void forEachSpan(Image& out, const Clip& clip, const Affine& toPixels, float w, float h, Span&& span) {
+    const Span2D box = quadBox(clip, toPixels, w, h);
+    if (box.empty()) return;
     const Affine inv = toPixels.inverse();
-    for (int y = y0; y < y1; ++y) {
-        // Quad coordinates at the centre of pixel (0, y) and their step along the row.
-        const float py = float(y) + 0.5f;
-        const float u0 = inv.a * 0.5f + inv.c * py + inv.tx;
-        const float v0 = inv.b * 0.5f + inv.d * py + inv.ty;
-        float first = float(x0);
-        float last = float(x1);
-        clipSpan(u0, inv.a, w, first, last);
-        clipSpan(v0, inv.b, h, first, last);
-        int xs = 0;
-        int xe = 0;
-        toPixelRange(first, last, x1, xs, xe);
-        if (xs >= xe) continue;
-        span(&out.rgba[(size_t(y) * out.width + xs) * 4], xs, xe, u0, v0, inv);
+    for (int y = box.y0; y < box.y1; ++y) {
+        const QuadRow row = quadRow(box, inv, w, h, y);
+        if (row.xs >= row.xe) continue;
+        span(&out.rgba[(size_t(y) * out.width + row.xs) * 4], y, row.xs, row.xe, row.u0, row.v0, inv);
     }
 }
 
@@ -315,12 +335,6 @@ constexpr auto kWeightLanes = [] {
     }
     sampleTexels(dst, t0, t1, t2, t3, above, below, x.weight, y.weight, tint);
 }
-
-// The pixels [x0, x1) x [y0, y1) an upright picture covers (texel centres' pixels) within clip.
-struct Span2D {
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    [[nodiscard]] bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
 
 Span2D uprightCover(const Image& out, const Clip& clip, const Affine& inv, const Source& src) {
     float firstX = float(clip.x0), lastX = float(clip.x1), firstY = float(clip.y0), lastY = float(clip.y1);
@@ -496,8 +510,48 @@ Source sourceOf(const Texture2D& texture) {
     return src;
 }
 
+// A picture that overwrites pixels whatever lies under them: a turned picture drawn as it
+// is, whose texels are all opaque but for a border of `inset` texels. runs[y - box.y0] are
+// the pixels [first, second) of row y that it sets from its opaque texels alone, so what a
+// command under it draws there never shows.
+struct Cover {
+    size_t command = 0;
+    Span2D box;
+    std::vector<std::pair<int, int>> runs;
+};
+
+// At most this many covers are looked at for each picture under them (more would only
+// save more pixels).
+constexpr size_t kCoversUsed = 16;
+
+// The pixels of a picture's row that it draws: the run [xs, xe) without the pixels that the
+// covers (later commands) overwrite, in order, calling draw(from, to) for each piece.
+template <class Draw>
+void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int xe, Draw&& draw) {
+    std::pair<int, int> hidden[kCoversUsed];
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Cover& c = *covers[i];
+        if (y < c.box.y0 || y >= c.box.y1) continue;
+        const auto [from, to] = c.runs[size_t(y - c.box.y0)];
+        if (std::max(from, xs) >= std::min(to, xe)) continue;
+        size_t at = n++;
+        for (; at > 0 && hidden[at - 1].first > from; --at) hidden[at] = hidden[at - 1];
+        hidden[at] = {from, to};
+    }
+    int x = xs;
+    for (size_t i = 0; i < n; ++i) {
+        if (hidden[i].first > x) draw(x, std::min(hidden[i].first, xe));
+        x = std::max(x, hidden[i].second);
+        if (x >= xe) return;
+    }
+    if (x < xe) draw(x, xe);
+}
+
+// covers: later commands' covers (in command order) that may hide pixels of this picture.
 void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, const Size& size,
-                 const Source& src, const Tint& tint, bool flipX, bool flipY) {
+                 const Source& src, const Tint& tint, bool flipX, bool flipY,
+                 std::span<const Cover> covers = {}) {
     if (!(size.width > 0.f) || !(size.height > 0.f) || tint.opacity == 0) return;
     const Affine toPixels = contentToPixels * contentToTexels(size, src, flipX, flipY).inverse();
     if (toPixels.b == 0.f && toPixels.c == 0.f) {
@@ -507,12 +561,23 @@ void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, co
     // A turned picture. Where a pixel's four texels all lie inside the picture (texel
     // coordinates in [0.5, size - 0.5) on both axes) its taps need no clamping: the inner
     // run of each row is found from its ends, as the coordinates change monotonically
-    // along it, and sampled without the clamps.
+    // along it, and sampled without the clamps. Pixels that a later cover overwrites are
+    // not drawn at all.
     const uint32_t stride = uint32_t(src.width) * 4;
     const float w = float(src.width);
     const float h = float(src.height);
+    const Cover* over[kCoversUsed];
+    size_t overCount = 0;
+    if (!covers.empty()) {
+        const Span2D box = quadBox(clip, toPixels, w, h);
+        for (const Cover& c : covers) {
+            if (overCount == kCoversUsed) break;
+            if (c.box.x0 < box.x1 && box.x0 < c.box.x1 && c.box.y0 < box.y1 && box.y0 < c.box.y1)
+                over[overCount++] = &c;
+        }
+    }
     forEachSpan(out, clip, toPixels, w, h,
-                [&](uint8_t* dst, int xs, int xe, float u0, float v0, const Affine& inv) {
+                [&](uint8_t* dst, int y, int xs, int xe, float u0, float v0, const Affine& inv) {
                     const auto at = [&](int x) { return Vec2(u0 + inv.a * float(x), v0 + inv.b * float(x)); };
                     const auto inner = [&](int x) {
                         const Vec2 t = at(x);
@@ -523,25 +588,94 @@ void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, co
                         sampleInto(dst + size_t(x - xs) * 4, src.rgba, tapOf(t.x, src.width, 4),
                                    tapOf(t.y, src.height, stride), tint);
                     };
-                    int a = xs;
-                    int b = xe;
-                    while (a < b && !inner(a)) edge(a++);
-                    while (b > a && !inner(b - 1)) edge(--b);
-                    uint8_t* target = dst + size_t(a - xs) * 4;
-                    for (int x = a; x < b; ++x, target += 4) {
-                        const Vec2 t = at(x);
-                        const int su = int(t.x * 256.f) - 128;
-                        const int sv = int(t.y * 256.f) - 128;
-                        const uint8_t* t0 = src.rgba + size_t(sv >> 8) * stride + size_t(su >> 8) * 4;
-                        const uint8_t* t2 = t0 + stride;
-                        uint64_t above;
-                        uint64_t below;
-                        std::memcpy(&above, t0, 8);
-                        std::memcpy(&below, t2, 8);
-                        sampleTexels(target, t0, t0 + 4, t2, t2 + 4, above, below, uint32_t(su & 255),
-                                     uint32_t(sv & 255), tint);
-                    }
+                    visiblePieces(over, overCount, y, xs, xe, [&](int a, int b) {
+                        while (a < b && !inner(a)) edge(a++);
+                        while (b > a && !inner(b - 1)) edge(--b);
+                        uint8_t* target = dst + size_t(a - xs) * 4;
+                        for (int x = a; x < b; ++x, target += 4) {
+                            const Vec2 t = at(x);
+                            const int su = int(t.x * 256.f) - 128;
+                            const int sv = int(t.y * 256.f) - 128;
+                            const uint8_t* t0 = src.rgba + size_t(sv >> 8) * stride + size_t(su >> 8) * 4;
+                            const uint8_t* t2 = t0 + stride;
+                            uint64_t above;
+                            uint64_t below;
+                            std::memcpy(&above, t0, 8);
+                            std::memcpy(&below, t2, 8);
+                            sampleTexels(target, t0, t0 + 4, t2, t2 + 4, above, below, uint32_t(su & 255),
+                                         uint32_t(sv & 255), tint);
+                        }
+                    });
                 });
+}
+
+// The depth of a texture's see-through border: every texel at least this many texels from
+// each edge is opaque. Found once per texture.
+int opaqueInset(const Source& src) {
+    thread_local std::unordered_map<uint64_t, int> known;
+    auto [it, added] = known.try_emplace(src.serial, 0);
+    if (added) {
+        int inset = 0;
+        for (int y = 0; y < src.height; ++y) {
+            for (int x = 0; x < src.width; ++x) {
+                if (src.rgba[(size_t(y) * src.width + x) * 4 + 3] == 255) continue;
+                const int depth = std::min({x, src.width - 1 - x, y, src.height - 1 - y});
+                inset = std::max(inset, depth + 1);
+            }
+        }
+        it->second = inset;
+    }
+    return it->second;
+}
+
+// The cover of a command, the pixels of clip it overwrites from its own opaque texels
+// (found as its draw finds its pixels); false when it is not a turned picture drawn as it
+// is with an opaque inside.
+bool coverOf(const DrawCommand& cmd, size_t index, const Affine& designToPixels, const Clip& clip,
+             Cover& cover) {
+    if (cmd.kind != DrawCommand::Kind::Picture || !cmd.texture || cmd.color != Color4B(255, 255, 255, 255))
+        return false;
+    if (!(cmd.size.width > 0.f) || !(cmd.size.height > 0.f)) return false;
+    const Source src = sourceOf(*cmd.texture);
+    if (!src.rgba || src.serial == 0) return false;
+    const Affine toPixels =
+        (designToPixels * cmd.toWorld) * contentToTexels(cmd.size, src, cmd.flipX, cmd.flipY).inverse();
+    if (toPixels.b == 0.f && toPixels.c == 0.f) return false;
+    const float w = float(src.width);
+    const float h = float(src.height);
+    // Pixels whose texel coordinates lie this far inside: their taps (the texels at
+    // coordinate - 0.5 and the next) are opaque, with a sixteenth of a texel to spare.
+    const float lo = float(opaqueInset(src)) + 0.5f + 1.f / 16.f;
+    if (!(lo < w - lo) || !(lo < h - lo)) return false;
+    const Span2D box = quadBox(clip, toPixels, w, h);
+    if (box.empty()) return false;
+    const Affine inv = toPixels.inverse();
+    cover.command = index;
+    cover.box = box;
+    cover.runs.resize(size_t(box.y1 - box.y0));
+    for (int y = box.y0; y < box.y1; ++y) {
+        const QuadRow row = quadRow(box, inv, w, h, y);
+        const auto inside = [&](int x) {
+            const float u = row.u0 + inv.a * float(x);
+            const float v = row.v0 + inv.b * float(x);
+            return u >= lo && u < w - lo && v >= lo && v < h - lo;
+        };
+        // A first guess from the line's ends, then narrowed until both ends are inside:
+        // the pixels inside form one run, the row crossing a convex region.
+        float first = float(row.xs);
+        float last = float(row.xe);
+        clipSpan(row.u0 - lo, inv.a, w - 2.f * lo, first, last);
+        clipSpan(row.v0 - lo, inv.b, h - 2.f * lo, first, last);
+        int a = 0;
+        int b = 0;
+        if (row.xs < row.xe) toPixelRange(first, last, row.xe, a, b);
+        a = std::max(a, row.xs);
+        b = std::min(b, row.xe);
+        while (a < b && !inside(a)) ++a;
+        while (b > a && !inside(b - 1)) --b;
+        cover.runs[size_t(y - box.y0)] = a < b ? std::pair(a, b) : std::pair(0, 0);
+    }
+    return true;
 }
 
 // Sets count pixels to one colour, two at a time (a loop the compiler vectorises).
@@ -614,7 +748,7 @@ void drawSolid(Image& out, const Clip& clip, const Affine& toPixels, const Size&
     const uint32_t g = color.g * a;
     const uint32_t b = color.b * a;
     forEachSpan(out, clip, toPixels, size.width, size.height,
-                [&](uint8_t* dst, int xs, int xe, float, float, const Affine&) {
+                [&](uint8_t* dst, int, int xs, int xe, float, float, const Affine&) {
                     blendSpan(dst, xe - xs, r, g, b, a);
                 });
 }
@@ -776,15 +910,26 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
     }
     if (!design) return;
 
+    // The turned pictures that overwrite what lies under them, so that the pixels they hide
+    // in the turned pictures under them are not drawn.
+    thread_local std::vector<Cover> covers;
+    size_t coverCount = 0;
+    for (size_t i = first; i < commands.size(); ++i) {
+        if (coverCount == covers.size()) covers.emplace_back();
+        if (coverOf(commands[i], i, designToPixels, clip, covers[coverCount])) ++coverCount;
+    }
+    size_t nextCover = 0;  // The first cover of a later command
     for (size_t i = first; i < commands.size(); ++i) {
         const DrawCommand& cmd = commands[i];
         const Affine toPixels = designToPixels * cmd.toWorld;
+        while (nextCover < coverCount && covers[nextCover].command <= i) ++nextCover;
         switch (cmd.kind) {
             case DrawCommand::Kind::Picture: {
                 if (!cmd.texture) break;
                 const Source src = sourceOf(*cmd.texture);
                 if (!src.rgba) break;
-                drawPicture(out, clip, toPixels, cmd.size, src, tintOf(cmd.color), cmd.flipX, cmd.flipY);
+                drawPicture(out, clip, toPixels, cmd.size, src, tintOf(cmd.color), cmd.flipX, cmd.flipY,
+                            std::span<const Cover>(covers.data() + nextCover, coverCount - nextCover));
                 break;
             }
             case DrawCommand::Kind::Solid:
