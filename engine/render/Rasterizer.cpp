@@ -350,45 +350,42 @@ Span2D uprightCover(const Image& out, const Clip& clip, const Affine& inv, const
 // four channels of (256 - xw) t0 + xw t1 (16 bits each, exact; the first half of the
 // bilinear mix) and the AND of the two texels' alphas.
 struct MixedRow {
-    uint32_t row = UINT32_MAX;  // The picture row's offset in bytes; none yet
-    std::vector<uint16_t> channels;
-    std::vector<uint8_t> alphas;
+    const uint16_t* channels = nullptr;
+    const uint8_t* alphas = nullptr;
     bool opaque = false;  // Every alpha is 255
 };
 
-void mixRow(MixedRow& mixed, uint32_t row, const std::vector<Tap>& columns, const uint8_t* pixels) {
-    mixed.row = row;
-    mixed.channels.resize(columns.size() * 4);
-    mixed.alphas.resize(columns.size());
-    const uint8_t* line = pixels + row;
+// Mixes the picture row at line across at the n columns taps into channels and alphas;
+// true when every alpha is 255.
+bool mixRow(uint16_t* channels, uint8_t* alphas, const uint8_t* line, const Tap* taps, size_t n) {
     uint8_t all = 255;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const Tap& c = columns[i];
+    for (size_t i = 0; i < n; ++i) {
+        const Tap c = taps[i];
         uint64_t pair;
         if (c.second == c.first + 4)
             std::memcpy(&pair, line + c.first, 8);
         else
             pair = texelPair(line + c.first, line + c.second);
-        mixed.alphas[i] = uint8_t((pair >> 24) & (pair >> 56));
-        all &= mixed.alphas[i];
+        const auto alpha = uint8_t((pair >> 24) & (pair >> 56));
+        alphas[i] = alpha;
+        all &= alpha;
 #if defined(__SSE2__)
         __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(pair)), _mm_setzero_si128()),
                                     weightLanes(c.weight));
         v = _mm_add_epi16(v, _mm_srli_si128(v, 8));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(&mixed.channels[i * 4]), v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(channels + i * 4), v);
 #else
         for (int k = 0; k < 4; ++k)
-            mixed.channels[i * 4 + size_t(k)] = uint16_t((256 - c.weight) * ((pair >> (8 * k)) & 255) +
-                                                         c.weight * ((pair >> (32 + 8 * k)) & 255));
+            channels[i * 4 + size_t(k)] = uint16_t((256 - c.weight) * ((pair >> (8 * k)) & 255) +
+                                                   c.weight * ((pair >> (32 + 8 * k)) & 255));
 #endif
     }
-    mixed.opaque = all == 255;
+    return all == 255;
 }
 
 // The second half: the rows above and below mixed down, (256 - yw) a + yw b + 32768 >> 16
 // per channel (32 bits), as RGBA bytes per column into out.
-void mixColumns(const MixedRow& above, const MixedRow& below, uint32_t yw, uint8_t* out) {
-    const size_t n = above.alphas.size();
+void mixColumns(const MixedRow& above, const MixedRow& below, size_t n, uint32_t yw, uint8_t* out) {
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i wa = _mm_set1_epi16(short(256 - yw));
@@ -420,9 +417,26 @@ void mixColumns(const MixedRow& above, const MixedRow& below, uint32_t yw, uint8
 
 // What an upright draw works in, kept from one draw to the next (looked up once a draw: a
 // thread-local of a shared library costs a call each time it is found).
+// The rows of one picture mixed across at one set of columns are kept while the next
+// upright draw samples the same picture at the same columns (the squares of one column of
+// a board, drawn one after another): a slot per row of the picture, or two for a large one.
+struct MixedRows {
+    const uint8_t* pixels = nullptr;  // None kept
+    uint64_t serial = 0;
+    int width = 0, height = 0;
+    float a = 0.f, tx = 0.f;  // The columns' place: x texel = a x pixel + tx
+    int x0 = 0, x1 = 0;
+    size_t slots = 0;
+    std::vector<uint32_t> held;  // The picture row in each slot
+    std::vector<uint16_t> channels;
+    std::vector<uint8_t> alphas;
+    std::vector<uint8_t> opaque;
+};
+constexpr size_t kMixedColumnsKept = size_t(1) << 17;  // Rows times columns
+
 struct UprightBuffers {
     std::vector<Tap> columns;
-    MixedRow rows[2];
+    MixedRows rows;
     std::vector<uint32_t> mixed;
 };
 
@@ -439,38 +453,59 @@ void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Af
                    const Tint& tint) {
     UprightBuffers& buffers = uprightBuffers();
     std::vector<Tap>& columns = buffers.columns;
-    MixedRow(&rows)[2] = buffers.rows;
+    MixedRows& rows = buffers.rows;
     std::vector<uint32_t>& mixed = buffers.mixed;
-    columns.clear();
-    for (int x = cover.x0; x < cover.x1; ++x)
-        columns.push_back(tapOf(inv.a * (float(x) + 0.5f) + inv.tx, src.width, 4));
-    rows[0].row = rows[1].row = UINT32_MAX;
-    const auto mixedRow = [&](uint32_t row, const MixedRow* keep) -> const MixedRow& {
-        for (MixedRow& r : rows)
-            if (r.row == row) return r;
-        MixedRow& spare = keep == &rows[0] ? rows[1] : rows[0];
-        mixRow(spare, row, columns, src.rgba);
-        return spare;
-    };
+    const size_t n = size_t(cover.x1 - cover.x0);
+    if (rows.pixels != src.rgba || rows.serial != src.serial || rows.width != src.width ||
+        rows.height != src.height || rows.a != inv.a || rows.tx != inv.tx || rows.x0 != cover.x0 ||
+        rows.x1 != cover.x1) {
+        columns.clear();
+        for (int x = cover.x0; x < cover.x1; ++x)
+            columns.push_back(tapOf(inv.a * (float(x) + 0.5f) + inv.tx, src.width, 4));
+        rows.pixels = src.rgba;
+        rows.serial = src.serial;
+        rows.width = src.width;
+        rows.height = src.height;
+        rows.a = inv.a;
+        rows.tx = inv.tx;
+        rows.x0 = cover.x0;
+        rows.x1 = cover.x1;
+        rows.slots = size_t(src.height) * n <= kMixedColumnsKept ? size_t(src.height) : 2;
+        rows.held.assign(rows.slots, UINT32_MAX);
+        rows.channels.resize(rows.slots * n * 4);
+        rows.alphas.resize(rows.slots * n);
+        rows.opaque.resize(rows.slots);
+    }
     const uint32_t sourceStride = uint32_t(src.width) * 4;
+    // Rows next to each other fall in different slots.
+    const auto mixedRow = [&](uint32_t offset) {
+        const uint32_t row = offset / sourceStride;
+        const size_t slot = row % rows.slots;
+        uint16_t* channels = rows.channels.data() + slot * n * 4;
+        uint8_t* alphas = rows.alphas.data() + slot * n;
+        if (rows.held[slot] != row) {
+            rows.held[slot] = row;
+            rows.opaque[slot] = mixRow(channels, alphas, src.rgba + offset, columns.data(), n);
+        }
+        return MixedRow{channels, alphas, rows.opaque[slot] != 0};
+    };
     const uint32_t o = tint.opacity;
     for (int y = cover.y0; y < cover.y1; ++y) {
         const Tap row = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, sourceStride);
-        const MixedRow& above = mixedRow(row.first, nullptr);
-        const MixedRow& below = mixedRow(row.second, &above);
+        const MixedRow above = mixedRow(row.first);
+        const MixedRow below = mixedRow(row.second);
         uint8_t* dst = target + size_t(y - cover.y0) * stride;
         if (tint.plain && above.opaque && below.opaque) {
-            mixColumns(above, below, row.weight, dst);  // Every pixel as it is mixed
+            mixColumns(above, below, n, row.weight, dst);  // Every pixel as it is mixed
             continue;
         }
-        mixed.resize(columns.size());
-        mixColumns(above, below, row.weight, reinterpret_cast<uint8_t*>(mixed.data()));
+        mixed.resize(n);
+        mixColumns(above, below, n, row.weight, reinterpret_cast<uint8_t*>(mixed.data()));
         // Plain pointers: the pixels written could alias the vectors' own fields.
-        const uint8_t* alphasAbove = above.alphas.data();
-        const uint8_t* alphasBelow = below.alphas.data();
+        const uint8_t* alphasAbove = above.alphas;
+        const uint8_t* alphasBelow = below.alphas;
         const uint32_t* mixes = mixed.data();
         const Tap* taps = columns.data();
-        const size_t n = columns.size();
         for (size_t i = 0; i < n; ++i, dst += 4) {
             if ((alphasAbove[i] & alphasBelow[i]) != 255) {
                 sampleInto(dst, src.rgba, taps[i], row, tint);
@@ -548,6 +583,26 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
     if (x < xe) draw(x, xe);
 }
 
+// Samples the pixels [a, b) of a turned picture's row whose texels all lie inside it (no
+// clamping), the texel coordinates (u0, v0) + x (du, dv) at pixel x. Every value is its
+// own copy, so none is read again from memory after a pixel is written.
+[[gnu::always_inline]] inline void sampleInnerRun(uint8_t* target, int a, int b, float u0, float v0, float du,
+                                                  float dv, const uint8_t* pixels, uint32_t stride,
+                                                  Tint tint) {
+    for (int x = a; x < b; ++x, target += 4) {
+        const int su = int((u0 + du * float(x)) * 256.f) - 128;
+        const int sv = int((v0 + dv * float(x)) * 256.f) - 128;
+        const uint8_t* t0 = pixels + size_t(sv >> 8) * stride + size_t(su >> 8) * 4;
+        const uint8_t* t2 = t0 + stride;
+        uint64_t above;
+        uint64_t below;
+        std::memcpy(&above, t0, 8);
+        std::memcpy(&below, t2, 8);
+        sampleTexels(target, t0, t0 + 4, t2, t2 + 4, above, below, uint32_t(su & 255), uint32_t(sv & 255),
+                     tint);
+    }
+}
+
 // covers: later commands' covers (in command order) that may hide pixels of this picture.
 void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, const Size& size,
                  const Source& src, const Tint& tint, bool flipX, bool flipY,
@@ -591,20 +646,8 @@ void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, co
                     visiblePieces(over, overCount, y, xs, xe, [&](int a, int b) {
                         while (a < b && !inner(a)) edge(a++);
                         while (b > a && !inner(b - 1)) edge(--b);
-                        uint8_t* target = dst + size_t(a - xs) * 4;
-                        for (int x = a; x < b; ++x, target += 4) {
-                            const Vec2 t = at(x);
-                            const int su = int(t.x * 256.f) - 128;
-                            const int sv = int(t.y * 256.f) - 128;
-                            const uint8_t* t0 = src.rgba + size_t(sv >> 8) * stride + size_t(su >> 8) * 4;
-                            const uint8_t* t2 = t0 + stride;
-                            uint64_t above;
-                            uint64_t below;
-                            std::memcpy(&above, t0, 8);
-                            std::memcpy(&below, t2, 8);
-                            sampleTexels(target, t0, t0 + 4, t2, t2 + 4, above, below, uint32_t(su & 255),
-                                         uint32_t(sv & 255), tint);
-                        }
+                        sampleInnerRun(dst + size_t(a - xs) * 4, a, b, u0, v0, inv.a, inv.b, src.rgba, stride,
+                                       tint);
                     });
                 });
 }
@@ -909,6 +952,7 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
             fillPixels(&out.rgba[size_t(y) * stride + size_t(clip.x0) * 4], size_t(clip.x1 - clip.x0), fill);
     }
     if (!design) return;
+    uprightBuffers().rows.pixels = nullptr;  // Rows are kept within one draw of the list
 
     // The turned pictures that overwrite what lies under them, so that the pixels they hide
     // in the turned pictures under them are not drawn.
