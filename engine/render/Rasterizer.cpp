@@ -478,22 +478,23 @@ void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Af
     }
     const uint32_t sourceStride = uint32_t(src.width) * 4;
     // Rows next to each other fall in different slots.
-    const auto mixedRow = [&](uint32_t offset) {
-        const uint32_t row = offset / sourceStride;
-        const size_t slot = row % rows.slots;
+    const auto mixedRow = [&](uint32_t row) {
+        const size_t slot = rows.slots == 2 ? row & 1 : row;
         uint16_t* channels = rows.channels.data() + slot * n * 4;
         uint8_t* alphas = rows.alphas.data() + slot * n;
         if (rows.held[slot] != row) {
             rows.held[slot] = row;
-            rows.opaque[slot] = mixRow(channels, alphas, src.rgba + offset, columns.data(), n);
+            rows.opaque[slot] =
+                mixRow(channels, alphas, src.rgba + size_t(row) * sourceStride, columns.data(), n);
         }
         return MixedRow{channels, alphas, rows.opaque[slot] != 0};
     };
     const uint32_t o = tint.opacity;
     for (int y = cover.y0; y < cover.y1; ++y) {
-        const Tap row = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, sourceStride);
-        const MixedRow above = mixedRow(row.first);
-        const MixedRow below = mixedRow(row.second);
+        const Tap rowIndex = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, 1);
+        const Tap row{rowIndex.first * sourceStride, rowIndex.second * sourceStride, rowIndex.weight};
+        const MixedRow above = mixedRow(rowIndex.first);
+        const MixedRow below = mixedRow(rowIndex.second);
         uint8_t* dst = target + size_t(y - cover.y0) * stride;
         if (tint.plain && above.opaque && below.opaque) {
             mixColumns(above, below, n, row.weight, dst);  // Every pixel as it is mixed
@@ -510,7 +511,12 @@ void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Af
             if ((alphasAbove[i] & alphasBelow[i]) != 255) {
                 sampleInto(dst, src.rgba, taps[i], row, tint);
             } else if (tint.plain) {
-                std::memcpy(dst, &mixes[i], 4);  // Opaque texels: alpha 255
+                // A run of opaque texels, their mixes as they are (alpha 255).
+                size_t end = i + 1;
+                while (end < n && (alphasAbove[end] & alphasBelow[end]) == 255) ++end;
+                std::memcpy(dst, &mixes[i], (end - i) * 4);
+                dst += (end - 1 - i) * 4;
+                i = end - 1;
             } else {
                 uint8_t m[4];
                 std::memcpy(m, &mixes[i], 4);
