@@ -737,23 +737,10 @@ void fillPixels(uint8_t* dst, size_t count, const uint8_t colour[4]) {
     if (i < count) std::memcpy(dst + i * 4, colour, 4);
 }
 
-// Whether every one of count pixels is opaque, two at a time.
-bool allOpaque(const uint8_t* pixels, size_t count) {
-    constexpr uint64_t kAlphas = 0xff000000ff000000ull;
-    uint64_t all = ~uint64_t(0);
-    size_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-        uint64_t two;
-        std::memcpy(&two, pixels + i * 4, 8);
-        all &= two;
-    }
-    return (all & kAlphas) == kAlphas && (i == count || pixels[i * 4 + 3] == 255);
-}
-
-// A run of count pixels under one colour (premultiplied, as blend takes it). Over pixels
-// that are all opaque (every pixel of a frame cleared opaque) the blend needs no test per
-// pixel and runs four pixels at a time in 16-bit lanes: colour + target * (255 - alpha)
-// is at most 255 * 255, and ((t + 128) * 257) >> 16 is t / 255 rounded, as div255.
+// A run of count pixels under one colour (premultiplied, as blend takes it). Over four
+// opaque pixels (every pixel of a frame cleared opaque) the blend runs at once in 16-bit
+// lanes: colour + target * (255 - alpha) is at most 255 * 255, and ((t + 128) * 257) >> 16
+// is t / 255 rounded, as div255.
 void blendSpan(uint8_t* dst, int count, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     const size_t n = size_t(count) * 4;
     if (a == 255) {
@@ -761,33 +748,32 @@ void blendSpan(uint8_t* dst, int count, uint32_t r, uint32_t g, uint32_t b, uint
         fillPixels(dst, size_t(count), colour);
         return;
     }
-    if (!allOpaque(dst, size_t(count))) {
-        for (size_t i = 0; i < n; i += 4) blend(dst + i, r, g, b, a);
-        return;
-    }
-    const uint32_t keep = 255 - a;
+    // Four pixels at a time where all four are opaque; any other pixel through blend.
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i add =
-        _mm_set_epi16(short(65025), short(b), short(g), short(r), short(65025), short(b), short(g), short(r));
+    const uint32_t keep = 255 - a;
+    const __m128i add = _mm_set_epi16(short(65025 + 128), short(b + 128), short(g + 128), short(r + 128),
+                                      short(65025 + 128), short(b + 128), short(g + 128), short(r + 128));
     const __m128i times =
         _mm_set_epi16(0, short(keep), short(keep), short(keep), 0, short(keep), short(keep), short(keep));
-    const __m128i half = _mm_set1_epi16(128);
     const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
+    const __m128i colours = _mm_set1_epi32(0x00ffffff);
     const auto blendLanes = [&](__m128i v) {
-        const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(v, times), add), half);
-        return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(v, times), add), _mm_set1_epi16(257));
     };
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, colours), ones)) != 0xffff) {
+            for (size_t k = 0; k < 16; k += 4) blend(dst + i + k, r, g, b, a);
+            continue;
+        }
         const __m128i lo = blendLanes(_mm_unpacklo_epi8(v, zero));
         const __m128i hi = blendLanes(_mm_unpackhi_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
     }
 #endif
-    const uint32_t add4[4] = {r, g, b, 255 * 255};
-    const uint32_t times4[4] = {keep, keep, keep, 0};
-    for (; i < n; ++i) dst[i] = uint8_t(div255(add4[i & 3] + dst[i] * times4[i & 3]));
+    for (; i < n; i += 4) blend(dst + i, r, g, b, a);
 }
 
 void drawSolid(Image& out, const Clip& clip, const Affine& toPixels, const Size& size, const Color4B& color) {
