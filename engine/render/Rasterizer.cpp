@@ -421,7 +421,8 @@ void mixColumns(const MixedRow& above, const MixedRow& below, size_t n, uint32_t
 // upright draw samples the same picture at the same columns (the squares of one column of
 // a board, drawn one after another): a slot per row of the picture, or two for a large one.
 struct MixedRows {
-    const uint8_t* pixels = nullptr;  // None kept
+    bool kept = false;
+    const uint8_t* pixels = nullptr;
     uint64_t serial = 0;
     int width = 0, height = 0;
     float a = 0.f, tx = 0.f;  // The columns' place: x texel = a x pixel + tx
@@ -456,12 +457,13 @@ void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Af
     MixedRows& rows = buffers.rows;
     std::vector<uint32_t>& mixed = buffers.mixed;
     const size_t n = size_t(cover.x1 - cover.x0);
-    if (rows.pixels != src.rgba || rows.serial != src.serial || rows.width != src.width ||
+    if (!rows.kept || rows.pixels != src.rgba || rows.serial != src.serial || rows.width != src.width ||
         rows.height != src.height || rows.a != inv.a || rows.tx != inv.tx || rows.x0 != cover.x0 ||
         rows.x1 != cover.x1) {
         columns.clear();
         for (int x = cover.x0; x < cover.x1; ++x)
             columns.push_back(tapOf(inv.a * (float(x) + 0.5f) + inv.tx, src.width, 4));
+        rows.kept = true;
         rows.pixels = src.rgba;
         rows.serial = src.serial;
         rows.width = src.width;
@@ -944,7 +946,7 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
             fillPixels(&out.rgba[size_t(y) * stride + size_t(clip.x0) * 4], size_t(clip.x1 - clip.x0), fill);
     }
     if (!design) return;
-    uprightBuffers().rows.pixels = nullptr;  // Rows are kept within one draw of the list
+    uprightBuffers().rows.kept = false;  // Rows are kept within one draw of the list
 
     // The turned pictures that overwrite what lies under them, so that the pixels they hide
     // in the turned pictures under them are not drawn.

@@ -554,6 +554,109 @@ TEST_F(RenderScene, AKeptBackgroundDrawsAsAFreshOneAndFollowsItsChanges) {
     EXPECT_TRUE(part.rgba == cleared.rgba);
 }
 
+TEST_F(RenderScene, UprightPicturesInOneColumnDrawAsEachDrawsAlone) {
+    // Pictures sampled at the same columns one after another (a board's column of squares),
+    // of one texture and of two, soft-cornered and scaled up: each is drawn as it is alone.
+    std::vector<Color4B> first;
+    std::vector<Color4B> second;
+    for (int i = 0; i < 25; ++i) {
+        first.push_back({uint8_t(i * 10), 90, uint8_t(250 - i * 9), uint8_t(i == 0 || i == 24 ? 100 : 255)});
+        second.push_back({40, uint8_t(i * 10), 200, uint8_t(i == 4 ? 60 : 255)});
+    }
+    const std::string a = picture("first.png", 5, 5, first);
+    const std::string b = picture("second.png", 5, 5, second);
+    const struct {
+        const std::string& path;
+        float x, y;
+    } column[] = {{a, 50.4f, 20}, {a, 50.4f, 55.3f}, {b, 50.4f, 90.6f}, {b, 61.1f, 125.9f}};
+    std::vector<Image> alone;
+    for (const auto& c : column) {
+        scene_->removeAllChildren();
+        sprite(c.path, c.x, c.y)->setScale(6.7f);
+        alone.push_back(render(150, 240));
+    }
+    scene_->removeAllChildren();
+    for (const auto& c : column) sprite(c.path, c.x, c.y)->setScale(6.7f);
+    const Image all = render(150, 240);
+    for (size_t i = 0; i < alone.size(); ++i) {
+        SCOPED_TRACE(i);
+        // The rows of pixels this picture covers (a third of a design point either side spare).
+        const int top = int((kH - column[i].y - 17.f) * 1.5f);
+        const int bottom = int((kH - column[i].y + 17.f) * 1.5f);
+        int differ = 0;
+        for (int row = std::max(top, 0); row < std::min(bottom, 240); ++row)
+            for (int x = 0; x < 150; ++x) differ += pixelAt(all, x, row) == pixelAt(alone[i], x, row) ? 0 : 1;
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+TEST_F(RenderScene, TurnedPicturesUnderAnOpaqueTurnedOneShowOnlyWhereItLetsThemThrough) {
+    // A turned picture with a see-through rim and an opaque inside, over two turned ones:
+    // every pixel is the top one composited over what the lower ones draw without it, so
+    // the lower pictures are missing only where the top one's texels are all opaque.
+    std::vector<Color4B> rim(64, {20, 220, 40, 255});
+    for (int i = 0; i < 64; ++i)
+        if (i % 8 < 2 || i % 8 > 5 || i / 8 < 1 || i / 8 > 6)
+            rim[size_t(i)] = {20, 220, 40, uint8_t(i % 3 ? 0 : 120)};
+    const std::string top = picture("rim.png", 8, 8, rim);
+    const std::string under = picture("under.png", 2, 2, {kRed, kBlue, kWhite, kRed});
+    struct Case {
+        const char* label;
+        float rotation;
+        bool flip;
+    };
+    const Case cases[] = {
+        {"a little turned", 12.f, false}, {"a right angle", 90.f, false}, {"mirrored", -140.f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        scene_->removeAllChildren();
+        for (float angle : {25.f, -60.f}) {
+            ox::Sprite* s = sprite(under, 50 + angle / 5, 80);
+            s->setScale(30.f);
+            s->setRotation(angle);
+        }
+        const Image lower = render(150, 240);
+        ox::Sprite* cover = sprite(top, 45, 75);
+        cover->setScale(9.f, 7.f);
+        cover->setRotation(c.rotation);
+        cover->setFlippedX(c.flip);
+        const Image all = render(150, 240);
+        for (ox::Node* child : scene_->getChildren())
+            if (child != cover) child->setVisible(false);
+        const Image alone = render(150, 240, {0.f, 0.f, 0.f, 0.f});  // Straight alpha
+        int wrong = 0;
+        int hidden = 0;
+        for (int row = 0; row < 240; ++row) {
+            for (int x = 0; x < 150; ++x) {
+                const Color4B t = pixelAt(alone, x, row);
+                const Color4B u = pixelAt(lower, x, row);
+                hidden += t.a == 255 ? 1 : 0;
+                const auto over = [&](uint8_t a, uint8_t b) {
+                    return uint8_t(std::lround((a * t.a + b * (255 - t.a)) / 255.0));
+                };
+                const testing::AssertionResult close =
+                    near(pixelAt(all, x, row), {over(t.r, u.r), over(t.g, u.g), over(t.b, u.b), 255});
+                if (!close && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << ", " << row << ": " << close.message();
+            }
+        }
+        EXPECT_GT(hidden, 1000);
+        EXPECT_EQ(wrong, 0);
+
+        // A region that cuts through the top picture is redrawn as the whole frame draws it.
+        for (ox::Node* child : scene_->getChildren()) child->setVisible(true);
+        ox::DrawList list;
+        director_->buildDrawList(list);
+        Image part = all;
+        std::fill(part.rgba.begin(), part.rgba.end(), uint8_t(7));
+        ox::render::rasterizeRegion(list, {0.f, 0.f, 0.f, 1.f}, {kW, kH}, part, 60, 90, 110, 150);
+        int differ = 0;
+        for (int row = 90; row < 150; ++row)
+            for (int x = 60; x < 110; ++x) differ += pixelAt(part, x, row) == pixelAt(all, x, row) ? 0 : 1;
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 // [SECTION] Draw commands that cannot be drawn
 
 TEST_F(RenderScene, ARegionIsRedrawnAsTheWholeFrameDrawsItAndNothingElseChanges) {
