@@ -48,11 +48,11 @@ TitleMain::TitleMain() {
     getDayFunc();
     initStr();
     initRate();
-    tutorialDone = ox::Settings::getInstance()->getBoolForKey(savekeys::TUTORIAL);
+    game_.setTutorialDone(ox::Settings::getInstance()->getBoolForKey(savekeys::TUTORIAL));
     clearList = ox::RefArray::createWithCapacity(100);
     clearList->retain();
     retryCount = 0;
-    reviewCounter = 5;
+    game_.setReviewCounter(5);
     // The empty node at z-order 100 has no content and is left out.
     visibleSize = portraitFrame(ox::Director::getInstance()->getVisibleSize());
     game_.setJewels(counts::loaded(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL)));
@@ -209,7 +209,7 @@ void TitleMain::update(float dt) {
         case STATE_DEAL:
             if (runningActionsOn(true, false, true, true) != 0) break;
             pickupSoundPlayed = false;
-            game_.setPhase(STATE_CHECK);
+            game_.settle();
             break;
         case STATE_CHECK:
             SetInitMidPos();
@@ -228,8 +228,7 @@ void TitleMain::update(float dt) {
         case STATE_ITEM_SETTLE:
             if (runningActionsOn(true, true, true, true) != 0) break;
             pickupSoundPlayed = false;
-            game_.setPhase(STATE_PLAY);
-            moveTestStep();
+            showMoveTest(game_.settle().moveTest);
             break;
         default:
             break;
@@ -244,7 +243,7 @@ void TitleMain::tutorialFrameStep() {
     ox::Director* director = ox::Director::getInstance();
     const ox::Color4F dimmed(0.69f, 0.69f, 0.69f, 1.f);
     // The tutorial starts
-    if (!tutorialDone && tutorialStep == -1) {
+    if (!game_.tutorialDone() && tutorialStep == -1) {
         allSlotsOpen = false;
         _tutorialGuidePlay();
         tutorialBlink->setVisible(true);
@@ -264,7 +263,7 @@ void TitleMain::tutorialFrameStep() {
         tutorialBlink->setVisible(false);
         director->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));
         placeTutorialGuide(0);
-        tutorialDone = true;
+        game_.setTutorialDone(true);
         returNBombState();
         game_.setPhase(STATE_PLAY);
         runAction(ox::Sequence::create({ox::CallFunc::create([this] { titleOutActionUI(); }),

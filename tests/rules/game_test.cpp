@@ -161,17 +161,17 @@ TEST(GameDeal, TheGeneratorStaysInItsRangeAndASeedRepeatsItsGame) {
 TEST(GameCounts, StocksAndJewelsStayInBoundsAndABuyNeedsTheBalance) {
     Game game;
     game.setJewels(25);
-    EXPECT_FALSE(game.buy(2, 50));
-    EXPECT_TRUE(game.buy(0, 20));
+    EXPECT_FALSE(game.buy(2, 50).bought);
+    EXPECT_TRUE(game.buy(0, 20).bought);
     EXPECT_EQ(game.jewels(), 5);
     EXPECT_EQ(game.stock(0), 1);
-    EXPECT_FALSE(game.buy(3, 0));  // No such item
+    EXPECT_FALSE(game.buy(3, 0).bought);  // No such item
 
     game.setStock(1, counts::MAX);
     game.addStock(1, 1);
     EXPECT_EQ(game.stock(1), counts::MAX);
     game.setStock(2, 0);
-    EXPECT_TRUE(game.useItem(2));
+    EXPECT_TRUE(game.useItem(2).used);
     EXPECT_EQ(game.stock(2), 0);
     game.setJewels(-4);
     EXPECT_EQ(game.jewels(), 0);

@@ -91,23 +91,25 @@ void TitleMain::InitBlock(int x, int y) {
 // TitleMain::removeAllBlock
 // ---------------------------------------------------------------------------
 void TitleMain::removeAllBlock() {
-    // Queue every occupied square as an ordinary colour, so no pickup is collected
-    for (const rules::Square& square : game_.scheduleWholeBoard())
-        clearList->addObject(boardCells[square.x][square.y]);
-    // The piece cells leave the screen; on the title only the middle slot holds one.
-    //    A piece off the screen is no longer offered: the title board is empty and in
-    //    STATE_TITLE for 0.2 s before the title deal, and its piece must not be dropped.
+    showEmptying(game_.emptyBoard());
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::showEmptying: the emptied board's cells spin away, the withdrawn pieces go
+// ---------------------------------------------------------------------------
+void TitleMain::showEmptying(const puzzle::EmptyOutcome& emptied) {
+    for (const rules::Square& square : emptied.emptied) clearList->addObject(boardCells[square.x][square.y]);
     for (int p = 0; p < 3; ++p) {
-        if (game_.phase() == STATE_TITLE && p != 1) continue;
+        if (!emptied.withdrawn[size_t(p)]) continue;
         for (auto& column : pieceCells[p]) {
             for (auto& cell : column) {
                 if (cell) cell->removeFromParent();
             }
         }
-        game_.setOfferAvailable(p, false);
     }
     tutorialStep = -1;
-    DeleteBlock();
+    animateClearing(emptied.kindsBefore);
+    showClearingStart(emptied.clearing, emptied.score, emptied.record);
 }
 
 // ---------------------------------------------------------------------------

@@ -68,12 +68,10 @@ void TitleMain::menuRetry() {
         retryCount = 0;
     }
 
-    game_.setPickupPending(false);
     SaveInfo();
-    removeAllBlock();
-    CreateNewBlock();
-    game_.setScore(0);
-    game_.setPhase(STATE_DEAL);
+    const puzzle::RetryOutcome retried = game_.retry();
+    showEmptying(retried.emptied);
+    showDeal(retried.deal);
     gameOverWindow->setVisible(false);
 }
 

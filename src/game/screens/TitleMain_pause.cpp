@@ -136,7 +136,7 @@ void TitleMain::menuGoTitlePause() {
     tutorialGuide->setScale(1.0f);
 
     // In memory only: a tutorial left here is not offered again in this run.
-    tutorialDone = true;
+    game_.setTutorialDone(true);
     if (retryCount == 3) retryCount = 0;
 
     for (C_Item* item : items) {

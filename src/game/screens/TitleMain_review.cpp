@@ -53,7 +53,7 @@ void TitleMain::_reviewEventCheckEnded(ox::Vec2 point) {
     // Only a release on the pressed button acts; the close button is examined first.
     if (reviewCloseButton->getBoundingBox().containsPoint(point)) {
         if (pressedButton == reviewCloseButton) {
-            reviewCounter = 0;
+            game_.setReviewCounter(0);
             reviewWindow->setVisible(false);
             gameOverWindow->setVisible(true);
             game_.setPhase(STATE_GAME_OVER);
@@ -95,7 +95,7 @@ void TitleMain::actionVJewel() {
             flyRewardJewel(reviewButton->getPosition());
             reviewWindow->setVisible(false);
             gameOverWindow->setVisible(true);
-            reviewed = true;
+            game_.setReviewed(true);
             ox::Settings::getInstance()->setBoolForKey(savekeys::REVIEW, true);
             game_.setPhase(STATE_GAME_OVER);
             break;

@@ -136,7 +136,7 @@ void TitleMain::buyItem(int index) {
         ox::RemoveSelf::create(),
     }));
 
-    game_.buy(index, price);
+    (void)game_.buy(index, price);
     C_Item* item = items[index];
     updateItem();
     if (!item->enabled) {

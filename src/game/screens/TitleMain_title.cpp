@@ -131,12 +131,11 @@ void TitleMain::titleOutActionUI() {
 // ============================================================================
 void TitleMain::startAction() {
     SaveInfo();
-    game_.setPhase(STATE_DRAG);
 
     for (int i = 0; i < 3; ++i) CreateItem(i);
     updateItem();
 
-    game_.setScore(0);
+    // The model has begun the game at 0
     UpdateScore();
     titleGuide->setVisible(false);
     slideToPlay();

@@ -74,7 +74,7 @@ bool TitleMain::isTutorialAction() const {
 // ============================================================================
 void TitleMain::menuTuto() {
     if (game_.phase() != STATE_TITLE) return;
-    tutorialDone = false;
+    game_.setTutorialDone(false);
     allSlotsOpen = false;
     game_.setTitleDealDone(true);
     // The board empties; the clearing that follows moves on to STATE_TUTORIAL_STEP, and the
