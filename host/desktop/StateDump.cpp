@@ -331,4 +331,8 @@ nlohmann::ordered_json dumpState(DumpSources& sources) {
     return out;
 }
 
+std::string dumpText(DumpSources& sources) {
+    return dumpState(sources).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 }  // namespace launcher
