@@ -277,11 +277,11 @@ bool TitleMain::resumeKeptGame() {
     UpdateScore();
 
     // The play screen comes in behind the pause window; resuming finds the move (or its absence)
-    titleGuide->setVisible(false);
-    titleGuide->stopAllActions();
+    nodes_.titleGuide->setVisible(false);
+    nodes_.titleGuide->stopAllActions();
     slideToPlay();
     game_.setSavedPhase(STATE_CHECK);
     game_.setPhase(STATE_PAUSE);
-    pauseWindow->setVisible(true);
+    pause_.show();
     return true;
 }

@@ -45,12 +45,12 @@ void TitleMain::trayPickUp() {
 // ---------------------------------------------------------------------------
 void TitleMain::titlePickUp() {
     if (slotAt(touchPoint) != 1) return;
-    tileGuide->setLocalZOrder(2);
-    titleGuide->setVisible(false);
-    titleGuide->stopAllActions();
-    titleGuide->setOpacity(1);
-    tileGuide->setVisible(true);
-    tileGuide->runAction(blinkForever());
+    nodes_.tileGuide->setLocalZOrder(2);
+    nodes_.titleGuide->setVisible(false);
+    nodes_.titleGuide->stopAllActions();
+    nodes_.titleGuide->setOpacity(1);
+    nodes_.tileGuide->setVisible(true);
+    nodes_.tileGuide->runAction(blinkForever());
     selectedPiece = 1;
     if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
     if (game_.offer(1).available) BlockMoving();

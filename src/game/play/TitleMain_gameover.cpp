@@ -23,8 +23,8 @@ void TitleMain::showMoveTest(const puzzle::MoveTest& test) {
             executeGameOver();
             // The review request stands in for the game-over window
             if (test.reviewAsked) {
-                gameOverWindow->setVisible(false);
-                reviewWindow->setVisible(true);
+                gameOver_.hide();
+                review_.show();
             }
             return;
     }
@@ -71,8 +71,7 @@ void TitleMain::returnState() {
 // TitleMain::executeGameOver: the window shows the score reached, the bar the score of 0
 // ---------------------------------------------------------------------------
 void TitleMain::executeGameOver() {
-    gameOverScoreLabel->setString(scoreLabel->getString());
-    gameOverBestLabel->setString(bestLabel->getString());
+    gameOver_.showScores(nodes_.scoreLabel->getString(), nodes_.bestLabel->getString());
     UpdateScore();
-    gameOverWindow->setVisible(true);
+    gameOver_.show();
 }

@@ -160,17 +160,17 @@ ox::Vec2 TitleMain::tutorialGuidePosition(int step) const {
 }
 
 void TitleMain::placeTutorialGuide(int step) {
-    tutorialGuide->setPosition(tutorialGuidePosition(step));
+    nodes_.tutorialGuide->setPosition(tutorialGuidePosition(step));
     // Pointing right at an item button, down at a tray piece.
-    tutorialGuide->setRotation(TitleMain::tutorialItemOfStep(step) >= 0 ? -90.f : 0.f);
+    nodes_.tutorialGuide->setRotation(TitleMain::tutorialItemOfStep(step) >= 0 ? -90.f : 0.f);
 }
 
 void TitleMain::_tutorialGuidePlay() {
     if (tutorialGuideOn) return;
     tutorialGuideOn = true;
-    tutorialGuide->setVisible(true);
+    nodes_.tutorialGuide->setVisible(true);
     // Bob up and down while breathing between 1.0 and 1.3.
-    tutorialGuide->runAction(ox::RepeatForever::create(ox::Spawn::create({
+    nodes_.tutorialGuide->runAction(ox::RepeatForever::create(ox::Spawn::create({
         ox::Sequence::create(
             {ox::MoveBy::create(0.5f, ox::Vec2(0.f, 31.f)), ox::MoveBy::create(0.5f, ox::Vec2(0.f, -31.f))}),
         ox::Sequence::create({ox::ScaleTo::create(0.5f, 1.0f), ox::ScaleTo::create(0.5f, 1.3f)}),
@@ -180,20 +180,20 @@ void TitleMain::_tutorialGuidePlay() {
 void TitleMain::_tutorialGuideStop() {
     if (!tutorialGuideOn) return;
     tutorialGuideOn = false;
-    tutorialGuide->stopAllActions();
-    tutorialGuide->setVisible(false);
-    tutorialGuide->setScale(1.0f);
+    nodes_.tutorialGuide->stopAllActions();
+    nodes_.tutorialGuide->setVisible(false);
+    nodes_.tutorialGuide->setScale(1.0f);
     placeTutorialGuide(tutorialStep);
 }
 
 ox::Sprite* TitleMain::tutorialDropGuide() const {
     switch (tutorialStep) {
         case 0:
-            return guideBrick2;
+            return nodes_.guideBrick2;
         case 2:
-            return guideBrick3;
+            return nodes_.guideBrick3;
         case 5:
-            return guideBrick4;
+            return nodes_.guideBrick4;
         default:
             return nullptr;
     }
@@ -201,7 +201,7 @@ ox::Sprite* TitleMain::tutorialDropGuide() const {
 
 void TitleMain::replayTutorialHints() {
     _tutorialGuidePlay();
-    tutorialBlink->setVisible(true);
+    nodes_.tutorialBlink->setVisible(true);
     shadeScreen(true);
 }
 
@@ -216,7 +216,7 @@ void TitleMain::_tutorialEventCheck(ox::Vec2 point) {
             return;
         }
         selectedPiece = slot;
-        tutorialBlink->setVisible(false);
+        nodes_.tutorialBlink->setVisible(false);
         shadeScreen(false);
         showDropGuide(tutorialDropGuide(), true);
         _tutorialGuideStop();
@@ -236,7 +236,7 @@ void TitleMain::_tutorialEventCheck(ox::Vec2 point) {
     if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
     selectedPiece = i;
     _tutorialGuideStop();
-    tutorialBlink->setVisible(false);
+    nodes_.tutorialBlink->setVisible(false);
     shadeScreen(false);
 }
 
@@ -254,10 +254,10 @@ void TitleMain::_tutorialEventCheckEnded(ox::Vec2 point) {
 
         if (selectedPiece == slot && CheckBlock()) {
             if (tutorialStep == 5) {
-                tutorialBlink->setVisible(false);
+                nodes_.tutorialBlink->setVisible(false);
                 shadeScreen(false);
             } else {
-                tutorialBlink->setTexture(nextBlinkPicture(tutorialStep));
+                nodes_.tutorialBlink->setTexture(nextBlinkPicture(tutorialStep));
                 placeTutorialGuide(tutorialStep + 1);
             }
             FullBlock();  // Its clearing ends in STATE_TUTORIAL_STEP
@@ -280,7 +280,7 @@ void TitleMain::_tutorialEventCheckEnded(ox::Vec2 point) {
         return;
     }
 
-    tutorialBlink->setTexture(nextBlinkPicture(tutorialStep));
+    nodes_.tutorialBlink->setTexture(nextBlinkPicture(tutorialStep));
     items[i]->stopAllActions();
     items[i]->setScale(1.0f);
     switch (tutorialStep) {
