@@ -179,11 +179,11 @@ nlohmann::ordered_json sceneNodes(const TitleMain& game) {
     }
     // Hints and the tutorial.
     table.add("tileGuide", game.nodes().tileGuide);
-    table.add("tutorialGuide", game.nodes().tutorialGuide);
-    table.add("tutorialBlink", game.nodes().tutorialBlink);
-    table.addTree("guideBrick2", game.nodes().guideBrick2);
-    table.addTree("guideBrick3", game.nodes().guideBrick3);
-    table.addTree("guideBrick4", game.nodes().guideBrick4);
+    table.add("tutorialGuide", game.tutorial().nodes().tutorialGuide);
+    table.add("tutorialBlink", game.tutorial().nodes().tutorialBlink);
+    table.addTree("guideBrick2", game.tutorial().nodes().guideBrick2);
+    table.addTree("guideBrick3", game.tutorial().nodes().guideBrick3);
+    table.addTree("guideBrick4", game.tutorial().nodes().guideBrick4);
     // Windows.
     table.addTree("pauseWindow", game.pause().nodes().window);
     table.addTree("optionWindow", game.options().nodes().window);

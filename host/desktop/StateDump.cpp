@@ -144,8 +144,8 @@ Json visibility(const TitleMain& game) {
             {"reviewWindow", visible(game.review().nodes().window)},
             {"titleGuide", visible(game.nodes().titleGuide)},
             {"tileGuide", visible(game.nodes().tileGuide)},
-            {"tutorialBlink", visible(game.nodes().tutorialBlink)},
-            {"tutorialGuide", visible(game.nodes().tutorialGuide)},
+            {"tutorialBlink", visible(game.tutorial().nodes().tutorialBlink)},
+            {"tutorialGuide", visible(game.tutorial().nodes().tutorialGuide)},
             {"cafeMenu", visible(game.title().nodes().cafeMenu)},
             {"pauseSoundOnMenu", visible(game.pause().nodes().soundOnMenu)},
             {"pauseSoundOffMenu", visible(game.pause().nodes().soundOffMenu)},
@@ -316,7 +316,7 @@ nlohmann::ordered_json dumpState(DumpSources& sources) {
     out["visible"] = visibility(*game);
     out["labels"] = labels(*game);
     out["storeRowColours"] = storeRowColours(*game);
-    out["tutorialBlinkImage"] = textureOf(game->nodes().tutorialBlink);
+    out["tutorialBlinkImage"] = textureOf(game->tutorial().nodes().tutorialBlink);
     out["clearColour"] = colour(director->getClearColor());
     out["texts"] = game->texts();
     out["settings"] = storedSettings();

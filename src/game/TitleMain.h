@@ -1,5 +1,6 @@
 // TitleMain: the one game layer: the play view and the glue between the screens. The
-// screens (title, pause, options, store, game over, review request; game/screens/) are
+// screens (title, pause, options, store, game over, review request, tutorial;
+// game/screens/) are
 // small classes it holds, each with its nodes, its state and its handlers; the layer
 // routes touches and the Back key to them by the model's phase. They are part of the view
 // and reach the play view through friendship. The class is split over files by concern;
@@ -17,7 +18,6 @@
 //   game/play/TitleMain_itemEffects.cpp  turning, single cells, the bomb
 //   game/play/TitleMain_pickups.cpp  board pickups and jewels
 //   game/screens/TitleMain_title.cpp  the title's board glue: starting a game, the return
-//   game/screens/TitleMain_tutorial.cpp  the tutorial
 // The cells, pieces and item buttons it draws are in game/play/ (C_Block, C_BlockManager,
 // C_Item); the rules they follow in puzzle/, the saved data's keys and readers in data/.
 #pragma once
@@ -37,6 +37,7 @@
 #include "game/screens/ReviewScreen.h"
 #include "game/screens/StoreScreen.h"
 #include "game/screens/TitleScreen.h"
+#include "game/screens/TutorialScreen.h"
 #include "ox/ox.h"
 #include "puzzle/Game.h"
 #include "puzzle/Rules.h"
@@ -159,13 +160,13 @@ class TitleMain : public ox::Layer {
     // The sound switch of the pause and options windows: the setting flipped, both windows
     // showing it; the click is heard only when the sound is being switched on.
     void soundChange();
-    void menuTuto();  // The title's tutorial button
     [[nodiscard]] const TitleScreen& title() const { return title_; }
     [[nodiscard]] const PauseScreen& pause() const { return pause_; }
     [[nodiscard]] const OptionsScreen& options() const { return options_; }
     [[nodiscard]] const GameOverScreen& gameOver() const { return gameOver_; }
     [[nodiscard]] const StoreScreen& store() const { return store_; }
     [[nodiscard]] const ReviewScreen& review() const { return review_; }
+    [[nodiscard]] const TutorialScreen& tutorial() const { return tutorial_; }
     // The tests that drive a screen's handlers directly.
     [[nodiscard]] GameOverScreen& gameOver() { return gameOver_; }
     [[nodiscard]] StoreScreen& store() { return store_; }
@@ -177,9 +178,9 @@ class TitleMain : public ox::Layer {
         int tutorialStep, retryCount, reviewCounter, selectedPiece, touchLock;
     };
     [[nodiscard]] Flags flags() const {
-        return {game_.tutorialDone(),  game_.reviewed(), soundOff,     bestPulsed,
-                allSlotsOpen,          bombClear,        tutorialStep, retryCount,
-                game_.reviewCounter(), selectedPiece,    touchLock};
+        return {tutorial_.done(),  review_.reviewed(), soundOff,         bestPulsed,
+                allSlotsOpen,      bombClear,          tutorial_.step(), retryCount,
+                review_.counter(), selectedPiece,      touchLock};
     }
     [[nodiscard]] const C_Item* itemButton(int i) const { return items[i]; }  // i 0..2
     [[nodiscard]] const C_Block* boardCell(int x, int y) const { return boardCells[x][y]; }
@@ -193,8 +194,8 @@ class TitleMain : public ox::Layer {
     }  // The clearing's cells, in order
 
     // Set-up for the scripted mode and the tests, each as the game itself would do it.
-    void setTutorialDone(bool done) { game_.setTutorialDone(done); }  // As the end of the tutorial
-    void openAllSlots() { allSlotsOpen = true; }                      // As the first fitting drop
+    void setTutorialDone(bool done) { tutorial_.setDone(done); }  // As the end of the tutorial
+    void openAllSlots() { allSlotsOpen = true; }                  // As the first fitting drop
     // Slot p's piece committed with its matrix cell (0, 0) on square (column, row), as a
     // drop there would commit it.
     void placePieceAt(int p, int column, int row);
@@ -210,11 +211,6 @@ class TitleMain : public ox::Layer {
         ox::MenuItemImage* pauseButton = nullptr;
         ox::Sprite* tileGuide = nullptr;
         ox::Sprite* titleGuide = nullptr;
-        ox::Sprite* guideBrick2 = nullptr;
-        ox::Sprite* guideBrick3 = nullptr;
-        ox::Sprite* guideBrick4 = nullptr;
-        ox::Sprite* tutorialGuide = nullptr;
-        ox::Sprite* tutorialBlink = nullptr;
         ox::Label* scoreLabel = nullptr;
         ox::Label* bestLabel = nullptr;
         ox::Label* jewelLabel = nullptr;
@@ -254,6 +250,7 @@ class TitleMain : public ox::Layer {
     friend class GameOverScreen;
     friend class StoreScreen;
     friend class ReviewScreen;
+    friend class TutorialScreen;
 
     // What only the class's own files use, by the same concerns as above.
 
@@ -263,7 +260,6 @@ class TitleMain : public ox::Layer {
     void backKey();                        // Back key, by state
     void liftFinger();                     // First on every touch end: lock released, title hints restored
     void cancelHeldTouch();                // The touch being handled ends as cancelled (an interruption)
-    void tutorialFrameStep();              // Frame step of STATE_TUTORIAL_STEP once the board is still
 
     // Layout (game/TitleMain_layout.cpp)
     void setObjectPostion();
@@ -374,29 +370,12 @@ class TitleMain : public ox::Layer {
     void returnToTitle(bool scoreDisplayReturns);  // Board branch and interface branch together
     void slideToPlay();                            // The title leaves, the item row and the score bar come in
 
-    // Tutorial (game/screens/TitleMain_tutorial.cpp)
-    void initTutoBlock();
-    void _tutorialEventCheck(ox::Vec2 point);
-    void _tutorialEventCheckEnded(ox::Vec2 point);
-    void _tutorialGuidePlay();
-    void _tutorialGuideStop();
-    void actionTutorial();
-    void stopActionTutorial();
-    bool isTutorial() const;
-    bool isTutorialAction() const;
-    ox::Vec2 tutorialGuidePosition(int step) const;
-    void placeTutorialGuide(int step);        // Position and turn of the pointer for a step
-    static int tutorialItemOfStep(int step);  // Item armed by steps 1, 3, 4; -1 for the drag steps
-    [[nodiscard]] ox::Sprite* tutorialDropGuide() const;  // Target marking of the drag step, or null
-    void replayTutorialHints();                           // Pointer, picture and shade again
-
     // Shared data members, in declaration order
 
     // The model the layer shows.
     puzzle::Game game_;
 
     // The layer's own state, in declaration order.
-    int tutorialStep = -1;
     int retryCount = 0;
     bool soundOff = false;
     bool bestPulsed = false;
@@ -430,6 +409,7 @@ class TitleMain : public ox::Layer {
     OptionsScreen options_{*this};
     StoreScreen store_{*this};
     ReviewScreen review_{*this};
+    TutorialScreen tutorial_{*this};
     CommunityPanel community_;
 
     // What only the layer's own files read: the moves of a touch, layout values no one
@@ -451,8 +431,6 @@ class TitleMain : public ox::Layer {
     bool inSavePoint = false;  // SaveInfo is handing the store over
     // Items.
     bool firstItemStart = true;  // The next CreateItem round is the first game start of the run
-    // Tutorial.
-    bool tutorialGuideOn = false;
     // Touch listener registered on scene entry.
     ox::EventListenerTouchOneByOne* touchListener = nullptr;
     int heldTouchId = 0;  // The id of the touch that holds touchLock

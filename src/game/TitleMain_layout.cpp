@@ -9,16 +9,6 @@ namespace {
 
 const ox::Color4B kTextColour(62, 77, 93, 255);
 
-// A sprite with a second picture on top of it, anchored at its corner (the guide bricks).
-ox::Sprite* guideBrick(const char* picture, const char* overlay) {
-    ox::Sprite* brick = ox::Sprite::create(picture);
-    ox::Sprite* top = ox::Sprite::create(overlay);
-    top->setAnchorPoint(ox::Vec2(0.f, 0.f));
-    brick->addChild(top, 1);
-    brick->setVisible(false);
-    return brick;
-}
-
 // A score value: TTF font, right-aligned at its bottom-right corner.
 ox::Label* scoreValue(ox::Vec2 position) {
     ox::Label* label = ox::Label::createWithTTF("0", "ZawgyiOne2008.ttf", 23.f);
@@ -175,33 +165,12 @@ void TitleMain::GameInit() {
     nodes_.titleGuide->setPosition((X(4) + X(5)) / 2.f, Y(0) - 124.f);
     nodes_.titleGuide->runAction(blinkForever());
 
-    nodes_.guideBrick2 = guideBrick("ui/guide_brick02.png", "ui/guide_brick02_2.png");
-    nodes_.guideBrick2->setPosition(squareCentre(7, 2));
-    nodes_.guideBrick3 = guideBrick("ui/guide_brick03.png", "ui/guide_brick03_2.png");
-    nodes_.guideBrick3->setPosition((X(2) + X(3)) / 2.f, Y(6));
-    nodes_.guideBrick4 = guideBrick("ui/guide_brick04.png", "ui/guide_brick04_2.png");
-    nodes_.guideBrick4->setPosition(squareCentre(4, 3));
-
-    nodes_.tutorialGuide = ox::Sprite::create("title/guide.png");
-    nodes_.tutorialGuide->setFlippedY(true);
-    nodes_.tutorialGuide->setPosition((X(1) + X(2)) / 2.f, Y(0) - 31.f);
-    nodes_.tutorialGuide->setVisible(false);
-
-    nodes_.tutorialBlink = ox::Sprite::create("tutorial_blink/tutorial_b01.png");
-    nodes_.tutorialBlink->setPosition(fullScreenPicturePosition());
-    nodes_.tutorialBlink->setVisible(false);
-    extendShade(nodes_.tutorialBlink, ox::Color4B(18, 28, 44, 172));  // The pictures' own shade
-
     ox::Director::getInstance()->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));
     addChild(nodes_.topScorePanel, 2);
     addChild(nodes_.pauseMenu, 2);
     addChild(nodes_.tileGuide, 3);
     addChild(nodes_.titleGuide, 6);
-    addChild(nodes_.guideBrick2, 3);
-    addChild(nodes_.guideBrick3, 3);
-    addChild(nodes_.guideBrick4, 3);
-    addChild(nodes_.tutorialGuide, 4);
-    addChild(nodes_.tutorialBlink, 3);
+    tutorial_.build();
 
     const float valueY = nodes_.topScorePanel->getPositionY();
     nodes_.scoreLabel = scoreValue(ox::Vec2(X(6) + 18.6f, valueY));

@@ -47,11 +47,10 @@ TitleMain::TitleMain() {
     ReviewScreen::getDayFunc();
     initStr();
     initRate();
-    game_.setTutorialDone(ox::Settings::getInstance()->getBoolForKey(savekeys::TUTORIAL));
+    tutorial_.setDone(ox::Settings::getInstance()->getBoolForKey(savekeys::TUTORIAL));
     clearList = ox::RefArray::createWithCapacity(100);
     clearList->retain();
     retryCount = 0;
-    game_.setReviewCounter(5);
     // The empty node at z-order 100 has no content and is left out.
     visibleSize = portraitFrame(ox::Director::getInstance()->getVisibleSize());
     game_.setJewels(counts::loaded(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL)));
@@ -60,7 +59,7 @@ TitleMain::TitleMain() {
     RandInit();
     game_.setScore(0);
     game_.setHighScore(0);
-    tutorialStep = -1;
+    tutorial_.setStep(-1);
     setObjectPostion();
     allSlotsOpen = false;
     // The tray
@@ -219,7 +218,7 @@ void TitleMain::update(float dt) {
             if (game_.phase() == STATE_SETTLE) {
                 settledMoveTest();
             } else {
-                tutorialFrameStep();
+                tutorial_.frameStep();
             }
             break;
         case STATE_ITEM_SETTLE:
@@ -233,50 +232,6 @@ void TitleMain::update(float dt) {
     SoundPlay::getInstance()->update(dt);
 }
 
-// ---------------------------------------------------------------------------
-// TitleMain::tutorialFrameStep
-// ---------------------------------------------------------------------------
-void TitleMain::tutorialFrameStep() {
-    ox::Director* director = ox::Director::getInstance();
-    const ox::Color4F dimmed(0.69f, 0.69f, 0.69f, 1.f);
-    // The tutorial starts
-    if (!game_.tutorialDone() && tutorialStep == -1) {
-        allSlotsOpen = false;
-        _tutorialGuidePlay();
-        nodes_.tutorialBlink->setVisible(true);
-        director->setClearColor(dimmed);
-        initTutoBlock();
-        bottomUIChange();
-        tutorialStep = 0;
-        ox::Settings::getInstance()->setBoolForKey(savekeys::TUTORIAL, true);
-        nodes_.titleGuide->setVisible(false);
-        actionTutorial();
-        game_.setPhase(STATE_TUTORIAL);
-        return;
-    }
-    tutorialStep += 1;
-    // The tutorial ends: play goes on from the tutorial's board
-    if (tutorialStep == 6) {
-        nodes_.tutorialBlink->setVisible(false);
-        director->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));
-        placeTutorialGuide(0);
-        game_.setTutorialDone(true);
-        returNBombState();
-        game_.setPhase(STATE_PLAY);
-        runAction(ox::Sequence::create({ox::CallFunc::create([this] { title_.titleOutActionUI(); }),
-                                        ox::CallFunc::create([this] { SetScore(); })}));
-        allSlotsOpen = true;
-        tutorialStep = -1;
-        return;
-    }
-    // The next step
-    nodes_.tutorialBlink->setVisible(true);
-    director->setClearColor(dimmed);
-    _tutorialGuidePlay();
-    actionTutorial();
-    game_.setPhase(STATE_TUTORIAL);
-}
-
 // [SECTION] Touches
 
 bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
@@ -287,7 +242,7 @@ bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
     touchLock = 1;
     heldTouchId = touch->getId();
     // Each check sees the state the checks above it left
-    if (game_.phase() == STATE_TUTORIAL) _tutorialEventCheck(touchPoint);
+    if (game_.phase() == STATE_TUTORIAL) tutorial_._tutorialEventCheck(touchPoint);
     if (game_.phase() == STATE_REVIEW) review_._reviewEventCheck(touchPoint);
     if (game_.phase() == STATE_STORE) {
         store_._storeEventCheck(touchPoint);
@@ -330,7 +285,7 @@ void TitleMain::liftFinger() {
 void TitleMain::touchEndedAt(ox::Vec2 location) {
     liftFinger();
     if (game_.phase() == STATE_TUTORIAL) {
-        _tutorialEventCheckEnded(location);
+        tutorial_._tutorialEventCheckEnded(location);
         return;
     }
     switch (game_.phase()) {
@@ -386,18 +341,10 @@ void TitleMain::onTouchCancelled(ox::Touch*, ox::Event*) {
             if (selectedPiece == 1) BackBlock();
             break;
         case STATE_TUTORIAL: {
-            const int item = TitleMain::tutorialItemOfStep(tutorialStep);
+            const int item = TutorialScreen::tutorialItemOfStep(tutorial_.step());
             if (item < 0 && selectedPiece >= 0 && selectedPiece <= 2) BackBlock();
             if (item >= 0 && selectedPiece == item) disarmItem(item);
-            // The hints of the step come back, the drop guides go
-            for (ox::Sprite* brick : {nodes_.guideBrick2, nodes_.guideBrick3, nodes_.guideBrick4}) {
-                brick->setVisible(false);
-                brick->stopAllActions();
-                for (ox::Node* child : brick->getChildren()) child->stopAllActions();
-            }
-            _tutorialGuidePlay();
-            nodes_.tutorialBlink->setVisible(true);
-            ox::Director::getInstance()->setClearColor(ox::Color4F(0.69f, 0.69f, 0.69f, 1.f));
+            tutorial_.touchCancelled();
             break;
         }
         case STATE_ITEM:

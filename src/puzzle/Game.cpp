@@ -455,15 +455,6 @@ MoveTest Game::moveTest() {
     endOffers();
     score_ = 0;
     phase_ = Phase::GameOver;
-    // Now and then the review request stands in for the game-over window
-    if (!reviewed_) {
-        reviewCounter_ += 1;
-        if (reviewCounter_ > 10) {
-            reviewCounter_ = 0;
-            out.reviewAsked = true;
-            phase_ = Phase::Review;
-        }
-    }
     return out;
 }
 

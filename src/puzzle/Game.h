@@ -138,8 +138,7 @@ enum class MoveEnd {
 // The move test's outcome, and at the game's end what ended with it.
 struct MoveTest {
     MoveEnd end = MoveEnd::Moves;
-    bool reviewAsked = false;  // At game over: the review request stands in for the window
-    int finalScore = 0;        // At game over: the score reached (the score is then 0)
+    int finalScore = 0;  // At game over: the score reached (the score is then 0)
 };
 
 // Which set a deal offered.
@@ -260,12 +259,6 @@ class Game {
     // Whether the player has finished the tutorial: a drop on the title then starts a game.
     [[nodiscard]] bool tutorialDone() const { return tutorialDone_; }
     void setTutorialDone(bool done) { tutorialDone_ = done; }
-    // The review request: asked for no more once answered; until then every eleventh game
-    // over asks for it instead of showing the game-over window.
-    [[nodiscard]] bool reviewed() const { return reviewed_; }
-    void setReviewed(bool reviewed) { reviewed_ = reviewed; }
-    [[nodiscard]] int reviewCounter() const { return reviewCounter_; }
-    void setReviewCounter(int count) { reviewCounter_ = count; }
 
     // [SECTION] Commands
     // Each does a whole step of play and says what it did; the view shows it in that order.
@@ -406,8 +399,6 @@ class Game {
     int collectedJewels_ = 0;
     bool pickupPending_ = false;
     bool tutorialDone_ = false;
-    bool reviewed_ = false;
-    int reviewCounter_ = 5;
 
     ShapeTable shapes_{};
     std::vector<int> rates_;

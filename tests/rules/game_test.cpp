@@ -241,21 +241,16 @@ TEST(GameCommands, APlacementSaysWhatItTookScoredClearedAndWhereItLeads) {
     EXPECT_EQ(last.settle().phase, Phase::Check);
 }
 
-TEST(GameCommands, TheMoveTestOffersHeldItemsEndsTheGameOrAsksForTheReview) {
+TEST(GameCommands, TheMoveTestOffersHeldItemsOrEndsTheGame) {
     struct Case {
         const char* label;
         int stock;  // Of the bomb
-        bool reviewed;
-        int counter;
         puzzle::MoveEnd end;
         Phase phase;
-        int counterAfter;
     };
     const Case cases[] = {
-        {"items held", 1, false, 5, puzzle::MoveEnd::ItemsHeld, Phase::NoMove, 5},
-        {"game over", 0, false, 5, puzzle::MoveEnd::GameOver, Phase::GameOver, 6},
-        {"the eleventh asks for the review", 0, false, 10, puzzle::MoveEnd::GameOver, Phase::Review, 0},
-        {"no review once answered", 0, true, 10, puzzle::MoveEnd::GameOver, Phase::GameOver, 10},
+        {"items held", 1, puzzle::MoveEnd::ItemsHeld, Phase::NoMove},
+        {"game over", 0, puzzle::MoveEnd::GameOver, Phase::GameOver},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -273,15 +268,11 @@ TEST(GameCommands, TheMoveTestOffersHeldItemsEndsTheGameOrAsksForTheReview) {
         game.setScore(42);
         for (int i = 0; i < puzzle::ITEM_KINDS; ++i) game.setStock(i, 0);
         game.setStock(puzzle::BOMB_ITEM, c.stock);
-        game.setReviewed(c.reviewed);
-        game.setReviewCounter(c.counter);
 
         const puzzle::SettleOutcome settled = game.settle();
         EXPECT_TRUE(settled.tested);
         EXPECT_EQ(settled.moveTest.end, c.end);
-        EXPECT_EQ(settled.moveTest.reviewAsked, c.phase == Phase::Review);
         EXPECT_EQ(game.phase(), c.phase);
-        EXPECT_EQ(game.reviewCounter(), c.counterAfter);
         const bool over = c.end == puzzle::MoveEnd::GameOver;
         EXPECT_EQ(settled.moveTest.finalScore, over ? 42 : 0);
         EXPECT_EQ(game.score(), over ? 0 : 42);

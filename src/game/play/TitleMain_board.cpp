@@ -107,7 +107,7 @@ void TitleMain::showEmptying(const puzzle::EmptyOutcome& emptied) {
             }
         }
     }
-    tutorialStep = -1;
+    tutorial_.setStep(-1);
     animateClearing(emptied.kindsBefore);
     showClearingStart(emptied.clearing, emptied.score, emptied.record);
 }

@@ -231,7 +231,7 @@ void TitleMain::showTitleDeal() {
 // ---------------------------------------------------------------------------
 void TitleMain::CreateNewBlock() {
     // The tutorial's own set, but for its last step
-    showDeal(game_.deal(tutorialStep != 5));
+    showDeal(game_.deal(tutorial_.step() != 5));
 }
 
 // ---------------------------------------------------------------------------

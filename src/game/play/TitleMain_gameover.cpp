@@ -21,11 +21,8 @@ void TitleMain::showMoveTest(const puzzle::MoveTest& test) {
         case puzzle::MoveEnd::GameOver:
             SaveInfo();
             executeGameOver();
-            // The review request stands in for the game-over window
-            if (test.reviewAsked) {
-                gameOver_.hide();
-                review_.show();
-            }
+            // Now and then the review request stands in for the game-over window
+            review_.standInForGameOver();
             return;
     }
 }

@@ -70,18 +70,8 @@ void PauseScreen::menuGoTitlePause() {
     TitleMain& layer = layer_;
     puzzle::Game& game = layer.model();
     if (game.phase() != STATE_PAUSE) return;
-    layer.tutorialGuideOn = false;
+    layer.tutorial_.leave();
     layer.retryCount += 1;
-    layer.tutorialStep = -1;
-
-    // The tutorial pointer goes home, still and hidden.
-    layer.placeTutorialGuide(0);
-    layer.nodes_.tutorialGuide->stopAllActions();
-    layer.nodes_.tutorialGuide->setVisible(false);
-    layer.nodes_.tutorialGuide->setScale(1.0f);
-
-    // In memory only: a tutorial left here is not offered again in this run.
-    layer.model().setTutorialDone(true);
     if (layer.retryCount == 3) layer.retryCount = 0;
 
     for (C_Item* item : layer.items) {
@@ -94,10 +84,6 @@ void PauseScreen::menuGoTitlePause() {
     game.setPhase(STATE_TO_TITLE);
     layer.SaveInfo();
     game.setPickupPending(false);
-
-    layer.nodes_.tutorialBlink->setTexture("tutorial_blink/tutorial_b01.png");
-    layer.nodes_.tutorialBlink->setVisible(false);
-    ox::Director::getInstance()->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));
 
     // In the tutorial the score bar never left its title position, so it does not return.
     layer.returnToTitle(game.savedPhase() != STATE_TUTORIAL);

@@ -44,6 +44,17 @@ void ReviewScreen::reviewInit() {
         addSprite(nodes_.window, "review/bt_review_02.png", ox::Vec2(layer.X(6), layer.Y(3)), 1);
 }
 
+bool ReviewScreen::standInForGameOver() {
+    if (reviewed_) return false;
+    reviewCounter_ += 1;
+    if (reviewCounter_ <= 10) return false;
+    reviewCounter_ = 0;
+    layer_.gameOver_.hide();
+    show();
+    layer_.model().setPhase(STATE_REVIEW);
+    return true;
+}
+
 void ReviewScreen::close() {
     nodes_.window->setVisible(false);
     layer_.gameOver_.show();
@@ -65,7 +76,7 @@ void ReviewScreen::_reviewEventCheckEnded(ox::Vec2 point) {
     // Only a release on the pressed button acts; the close button is examined first.
     if (nodes_.closeButton->getBoundingBox().containsPoint(point)) {
         if (pressed == nodes_.closeButton) {
-            layer_.model().setReviewCounter(0);
+            reviewCounter_ = 0;
             close();
         }
     } else if (nodes_.reviewButton->getBoundingBox().containsPoint(point)) {
@@ -103,7 +114,7 @@ void ReviewScreen::actionVJewel() {
             break;
         case STATE_REVIEW:
             flyRewardJewel(nodes_.reviewButton->getPosition());
-            layer_.model().setReviewed(true);
+            reviewed_ = true;
             ox::Settings::getInstance()->setBoolForKey(savekeys::REVIEW, true);
             close();
             break;

@@ -21,6 +21,10 @@ class ReviewScreen {
 
     void reviewInit();  // The hidden window, at z 5
     void show() { nodes_.window->setVisible(true); }
+    // At a game over, until the player has rated the game: the sixth game over of a run,
+    // then every eleventh, shows this window in the game-over window's place (STATE_REVIEW)
+    // and answers true.
+    bool standInForGameOver();
     void close();                                 // Back to the game-over window
     void _reviewEventCheck(ox::Vec2 point);       // Touch began: a button pressed
     void _reviewEventCheckEnded(ox::Vec2 point);  // Touch ended: a release on the pressed button acts
@@ -34,6 +38,9 @@ class ReviewScreen {
     static void reviewJewel();
     static void getDayFunc();  // A new day of the month resets the host's per-day video counter
 
+    [[nodiscard]] bool reviewed() const { return reviewed_; }  // The player has rated the game
+    void setReviewed(bool reviewed) { reviewed_ = reviewed; }
+    [[nodiscard]] int counter() const { return reviewCounter_; }  // Game overs since the last request
     [[nodiscard]] const Nodes& nodes() const { return nodes_; }
     [[nodiscard]] const ox::Node* pressedButton() const { return buttons_.pressed(); }
 
@@ -45,4 +52,6 @@ class ReviewScreen {
     TitleMain& layer_;
     Nodes nodes_;
     screens::SpriteButtons buttons_;
+    bool reviewed_ = false;
+    int reviewCounter_ = 5;
 };

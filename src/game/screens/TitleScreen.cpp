@@ -52,8 +52,8 @@ void TitleScreen::InputUiWindow() {
          &nodes_.storeButton, &nodes_.storeMenu},
         {"title/menubutton/05_op.png", "title/menubutton/05_op_t.png", [this] { menuOption(); },
          &nodes_.optionButton, &nodes_.optionMenu},
-        {"title/menubutton/06_tu.png", "title/menubutton/06_tu_t.png", [&layer] { layer.menuTuto(); },
-         &nodes_.tutorialButton, &nodes_.tutorialMenu},
+        {"title/menubutton/06_tu.png", "title/menubutton/06_tu_t.png",
+         [&layer] { layer.tutorial_.menuTuto(); }, &nodes_.tutorialButton, &nodes_.tutorialMenu},
     };
     for (int k = 0; k < 5; ++k) {
         const ox::Vec2 position(menuRowX + k * menuStep + 31.f, menuRowY_ + 31.f);
