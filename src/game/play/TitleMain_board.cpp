@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "ox/Assert.h"
 #include "puzzle/BoardGeometry.h"
 
 namespace {
@@ -126,7 +127,8 @@ void TitleMain::showBoard() {
     for (int x = 0; x < rules::BOARD_SIZE; ++x) {
         for (int y = 0; y < rules::BOARD_SIZE; ++y) {
             C_Block* cell = boardCells[x][y];
-            if (!cell) continue;
+            // Every square has its cell from the layer's creation on
+            if (!OX_VERIFY(cell != nullptr)) continue;
             const int kind = game_.square(x, y).kind;
             // At rest, as a recycled cell would be, then given its content.
             cell->stopAllActions();

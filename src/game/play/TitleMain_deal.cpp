@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "data/Buffer.h"
+#include "ox/Assert.h"
 #include "puzzle/BoardGeometry.h"
 
 // ---------------------------------------------------------------------------
@@ -170,7 +171,8 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
 // TitleMain::showOffer: slot p's cells from the model's offer, at rest in the slot
 // ---------------------------------------------------------------------------
 void TitleMain::showOffer(int p) {
-    if (p < 0 || p > 2) return;
+    // The launcher and the tests name a tray slot, 0..2
+    if (!OX_VERIFY(p >= 0 && p <= 2)) return;
     C_BlockManager& piece = *tray[p];
     piece.columns = piece.rows = 0;
     piece.left = piece.right = piece.bottom = piece.top = 0.f;

@@ -178,7 +178,8 @@ void TitleMain::FullBlock() {
 // square (column, row)
 // ---------------------------------------------------------------------------
 void TitleMain::placePieceAt(int p, int column, int row) {
-    if (p < 0 || p > 2) return;
+    // The launcher and the tests name a tray slot, 0..2
+    if (!OX_VERIFY(p >= 0 && p <= 2)) return;
     for (int mx = 0; mx < 5; ++mx) {
         for (int my = 0; my < 5; ++my) {
             C_Block* cell = pieceCells[p][mx][my];

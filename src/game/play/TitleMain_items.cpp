@@ -7,6 +7,7 @@
 #include "data/Counts.h"
 #include "data/SaveKeys.h"
 #include "game/TitleMain.h"
+#include "ox/Assert.h"
 
 std::string TitleMain::itemImage(const char* pattern, int index) {
     char name[64];
@@ -89,7 +90,8 @@ void TitleMain::updateItem() {
 // TitleMain::showStock: button i as its stock in the model calls for
 // ============================================================================
 void TitleMain::showStock(int i) {
-    if (i < 0 || i > 2 || items[i] == nullptr) return;
+    // An item kind, 0..2, whose button was made when the saved progress was loaded
+    if (!OX_VERIFY(i >= 0 && i <= 2 && items[i] != nullptr)) return;
     // As after a purchase, or as after using the last one.
     const bool held = game_.stock(i) > 0;
     items[i]->enabled = held;
