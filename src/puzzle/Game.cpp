@@ -340,6 +340,22 @@ std::optional<PickupOutcome> Game::placePendingPickup() {
 
 // [SECTION] Commands
 
+void Game::takePiece() {
+    phase_ = Phase::Drag;
+}
+
+void Game::putPieceBack() {
+    if (phase_ == Phase::Drag) phase_ = Phase::Play;
+}
+
+void Game::armItem() {
+    if (phase_ == Phase::Play) phase_ = Phase::Item;
+}
+
+void Game::disarmItem() {
+    if (phase_ == Phase::Item) phase_ = Phase::Play;
+}
+
 PlaceOutcome Game::place(int slot, const std::vector<rules::Square>& squares, const OutsideDraw& pickupDraw,
                          bool tutorialPieces) {
     PlaceOutcome out;

@@ -263,6 +263,14 @@ class Game {
     // [SECTION] Commands
     // Each does a whole step of play and says what it did; the view shows it in that order.
     //
+    // The finger's steps: a tray piece taken in play (the drag begins), a drag ended with
+    // no placement (play again), an item button held in play (in the no-move prompt the
+    // phase stays), its touch cancelled (play again).
+    void takePiece();
+    void putPieceBack();
+    void armItem();
+    void disarmItem();
+    //
     // The piece of `slot` put on `squares` (its cells in matrix order, already tested to
     // fit): a point per cell, the lines it completes scheduled with their points, the
     // pickup chance, the vanishing begun, the move test when nothing cleared, a new set

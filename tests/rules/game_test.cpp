@@ -312,6 +312,31 @@ TEST(GameCommands, AClearingLeadsToTheGameTheTutorialOrBackToTheTitle) {
     }
 }
 
+TEST(GameCommands, TheFingersStepsMoveThePhaseOnlyFromTheirOwn) {
+    struct Case {
+        const char* label;
+        void (Game::*step)();
+        Phase from;
+        Phase to;
+    };
+    const Case cases[] = {
+        {"take a piece in play", &Game::takePiece, Phase::Play, Phase::Drag},
+        {"put it back", &Game::putPieceBack, Phase::Drag, Phase::Play},
+        {"put back on the title", &Game::putPieceBack, Phase::Title, Phase::Title},
+        {"arm an item in play", &Game::armItem, Phase::Play, Phase::Item},
+        {"arm an item in the no-move prompt", &Game::armItem, Phase::NoMove, Phase::NoMove},
+        {"disarm it", &Game::disarmItem, Phase::Item, Phase::Play},
+        {"disarm in the no-move prompt", &Game::disarmItem, Phase::NoMove, Phase::NoMove},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Game game;
+        game.setPhase(c.from);
+        (game.*c.step)();
+        EXPECT_EQ(game.phase(), c.to);
+    }
+}
+
 TEST(GameCommands, DealsGoTitleThenTutorialOrDrawn) {
     Game game;
     game.seed(3);

@@ -34,7 +34,7 @@ void TitleMain::trayPickUp() {
     // Slots 0 and 2 open only after the first fitting drop
     const int slot = slotAt(touchPoint);
     if (slot < 0 || (slot != 1 && !allSlotsOpen)) return;
-    game_.setPhase(STATE_DRAG);
+    game_.takePiece();
     selectedPiece = slot;
     if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
     if (game_.offer(slot).available) BlockMoving();
@@ -205,7 +205,7 @@ void TitleMain::BackBlock() {
             cell->gridY = -1;
         }
         if (game_.phase() == STATE_TUTORIAL) tutorial_.actionTutorial();
-        if (game_.phase() == STATE_DRAG) game_.setPhase(STATE_PLAY);
+        game_.putPieceBack();
     }
     selectedPiece = 0;
 }

@@ -173,7 +173,7 @@ bool TitleMain::itemPress() {
     items[i]->setScale(0.9f);
     if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
     selectedPiece = i;
-    if (game_.phase() == STATE_PLAY) game_.setPhase(STATE_ITEM);
+    game_.armItem();
     return true;
 }
 
