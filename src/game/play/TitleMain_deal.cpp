@@ -148,7 +148,7 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
     piece.centreY = (piece.bottom + piece.top) / 2.f;
 
     // Into the slot: an even width or height sits half a cell over
-    const float slotX = visibleSize.width / 2.f + float(p - 1) * slotSpacing;
+    const float slotX = layout_.visibleSize.width / 2.f + float(p - 1) * layout_.slotSpacing;
     const bool evenColumns = piece.columns % 2 == 0;
     const bool evenRows = piece.rows % 2 == 0;
     const float offX = evenColumns ? 12.625f : 0.f;
@@ -159,7 +159,7 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
             if (!rules::emptyByKind(cell->kind)) {
                 cell->setScale(geometry::TRAY_SCALE);
                 cell->setPosition(slotX - offX - piece.centreX + cell->getPositionX(),
-                                  trayY - offY - piece.centreY + cell->getPositionY());
+                                  layout_.trayY - offY - piece.centreY + cell->getPositionY());
                 addChild(cell, zOrder);
             }
             cell->homePosition = cell->getPosition();
@@ -205,7 +205,7 @@ void TitleMain::placeDealtPieces(int zOrder) {
 void TitleMain::showTitleDeal() {
     C_BlockManager& piece = *tray[1];
     replaceAllPieceCells();
-    buildPieceCells(1, "Block/BasicBlock.png", 23.25f + 0.002084f * visibleSize.width);
+    buildPieceCells(1, "Block/BasicBlock.png", 23.25f + 0.002084f * layout_.visibleSize.width);
 
     piece.left = piece.bottom = 10000.f;
     piece.right = piece.top = -10000.f;
@@ -221,8 +221,8 @@ void TitleMain::showTitleDeal() {
 
     for (C_Block* cell : cells) {
         cell->setScale(geometry::TRAY_SCALE);
-        cell->setPosition(visibleSize.width / 2.f - piece.centreX + cell->getPositionX(),
-                          trayY - piece.centreY + cell->getPositionY());
+        cell->setPosition(layout_.visibleSize.width / 2.f - piece.centreX + cell->getPositionX(),
+                          layout_.trayY - piece.centreY + cell->getPositionY());
         addChild(cell, 5);
         cell->homePosition = cell->getPosition();
     }
@@ -253,7 +253,7 @@ void TitleMain::showDeal(const puzzle::DealOutcome& dealt) {
         case puzzle::DealKind::Tutorial:
             replaceAllPieceCells();
             for (int p = 0; p < 3; ++p)
-                buildPieceCells(p, "Block/BasicBlock.png", 23.25f + 0.002084f * visibleSize.width);
+                buildPieceCells(p, "Block/BasicBlock.png", 23.25f + 0.002084f * layout_.visibleSize.width);
             placeDealtPieces(5);
             break;
         case puzzle::DealKind::Normal:
