@@ -48,6 +48,14 @@ int mixerVolume(float volume) {
 }  // namespace
 
 SdlAudio::SdlAudio() {
+#ifndef __EMSCRIPTEN__
+    open();
+#endif
+}
+
+void SdlAudio::open() {
+    if (tried_) return;
+    tried_ = true;
     quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "audio: no audio device (%s); playing silently\n", SDL_GetError());
@@ -62,6 +70,7 @@ SdlAudio::SdlAudio() {
     }
     open_ = true;
     voices_.resize(size_t(Mix_AllocateChannels(kChannels)));
+    if (musicVolume_ != 1.f) Mix_VolumeMusic(mixerVolume(musicVolume_));
 }
 
 SdlAudio::~SdlAudio() {

@@ -21,6 +21,11 @@ class SdlAudio : public AudioDevice {
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
+    // Opens the device, once; the constructor does, but in the browser, where making the
+    // page's audio is a good part of the start (and it stays silent until the player's
+    // first touch anyway), the page does after its first frame. Until then everything
+    // plays silently.
+    void open();
     [[nodiscard]] bool hasDevice() const { return open_; }  // False: everything plays silently
 
     // Pitch is not supported by the mixer and is ignored; pan -1 (left) .. 1 (right).
@@ -51,6 +56,7 @@ class SdlAudio : public AudioDevice {
     void reportUnreadable(const std::string& fullPath, const char* error);
     void freeMusic();
 
+    bool tried_ = false;
     bool open_ = false;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::set<std::string> reported_;  // Unreadable files already named on stderr
