@@ -2,6 +2,8 @@
 #include "puzzle/Rules.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace rules {
 
@@ -101,16 +103,31 @@ bool fits(const Taken& taken, const std::vector<Square>& squares) {
 
 bool fitsSomewhere(const Taken& taken, const Shape& shape, int cellsNeeded) {
     if (cellsNeeded <= 0) return false;
-    // Cells off the board or on a taken square do not count, so such a corner falls short
+    // Rows as bit masks: bit kMargin + x of open[kMargin + y] is board square (x, y) when it
+    // is open; the margin of closed squares around the board holds a corner's cells that
+    // fall off it, so such a corner falls short. A matrix row dy at corner (x, y) meets
+    // open[kMargin + y + dy] shifted by kMargin + x.
+    constexpr int kMargin = SHAPE_SIZE - 1;
+    std::array<uint32_t, BOARD_SIZE + 2 * kMargin> open{};
+    for (int y = 0; y < BOARD_SIZE; ++y) {
+        for (int x = 0; x < BOARD_SIZE; ++x) {
+            if (!taken[x][y]) open[size_t(kMargin + y)] |= 1u << (kMargin + x);
+        }
+    }
+    std::array<uint32_t, SHAPE_SIZE> rows{};
+    for (int dx = 0; dx < SHAPE_SIZE; ++dx) {
+        for (int dy = 0; dy < SHAPE_SIZE; ++dy) {
+            if (shape[dx][dy]) rows[size_t(dy)] |= 1u << dx;
+        }
+    }
     for (int originX = kLowestCorner; originX <= kHighestCorner; ++originX) {
         for (int originY = kLowestCorner; originY <= kHighestCorner; ++originY) {
             int fitting = 0;
-            for (int dx = 0; dx < SHAPE_SIZE; ++dx) {
-                for (int dy = 0; dy < SHAPE_SIZE; ++dy) {
-                    if (!shape[dx][dy] || !isOpen(taken, originX + dx, originY + dy)) continue;
-                    if (++fitting == cellsNeeded) return true;
-                }
+            for (int dy = 0; dy < SHAPE_SIZE; ++dy) {
+                const uint32_t cells = rows[size_t(dy)] << (kMargin + originX);
+                fitting += std::popcount(cells & open[size_t(kMargin + originY + dy)]);
             }
+            if (fitting >= cellsNeeded) return true;
         }
     }
     return false;
