@@ -7,7 +7,8 @@
 # Prints one line per case with the share of one core.
 #   usage: bench/window_cpu.sh [PATH/TO/blocks] [SECONDS] [-- LAUNCHER OPTIONS...]
 #   e.g.   bench/window_cpu.sh build/blocks 10 -- --renderer gpu
-# SHOTS=FOLDER keeps a picture of each scene as it was measured.
+# SCENES="title play" measures only those scenes (and the anchor). SHOTS=FOLDER keeps a picture of each scene as it was measured. THREADS=1 adds, under each
+# line, the threads that took any time, by name.
 # Needs Xvfb and xdotool.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,6 +31,15 @@ ticks=$(getconf CLK_TCK)
 # User and system time of every thread of the process so far, in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
+# Each thread's name and its user and system time so far, in clock ticks.
+thread_ticks() {
+    local t
+    for t in /proc/"$1"/task/*; do
+        [ -r "$t/stat" ] && printf '%s %s\n' "${t##*/}" "$(sed 's/^[0-9]* (\(.*\)) /\1\t/' "$t/stat" |
+            awk -F'\t' '{ split($2, f, " "); gsub(/ /, "_", $1); print $1, f[12] + f[13] }')"
+    done
+}
+
 # Design point (x, y up) to window pixels at width x height (the 809 x 1439 design, fixed height).
 to_pixels() {  # X Y WIDTH HEIGHT
     awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" 'BEGIN { s = h / 1439; printf "%d %d\n", x * s, (1439 - y) * s }'
@@ -37,6 +47,7 @@ to_pixels() {  # X Y WIDTH HEIGHT
 
 measure() {  # WIDTH HEIGHT SCENE
     local width=$1 height=$2 scene=$3
+    case " anchor ${SCENES:-title play} " in *" $scene "*) ;; *) return 0 ;; esac
     rm -rf "$work/data"
     if [ "$scene" = anchor ]; then
         "$anchor" "$width" "$height" >"$work/game.log" 2>&1 &
@@ -65,17 +76,25 @@ measure() {  # WIDTH HEIGHT SCENE
         xdotool mousemove --window "$wid" 5 5
         sleep 1
     fi
-    # SHOTS=FOLDER keeps a picture of each measured scene (ImageMagick's import).
+    # SCENES="title play" measures only those scenes (and the anchor). SHOTS=FOLDER keeps a picture of each measured scene (ImageMagick's import).
     if [ -n "${SHOTS:-}" ]; then mkdir -p "$SHOTS" && import -window "$wid" "$SHOTS/$scene-${width}x$height.png"; fi
     local before after
     before=$(cpu_ticks "$game_pid")
+    [ -z "${THREADS:-}" ] || thread_ticks "$game_pid" >"$work/threads.before"
     sleep "$seconds"
     after=$(cpu_ticks "$game_pid")
+    [ -z "${THREADS:-}" ] || thread_ticks "$game_pid" >"$work/threads.after"
     kill "$game_pid"
     wait "$game_pid" 2>/dev/null || true
     game_pid=
     awk -v d=$((after - before)) -v t="$ticks" -v s="$seconds" -v n="$scene" -v w="$width" -v h="$height" \
         'BEGIN { printf "%-6s %4dx%-4d  %5.1f%% of one core over %d s\n", n, w, h, 100 * d / t / s, s }'
+    if [ -n "${THREADS:-}" ]; then
+        # Threads that started during the measure count from zero.
+        awk -v t="$ticks" -v s="$seconds" 'NR == FNR { was[$1] = $3; next }
+            { d = $3 - was[$1]; if (d > 0) printf "         %-16s %5.1f%%\n", $2, 100 * d / t / s }' \
+            "$work/threads.before" "$work/threads.after"
+    fi
 }
 
 echo "window CPU, every thread of the process (${extra[*]:-default renderer})"
