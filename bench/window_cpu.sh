@@ -2,12 +2,14 @@
 # The window's CPU use while nothing or little moves, counting every thread of the game's
 # process: on the title screen (only the guide under the title piece fades in and out)
 # and at rest on a play board (pieces offered, nothing moving), each for SECONDS under
-# Xvfb, at 450 x 800 and at 1080 x 1920, with the anchor at each size in the same run: a
-# bare SDL program blocked in SDL_WaitEvent (window_anchor, built beside the launcher).
-# Prints one line per case with the share of one core.
+# Xvfb, at 450 x 800 and at 1080 x 1920, with the anchors at each size in the same run
+# (window_anchor, built beside the launcher): a bare SDL program blocked in SDL_WaitEvent,
+# the floor at rest; and one that repaints and sends a square the size of the guide's
+# changed region 60 times a second, the floor of the title's fade. Prints one line per
+# case with the share of one core.
 #   usage: bench/window_cpu.sh [PATH/TO/blocks] [SECONDS] [-- LAUNCHER OPTIONS...]
 #   e.g.   bench/window_cpu.sh build/blocks 10 -- --renderer gpu
-# SCENES="title play" measures only those scenes (and the anchor). SHOTS=FOLDER keeps a picture of each scene as it was measured. THREADS=1 adds, under each
+# SCENES="title play" measures only those scenes (and the resting anchor). SHOTS=FOLDER keeps a picture of each scene as it was measured. THREADS=1 adds, under each
 # line, the threads that took any time, by name.
 # Needs Xvfb and xdotool.
 set -euo pipefail
@@ -47,10 +49,15 @@ to_pixels() {  # X Y WIDTH HEIGHT
 
 measure() {  # WIDTH HEIGHT SCENE
     local width=$1 height=$2 scene=$3
-    case " anchor ${SCENES:-title play} " in *" $scene "*) ;; *) return 0 ;; esac
+    case " anchor ${SCENES:-fade title play} " in *" $scene "*) ;; *) return 0 ;; esac
     rm -rf "$work/data"
     if [ "$scene" = anchor ]; then
         "$anchor" "$width" "$height" >"$work/game.log" 2>&1 &
+    elif [ "$scene" = fade ]; then
+        # The guide is 64 design points square (1439 to the window's height), and a changed
+        # region takes a pixel more on each side.
+        "$anchor" "$width" "$height" "$(awk -v h="$height" 'BEGIN { printf "%d", 64 * h / 1439 + 3 }')" \
+            >"$work/game.log" 2>&1 &
     else
         "$blocks" --screen "${width}x${height}" --data-dir "$work/data" --setting TUTORIAL=true "${extra[@]}" \
             >"$work/game.log" 2>&1 &
@@ -58,7 +65,7 @@ measure() {  # WIDTH HEIGHT SCENE
     game_pid=$!
     local wid
     wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1)
-    [ "$scene" = anchor ] || sleep 5  # Past the splash, onto the title
+    case "$scene" in anchor | fade) ;; *) sleep 5 ;; esac  # Past the splash, onto the title
     if [ "$scene" = play ]; then
         # Drop the title piece onto the centre of the board: a game starts, pieces are offered.
         local visible_w
@@ -76,7 +83,7 @@ measure() {  # WIDTH HEIGHT SCENE
         xdotool mousemove --window "$wid" 5 5
         sleep 1
     fi
-    # SCENES="title play" measures only those scenes (and the anchor). SHOTS=FOLDER keeps a picture of each measured scene (ImageMagick's import).
+    # SCENES="title play" measures only those scenes (and the resting anchor). SHOTS=FOLDER keeps a picture of each measured scene (ImageMagick's import).
     if [ -n "${SHOTS:-}" ]; then mkdir -p "$SHOTS" && import -window "$wid" "$SHOTS/$scene-${width}x$height.png"; fi
     local before after
     before=$(cpu_ticks "$game_pid")
@@ -98,9 +105,6 @@ measure() {  # WIDTH HEIGHT SCENE
 }
 
 echo "window CPU, every thread of the process (${extra[*]:-default renderer})"
-measure 450 800 anchor
-measure 450 800 title
-measure 450 800 play
-measure 1080 1920 anchor
-measure 1080 1920 play
-measure 1080 1920 title
+for size in "450 800" "1080 1920"; do
+    for scene in anchor fade title play; do measure $size $scene; done
+done
