@@ -154,14 +154,14 @@ nlohmann::ordered_json sceneNodes(const TitleMain& game) {
     table.add("jewelLabel", game.nodes().jewelLabel);
     table.add("pauseButton", game.nodes().pauseButton);
     // Title.
-    table.addTree("titleLogo", game.nodes().titleLogo);
+    table.addTree("titleLogo", game.title().nodes().titleLogo);
     table.add("titleGuide", game.nodes().titleGuide);
-    table.add("cafeButton", game.nodes().cafeButton);
-    table.add("rankingButton", game.nodes().rankingButton);
-    table.add("achievementsButton", game.nodes().achievementsButton);
-    table.add("storeButton", game.nodes().storeButton);
-    table.add("optionButton", game.nodes().optionButton);
-    table.add("tutorialButton", game.nodes().tutorialButton);
+    table.add("cafeButton", game.title().nodes().cafeButton);
+    table.add("rankingButton", game.title().nodes().rankingButton);
+    table.add("achievementsButton", game.title().nodes().achievementsButton);
+    table.add("storeButton", game.title().nodes().storeButton);
+    table.add("optionButton", game.title().nodes().optionButton);
+    table.add("tutorialButton", game.title().nodes().tutorialButton);
     // Board and tray.
     std::vector<const ox::Node*> squares;
     for (int x = 0; x < 10; ++x)
@@ -179,17 +179,17 @@ nlohmann::ordered_json sceneNodes(const TitleMain& game) {
     }
     // Hints and the tutorial.
     table.add("tileGuide", game.nodes().tileGuide);
-    table.add("tutorialGuide", game.nodes().tutorialGuide);
-    table.add("tutorialBlink", game.nodes().tutorialBlink);
-    table.addTree("guideBrick2", game.nodes().guideBrick2);
-    table.addTree("guideBrick3", game.nodes().guideBrick3);
-    table.addTree("guideBrick4", game.nodes().guideBrick4);
+    table.add("tutorialGuide", game.tutorial().nodes().tutorialGuide);
+    table.add("tutorialBlink", game.tutorial().nodes().tutorialBlink);
+    table.addTree("guideBrick2", game.tutorial().nodes().guideBrick2);
+    table.addTree("guideBrick3", game.tutorial().nodes().guideBrick3);
+    table.addTree("guideBrick4", game.tutorial().nodes().guideBrick4);
     // Windows.
-    table.addTree("pauseWindow", game.nodes().pauseWindow);
-    table.addTree("optionWindow", game.nodes().optionWindow);
-    table.addTree("gameOverWindow", game.nodes().gameOverWindow);
-    table.addTree("storeWindow", game.nodes().storeWindow);
-    table.addTree("reviewWindow", game.nodes().reviewWindow);
+    table.addTree("pauseWindow", game.pause().nodes().window);
+    table.addTree("optionWindow", game.options().nodes().window);
+    table.addTree("gameOverWindow", game.gameOver().nodes().window);
+    table.addTree("storeWindow", game.store().nodes().window);
+    table.addTree("reviewWindow", game.review().nodes().window);
     return table.take();
 }
 

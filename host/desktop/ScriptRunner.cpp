@@ -98,9 +98,7 @@ std::optional<std::string> ScriptRunner::runCommand(const ScriptCommand& c) {
             // And the kept game is on disk as the frames before left it: a run killed after
             // this line comes back to at least what it shows.
             GameKeeper::instance().flush();
-            // Texts that are not UTF-8 (a damaged text table) are written with U+FFFD.
-            out_ << dumpState(sources_).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                 << std::endl;
+            out_ << dumpText(sources_) << std::endl;
             break;
         case Kind::Screenshot:
             if (!driver_.screenshot(c.path)) return "cannot write the picture " + shortenedPath(c.path);

@@ -135,16 +135,16 @@ void SelfPlayer::endGame(TitleMain& game) {
         ++summary_.games;
         // The game-over labels hold the final score (the play score is already reset).
         const std::string score =
-            game.nodes().gameOverScoreLabel ? game.nodes().gameOverScoreLabel->getString() : "?";
+            game.gameOver().nodes().scoreLabel ? game.gameOver().nodes().scoreLabel->getString() : "?";
         summary_.bestScore = std::max(summary_.bestScore, std::atoi(score.c_str()));
         printGame(score, true);
         ended_ = true;
     }
     if (game.model().phase() == STATE_REVIEW) {
         driver_.keyReleased(static_cast<int>(ox::KeyCode::BACK));
-    } else if (game.nodes().gameOverWindow) {
+    } else if (game.gameOver().nodes().window) {
         // The retry button of the game-over window.
-        driver_.tap(game.nodes().gameOverWindow->convertToWorldSpace({game.X(6), game.Y(2)}));
+        driver_.tap(game.gameOver().nodes().window->convertToWorldSpace({game.X(6), game.Y(2)}));
     }
 }
 

@@ -137,20 +137,20 @@ Json itemButtons(const TitleMain& game) {
 }
 
 Json visibility(const TitleMain& game) {
-    return {{"pauseWindow", visible(game.nodes().pauseWindow)},
-            {"gameOverWindow", visible(game.nodes().gameOverWindow)},
-            {"optionWindow", visible(game.nodes().optionWindow)},
-            {"storeWindow", visible(game.nodes().storeWindow)},
-            {"reviewWindow", visible(game.nodes().reviewWindow)},
+    return {{"pauseWindow", visible(game.pause().nodes().window)},
+            {"gameOverWindow", visible(game.gameOver().nodes().window)},
+            {"optionWindow", visible(game.options().nodes().window)},
+            {"storeWindow", visible(game.store().nodes().window)},
+            {"reviewWindow", visible(game.review().nodes().window)},
             {"titleGuide", visible(game.nodes().titleGuide)},
             {"tileGuide", visible(game.nodes().tileGuide)},
-            {"tutorialBlink", visible(game.nodes().tutorialBlink)},
-            {"tutorialGuide", visible(game.nodes().tutorialGuide)},
-            {"cafeMenu", visible(game.nodes().cafeMenu)},
-            {"pauseSoundOnMenu", visible(game.nodes().pauseSoundOnMenu)},
-            {"pauseSoundOffMenu", visible(game.nodes().pauseSoundOffMenu)},
-            {"optionSoundOnMenu", visible(game.nodes().optionSoundOnMenu)},
-            {"optionSoundOffMenu", visible(game.nodes().optionSoundOffMenu)}};
+            {"tutorialBlink", visible(game.tutorial().nodes().tutorialBlink)},
+            {"tutorialGuide", visible(game.tutorial().nodes().tutorialGuide)},
+            {"cafeMenu", visible(game.title().nodes().cafeMenu)},
+            {"pauseSoundOnMenu", visible(game.pause().nodes().soundOnMenu)},
+            {"pauseSoundOffMenu", visible(game.pause().nodes().soundOffMenu)},
+            {"optionSoundOnMenu", visible(game.options().nodes().soundOnMenu)},
+            {"optionSoundOffMenu", visible(game.options().nodes().soundOffMenu)}};
 }
 
 // The texts of every label in a window, in drawing order.
@@ -164,9 +164,9 @@ void collectTexts(const ox::Node* node, Json& texts) {
 
 Json windowCaptions(const TitleMain& game) {
     const std::pair<const char*, const ox::Node*> windows[] = {
-        {"pauseWindow", game.nodes().pauseWindow},       {"optionWindow", game.nodes().optionWindow},
-        {"gameOverWindow", game.nodes().gameOverWindow}, {"storeWindow", game.nodes().storeWindow},
-        {"reviewWindow", game.nodes().reviewWindow},
+        {"pauseWindow", game.pause().nodes().window},       {"optionWindow", game.options().nodes().window},
+        {"gameOverWindow", game.gameOver().nodes().window}, {"storeWindow", game.store().nodes().window},
+        {"reviewWindow", game.review().nodes().window},
     };
     Json out = Json::object();
     for (const auto& [name, window] : windows) {
@@ -182,14 +182,14 @@ Json labels(const TitleMain& game) {
     Json storeCounts = Json::array();
     for (int i = 0; i < 3; ++i) {
         itemCounts.push_back(labelText(game.nodes().itemCountLabels[i]));
-        storeCounts.push_back(labelText(game.nodes().storeCountLabels[i]));
+        storeCounts.push_back(labelText(game.store().nodes().countLabels[i]));
     }
     return {{"score", labelText(game.nodes().scoreLabel)},
             {"best", labelText(game.nodes().bestLabel)},
             {"jewel", labelText(game.nodes().jewelLabel)},
-            {"gameOverScore", labelText(game.nodes().gameOverScoreLabel)},
-            {"gameOverBest", labelText(game.nodes().gameOverBestLabel)},
-            {"storeJewel", labelText(game.nodes().storeJewelLabel)},
+            {"gameOverScore", labelText(game.gameOver().nodes().scoreLabel)},
+            {"gameOverBest", labelText(game.gameOver().nodes().bestLabel)},
+            {"storeJewel", labelText(game.store().nodes().jewelLabel)},
             {"itemCounts", itemCounts},
             {"storeCounts", storeCounts},
             {"captions", windowCaptions(game)}};
@@ -198,7 +198,7 @@ Json labels(const TitleMain& game) {
 // The colour of each store row ([r, g, b]): grey while the balance cannot pay for it.
 Json storeRowColours(const TitleMain& game) {
     Json out = Json::array();
-    for (const ox::Sprite* row : game.nodes().storeRows) {
+    for (const ox::Sprite* row : game.store().nodes().rows) {
         const ox::Color3B c = row ? row->getColor() : ox::Color3B();
         out.push_back({c.r, c.g, c.b});
     }
@@ -316,7 +316,7 @@ nlohmann::ordered_json dumpState(DumpSources& sources) {
     out["visible"] = visibility(*game);
     out["labels"] = labels(*game);
     out["storeRowColours"] = storeRowColours(*game);
-    out["tutorialBlinkImage"] = textureOf(game->nodes().tutorialBlink);
+    out["tutorialBlinkImage"] = textureOf(game->tutorial().nodes().tutorialBlink);
     out["clearColour"] = colour(director->getClearColor());
     out["texts"] = game->texts();
     out["settings"] = storedSettings();
@@ -329,6 +329,10 @@ nlohmann::ordered_json dumpState(DumpSources& sources) {
     out["layout"] = layout(*game);
     out["nodes"] = sceneNodes(*game);
     return out;
+}
+
+std::string dumpText(DumpSources& sources) {
+    return dumpState(sources).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace launcher

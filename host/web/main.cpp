@@ -95,7 +95,8 @@ Language pickLanguage(const std::string& tags) {
     while (std::getline(in, tag, ',')) {
         const auto parsed = parseTag(tag);
         if (!parsed) continue;
-        if (ox::FileUtils::getInstance()->isFileExist("DataSheet/data/" + parsed->code + ".data")) return *parsed;
+        if (ox::FileUtils::getInstance()->isFileExist("DataSheet/data/" + parsed->code + ".data"))
+            return *parsed;
         if (!first) first = parsed;
     }
     return first.value_or(Language{"en", ""});
@@ -200,11 +201,12 @@ EMSCRIPTEN_KEEPALIVE void oxbowStart(int signedIn, const char* languages) {
         EM_ASM({ Module.oxFailStart("The game could not start: the page cannot draw (no WebGL?)."); });
 }
 
-// The scripted mode's dump of the state now, as the same JSON text. The caller frees it.
+// The scripted mode's dump of the state now, as the same JSON text (always UTF-8). The
+// caller frees it.
 EMSCRIPTEN_KEEPALIVE char* oxbowDumpJson() {
     if (!game) return copyForPage("null");
     launcher::DumpSources sources{game->journal, game->backend.recorder()};
-    return copyForPage(launcher::dumpState(sources).dump());
+    return copyForPage(launcher::dumpText(sources));
 }
 
 // The page was hidden (hidden != 0) or shown again: the game goes to the background or

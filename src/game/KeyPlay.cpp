@@ -395,7 +395,7 @@ void KeyPlay::pause() {
     if (game_.model().phase() == STATE_PAUSE)
         ox::Director::getInstance()->keyReleased(int(KeyCode::BACK));
     else
-        game_.pauseButton->activate();
+        game_.nodes().pauseButton->activate();
 }
 
 // [SECTION] The focus ring
@@ -423,26 +423,29 @@ std::vector<KeyPlay::Target> KeyPlay::targets() const {
     switch (puzzle::Phase(shown)) {
         case STATE_TITLE:
             if (game_.model().offer(1).available) out.push_back({nullptr, 1});
-            if (game_.cafeMenu->isVisible()) buttons.push_back(game_.cafeButton);
-            for (ox::Node* button : {game_.rankingButton, game_.achievementsButton, game_.storeButton,
-                                     game_.optionButton, game_.tutorialButton})
-                buttons.push_back(button);
-            break;
+            {
+                const TitleScreen::Nodes& title = game_.title().nodes();
+                if (title.cafeMenu->isVisible()) buttons.push_back(title.cafeButton);
+                for (ox::Node* button : {title.rankingButton, title.achievementsButton, title.storeButton,
+                                         title.optionButton, title.tutorialButton})
+                    buttons.push_back(button);
+                break;
+            }
         case STATE_PAUSE:
-            addMenuButtons(game_.pauseWindow, buttons);
+            addMenuButtons(game_.pause().nodes().window, buttons);
             break;
         case STATE_OPTION:
-            addMenuButtons(game_.optionWindow, buttons);
+            addMenuButtons(game_.options().nodes().window, buttons);
             break;
         case STATE_GAME_OVER:
-            addMenuButtons(game_.gameOverWindow, buttons);
+            addMenuButtons(game_.gameOver().nodes().window, buttons);
             break;
         case STATE_STORE:
-            buttons.assign(std::begin(game_.storeRows), std::end(game_.storeRows));
-            buttons.push_back(game_.storeCloseRow);
+            buttons.assign(std::begin(game_.store().nodes().rows), std::end(game_.store().nodes().rows));
+            buttons.push_back(game_.store().nodes().closeRow);
             break;
         case STATE_REVIEW:
-            buttons = {game_.reviewCloseButton, game_.reviewButton};
+            buttons = {game_.review().nodes().closeButton, game_.review().nodes().reviewButton};
             break;
         default:
             break;

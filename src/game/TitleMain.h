@@ -1,6 +1,10 @@
-// TitleMain: the one game layer. Title, play, pause, options, store, game over, tutorial
-// and review request are its children, shown and hidden; gameState says which is in
-// charge. The class is split over files by concern; each .cpp says what it owns:
+// TitleMain: the one game layer: the play view and the glue between the screens. The
+// screens (title, pause, options, store, game over, review request, tutorial;
+// game/screens/) are
+// small classes it holds, each with its nodes, its state and its handlers; the layer
+// routes touches and the Back key to them by the model's phase. They are part of the view
+// and reach the play view through friendship. The class is split over files by concern;
+// each .cpp says what it owns:
 //   game/TitleMain_scene.cpp      creation, per-frame state machine, touch and key routing
 //   game/TitleMain_layout.cpp     layout values, heads-up display, GameInit
 //   game/TitleMain_save.cpp       saved progress and Play Games records
@@ -13,8 +17,7 @@
 //   game/play/TitleMain_items.cpp    item buttons, stock, press and release
 //   game/play/TitleMain_itemEffects.cpp  turning, single cells, the bomb
 //   game/play/TitleMain_pickups.cpp  board pickups and jewels
-//   game/screens/TitleMain_title.cpp, _pause.cpp, _gameOverScreen.cpp, _store.cpp,
-//     _tutorial.cpp, _review.cpp, _community.cpp   the screens
+//   game/screens/TitleMain_title.cpp  the title's board glue: starting a game, the return
 // The cells, pieces and item buttons it draws are in game/play/ (C_Block, C_BlockManager,
 // C_Item); the rules they follow in puzzle/, the saved data's keys and readers in data/.
 #pragma once
@@ -27,8 +30,15 @@
 #include "game/play/C_Block.h"
 #include "game/play/C_BlockManager.h"
 #include "game/play/C_Item.h"
+#include "game/screens/CommunityPanel.h"
+#include "game/screens/GameOverScreen.h"
+#include "game/screens/OptionsScreen.h"
+#include "game/screens/PauseScreen.h"
+#include "game/screens/ReviewScreen.h"
+#include "game/screens/StoreScreen.h"
+#include "game/screens/TitleScreen.h"
+#include "game/screens/TutorialScreen.h"
 #include "ox/ox.h"
-#include "platform/CafeSdk.h"
 #include "puzzle/Game.h"
 #include "puzzle/Rules.h"
 #include "puzzle/SavedGame.h"
@@ -57,11 +67,7 @@ enum ItemKind : int { ITEM_ROTATE = 0, ITEM_BOMB = 1, ITEM_SINGLE = 2 };
 
 class KeyPlay;
 
-class TitleMain : public ox::Layer,
-                  public cafe::CafeListener,
-                  public cafe::NaverIdLoginListener,
-                  public cafe::NaverIdLoginGetProfileListener,
-                  public cafe::RecordListener {
+class TitleMain : public ox::Layer {
   public:
     static ox::Scene* createScene();
     static TitleMain* create();  // Construction, then the creation-time set-up; autoreleased
@@ -77,24 +83,6 @@ class TitleMain : public ox::Layer,
     void onTouchEnded(ox::Touch* touch, ox::Event* event) override;
     void onTouchCancelled(ox::Touch* touch, ox::Event* event) override;
     void onKeyReleased(ox::KeyCode code, ox::Event* event) override;
-
-    // [SECTION] Community listeners (game/screens/TitleMain_community.cpp)
-    void onCafeSdkStarted() override;
-    void onCafeSdkStopped() override;
-    void onCafeSdkClickAppSchemeBanner(const std::string& appScheme) override;
-    void onCafeSdkJoined() override;
-    void onCafeSdkPostedArticle(int menuId, int imageCount, int videoCount) override;
-    void onCafeSdkPostedComment(int articleId) override;
-    void onCafeSdkDidVote(int articleId) override;
-    void onCafeSdkWidgetScreenshotClick() override;
-    void onCafeSdkOnRecordFinished(const std::string& fileUri) override;
-    void onNaverIdLoggedIn(bool success) override;
-    void onNaverIdProfileResult(std::string jsonString) override;
-    void onSDKRecordStart() override;
-    void onSDKRecordError(const std::string& errorMsg) override;
-    void onSDKRecordFinish(const std::string& uri) override;
-    void onSDKRecordFinishWithPreview() override;
-    void menuCallback(ox::Ref* sender);
 
     // [SECTION] Scene controller (game/TitleMain_scene.cpp)
     TitleMain();
@@ -172,35 +160,21 @@ class TitleMain : public ox::Layer,
     // [SECTION] Text table (game/TitleMain_text.cpp)
     std::string text(int entry) const;  // Entry of the text table, or "" when absent
 
-    // [SECTION] Title screen (game/screens/TitleMain_title.cpp)
-    // Builders shared by the screens: one image button alone in a menu at position, and a
-    // hidden window node (white veil of opacity 150 first) added to the layer at z.
-    ox::Menu* buttonMenu(const std::string& normal, const std::string& pressed, void (TitleMain::*handler)(),
-                         ox::Vec2 position, ox::MenuItemImage** button = nullptr);
-    ox::Node* makeWindow(int z);
-    static constexpr const char* SYSTEM_FONT = "";         // The engine's default font
+    // [SECTION] Screens (game/screens/)
     static constexpr ox::Color3B TEXT_COLOUR{62, 77, 93};  // Dark text on light bars
-    static ox::Sprite* addSprite(ox::Node* parent, const std::string& path, ox::Vec2 position, int z);
-    static ox::Label* addLabel(ox::Node* parent, ox::Label* label, ox::Color3B colour, ox::Vec2 anchor,
-                               ox::Vec2 position, int z);
-    void menuStore();
-
-    // [SECTION] Pause and options (game/screens/TitleMain_pause.cpp)
+    // The sound switch of the pause and options windows: the setting flipped, both windows
+    // showing it; the click is heard only when the sound is being switched on.
     void soundChange();
-
-    // [SECTION] Game-over screen (game/screens/TitleMain_gameOverScreen.cpp)
-    void menuStoreGameOver();
-
-    // [SECTION] Store (game/screens/TitleMain_store.cpp)
-    void _storeEventCheck(ox::Vec2 point);
-    void _storeEventCheckEnded(ox::Vec2 point);
-    static constexpr int ITEM_PRICES[3] = {20, 30, 50};                 // Jewels, by item kind
-    static constexpr ox::Color3B UNAFFORDABLE_COLOUR{100, 100, 100};    // Store rows the balance cannot pay
-    static constexpr ox::Color3B FLOATING_PRICE_COLOUR{255, 255, 255};  // The "-20" rising from the balance
-
-    // [SECTION] Review request and rewards (game/screens/TitleMain_review.cpp)
-    void showvideo();
-    void menuLinkUrl();
+    [[nodiscard]] const TitleScreen& title() const { return title_; }
+    [[nodiscard]] const PauseScreen& pause() const { return pause_; }
+    [[nodiscard]] const OptionsScreen& options() const { return options_; }
+    [[nodiscard]] const GameOverScreen& gameOver() const { return gameOver_; }
+    [[nodiscard]] const StoreScreen& store() const { return store_; }
+    [[nodiscard]] const ReviewScreen& review() const { return review_; }
+    [[nodiscard]] const TutorialScreen& tutorial() const { return tutorial_; }
+    // The tests that drive a screen's handlers directly.
+    [[nodiscard]] GameOverScreen& gameOver() { return gameOver_; }
+    [[nodiscard]] StoreScreen& store() { return store_; }
 
     // [SECTION] What the launcher and the tests read
     // The layer's own flags, as the dump shows them.
@@ -209,8 +183,9 @@ class TitleMain : public ox::Layer,
         int tutorialStep, retryCount, reviewCounter, selectedPiece, touchLock;
     };
     [[nodiscard]] Flags flags() const {
-        return {tutorialDone, reviewed,   soundOff,      bestPulsed,    allSlotsOpen, bombClear,
-                tutorialStep, retryCount, reviewCounter, selectedPiece, touchLock};
+        return {tutorial_.done(),  review_.reviewed(), soundOff,         bestPulsed,
+                allSlotsOpen,      bombClear,          tutorial_.step(), retryCount,
+                review_.counter(), selectedPiece,      touchLock};
     }
     [[nodiscard]] const C_Item* itemButton(int i) const { return items[i]; }  // i 0..2
     [[nodiscard]] const C_Block* boardCell(int x, int y) const { return boardCells[x][y]; }
@@ -224,8 +199,8 @@ class TitleMain : public ox::Layer,
     }  // The clearing's cells, in order
 
     // Set-up for the scripted mode and the tests, each as the game itself would do it.
-    void setTutorialDone(bool done) { tutorialDone = done; }  // As the end of the tutorial
-    void openAllSlots() { allSlotsOpen = true; }              // As the first fitting drop
+    void setTutorialDone(bool done) { tutorial_.setDone(done); }  // As the end of the tutorial
+    void openAllSlots() { allSlotsOpen = true; }                  // As the first fitting drop
     // Slot p's piece committed with its matrix cell (0, 0) on square (column, row), as a
     // drop there would commit it.
     void placePieceAt(int p, int column, int row);
@@ -233,48 +208,20 @@ class TitleMain : public ox::Layer,
     // builds it but without the slide in.
     void showOffer(int p);
 
-    // The nodes the launcher reads (the dump, the node table, the self-play): a copy of
-    // the pointers, by the members' names.
+    // The play view's nodes, in the order they are built; the launcher reads them (the
+    // dump, the node table, the self-play), the screens' own through the screens.
     struct Nodes {
-        const ox::Node* pauseWindow = {};
-        const ox::Node* gameOverWindow = {};
-        const ox::Node* optionWindow = {};
-        const ox::Node* storeWindow = {};
-        const ox::Sprite* titleGuide = {};
-        const ox::Sprite* tileGuide = {};
-        const ox::Sprite* tutorialBlink = {};
-        const ox::Sprite* tutorialGuide = {};
-        const ox::Label* scoreLabel = {};
-        const ox::Label* bestLabel = {};
-        const ox::Label* jewelLabel = {};
-        const ox::Label* gameOverScoreLabel = {};
-        const ox::Label* gameOverBestLabel = {};
-        const ox::Node* reviewWindow = {};
-        const ox::Sprite* topScorePanel = {};
-        const ox::MenuItemImage* pauseButton = {};
-        const ox::Sprite* guideBrick2 = {};
-        const ox::Sprite* guideBrick3 = {};
-        const ox::Sprite* guideBrick4 = {};
-        const ox::Label* itemCountLabels[3] = {};
-        const ox::Sprite* titleLogo = {};
-        const ox::MenuItemImage* cafeButton = {};
-        const ox::Menu* cafeMenu = {};
-        const ox::MenuItemImage* rankingButton = {};
-        const ox::MenuItemImage* achievementsButton = {};
-        const ox::MenuItemImage* storeButton = {};
-        const ox::MenuItemImage* optionButton = {};
-        const ox::MenuItemImage* tutorialButton = {};
-        const ox::Menu* pauseSoundOnMenu = {};
-        const ox::Menu* pauseSoundOffMenu = {};
-        const ox::Menu* optionSoundOnMenu = {};
-        const ox::Menu* optionSoundOffMenu = {};
-        const ox::Label* storeJewelLabel = {};
-        const ox::Sprite* storeRows[3] = {};
-        const ox::Label* storeCountLabels[3] = {};
-        const ox::Sprite* storeCloseRow = {};
-        const ox::Node* pressedButton = {};
+        ox::Sprite* topScorePanel = nullptr;
+        ox::Menu* pauseMenu = nullptr;
+        ox::MenuItemImage* pauseButton = nullptr;
+        ox::Sprite* tileGuide = nullptr;
+        ox::Sprite* titleGuide = nullptr;
+        ox::Label* scoreLabel = nullptr;
+        ox::Label* bestLabel = nullptr;
+        ox::Label* jewelLabel = nullptr;
+        ox::Label* itemCountLabels[3] = {nullptr, nullptr, nullptr};
     };
-    [[nodiscard]] Nodes nodes() const;
+    [[nodiscard]] const Nodes& nodes() const { return nodes_; }
 
     // The layout values the launcher aims its touches by and the dump shows.
     struct Layout {
@@ -300,21 +247,24 @@ class TitleMain : public ox::Layer,
     // Keys and controllers play through the game's own touch routing (game/KeyPlay.cpp).
     friend class KeyPlay;
     KeyPlay* keyPlay = nullptr;
+    // The screens are part of the view.
+    friend class TitleScreen;
+    friend class PauseScreen;
+    friend class OptionsScreen;
+    friend class SoundWindow;
+    friend class GameOverScreen;
+    friend class StoreScreen;
+    friend class ReviewScreen;
+    friend class TutorialScreen;
 
     // What only the class's own files use, by the same concerns as above.
 
-    // Community listeners (game/screens/TitleMain_community.cpp)
-    void saveScreenshotForCafe();  // The main-thread half of the screenshot request
-
     // Scene controller (game/TitleMain_scene.cpp)
     void DataInit();
-    void touchEndedAt(ox::Vec2 location);      // Touch ended, by state
-    void backKey();                            // Back key, by state
-    bool outsideWindowArea(ox::Vec2 p) const;  // Pause and option window area
-    bool outsideStoreArea(ox::Vec2 p) const;
-    void liftFinger();         // First on every touch end: lock released, title hints restored
-    void cancelHeldTouch();    // The touch being handled ends as cancelled (an interruption)
-    void tutorialFrameStep();  // Frame step of STATE_TUTORIAL_STEP once the board is still
+    void touchEndedAt(ox::Vec2 location);  // Touch ended, by state
+    void backKey();                        // Back key, by state
+    void liftFinger();                     // First on every touch end: lock released, title hints restored
+    void cancelHeldTouch();                // The touch being handled ends as cancelled (an interruption)
 
     // Layout (game/TitleMain_layout.cpp)
     void setObjectPostion();
@@ -414,73 +364,12 @@ class TitleMain : public ox::Layer,
     // Text table (game/TitleMain_text.cpp)
     void initStr();
 
-    // Title screen (game/screens/TitleMain_title.cpp)
-    [[nodiscard]] std::array<ox::Menu*, 5> bottomRow() const;  // The title's bottom menus, left to right
-    void InputUiWindow();
-    void inActionUI();
-    void outActionUI();
-    void titleOutActionUI();
+    // The title's board (game/screens/TitleMain_title.cpp)
     void startAction();
     void createTitleBlock();
     void basicChildRemove();
     void returnToTitle(bool scoreDisplayReturns);  // Board branch and interface branch together
     void slideToPlay();                            // The title leaves, the item row and the score bar come in
-    void menuRanking();
-    void menuAchievements();
-    void menuOption();
-
-    // Pause and options (game/screens/TitleMain_pause.cpp)
-    void PauseInit();
-    void optionInit();
-    void gamePause();
-    void menuResume();
-    void menuGoTitlePause();
-    void menuGoTitle();
-    bool pausableState(puzzle::Phase state) const;
-
-    // Game-over screen (game/screens/TitleMain_gameOverScreen.cpp)
-    void GameOverInit();
-    void menugoTitleGameOver();
-    void menuRetry();
-
-    // Store (game/screens/TitleMain_store.cpp)
-    void storeInit();
-    void buyItem(int index);
-    void storeClose();
-    void pressButton(ox::Node* node);          // Scale 0.9, tint (150, 150, 150)
-    void runReleaseAnimation(ox::Node* node);  // Scale 1.2 and tint white in 0.2 s, then 1.0 in 0.1 s
-    // A row's tint and its name's colour: a greyed row shows its name in white, as the
-    // dark text would be unreadable on the grey.
-    void setStoreRowAffordable(int k, bool affordable);
-
-    // Tutorial (game/screens/TitleMain_tutorial.cpp)
-    void menuTuto();
-    void initTutoBlock();
-    void _tutorialEventCheck(ox::Vec2 point);
-    void _tutorialEventCheckEnded(ox::Vec2 point);
-    void _tutorialGuidePlay();
-    void _tutorialGuideStop();
-    void actionTutorial();
-    void stopActionTutorial();
-    bool isTutorial() const;
-    bool isTutorialAction() const;
-    ox::Vec2 tutorialGuidePosition(int step) const;
-    void placeTutorialGuide(int step);        // Position and turn of the pointer for a step
-    static int tutorialItemOfStep(int step);  // Item armed by steps 1, 3, 4; -1 for the drag steps
-    [[nodiscard]] ox::Sprite* tutorialDropGuide() const;  // Target marking of the drag step, or null
-    void replayTutorialHints();                           // Pointer, picture and shade again
-
-    // Review request and rewards (game/screens/TitleMain_review.cpp)
-    void reviewInit();
-    void _reviewEventCheck(ox::Vec2 point);
-    void _reviewEventCheckEnded(ox::Vec2 point);
-    void actionVJewel();
-    static void videoPlusJewel();
-    static void reviewJewel();
-    void getDayFunc();
-    void reviewGame();
-    static TitleMain* runningLayer();    // The running scene's child with tag 0 when it is the game layer
-    void flyRewardJewel(ox::Vec2 from);  // Jewel flies to the counter in 0.8 s, then plusJewelEvent
 
     // Shared data members, in declaration order
 
@@ -488,11 +377,7 @@ class TitleMain : public ox::Layer,
     puzzle::Game game_;
 
     // The layer's own state, in declaration order.
-    bool tutorialDone = false;
-    int tutorialStep = -1;
-    bool reviewed = false;
     int retryCount = 0;
-    int reviewCounter = 5;
     bool soundOff = false;
     bool bestPulsed = false;
     ox::RefArray* clearList = nullptr;  // Retained by the layer
@@ -519,62 +404,25 @@ class TitleMain : public ox::Layer,
     float slotSpacing = 0.f;
     std::vector<std::string> textTable;  // Entry 0 the language code, 1..21 the file's lines
 
-    // The nodes of the screen, in the order they are built.
-    ox::Node* pauseWindow = nullptr;
-    ox::Node* gameOverWindow = nullptr;
-    ox::Node* optionWindow = nullptr;
-    ox::Node* storeWindow = nullptr;
-    ox::Sprite* titleGuide = nullptr;
-    ox::Sprite* tileGuide = nullptr;
-    ox::Sprite* tutorialBlink = nullptr;
-    ox::Sprite* tutorialGuide = nullptr;
-    ox::Label* scoreLabel = nullptr;
-    ox::Label* bestLabel = nullptr;
-    ox::Label* jewelLabel = nullptr;
-    ox::Label* gameOverScoreLabel = nullptr;
-    ox::Label* gameOverBestLabel = nullptr;
-    ox::Node* reviewWindow = nullptr;
-    ox::Sprite* topScorePanel = nullptr;
-    ox::MenuItemImage* pauseButton = nullptr;
-    ox::Sprite* guideBrick2 = nullptr;
-    ox::Sprite* guideBrick3 = nullptr;
-    ox::Sprite* guideBrick4 = nullptr;
-    ox::Label* itemCountLabels[3] = {nullptr, nullptr, nullptr};
-    ox::Sprite* titleLogo = nullptr;
-    ox::MenuItemImage* cafeButton = nullptr;
-    ox::Menu* cafeMenu = nullptr;
-    ox::MenuItemImage* rankingButton = nullptr;
-    ox::MenuItemImage* achievementsButton = nullptr;
-    ox::MenuItemImage* storeButton = nullptr;
-    ox::MenuItemImage* optionButton = nullptr;
-    ox::MenuItemImage* tutorialButton = nullptr;
-    ox::Menu* pauseSoundOnMenu = nullptr;
-    ox::Menu* pauseSoundOffMenu = nullptr;
-    ox::Menu* optionSoundOnMenu = nullptr;
-    ox::Menu* optionSoundOffMenu = nullptr;
-    ox::Label* storeJewelLabel = nullptr;
-    ox::Sprite* storeRows[3] = {nullptr, nullptr, nullptr};
-    ox::Label* storeCountLabels[3] = {nullptr, nullptr, nullptr};
-    ox::Sprite* storeCloseRow = nullptr;
-    ox::Node* pressedButton = nullptr;  // Shared with the review window
+    Nodes nodes_;
+    // The screens, each with its own nodes, in the order they are built.
+    TitleScreen title_{*this};
+    PauseScreen pause_{*this};
+    GameOverScreen gameOver_{*this};
+    OptionsScreen options_{*this};
+    StoreScreen store_{*this};
+    ReviewScreen review_{*this};
+    TutorialScreen tutorial_{*this};
+    CommunityPanel community_;
 
     // What only the layer's own files read: the moves of a touch, layout values no one
-    // else positions by, the title's and the bar's menus.
+    // else positions by.
     bool pickupSoundPlayed = false;
     ox::Vec2 touchPoint;  // Where the current touch is
     float itemBaseX = 0.f;
     float itemPitch = 0.f;
     float trayBandStep = 0.f;
-    float menuRowX = 0.f;
-    float menuRowY = 0.f;
-    float menuStep = 0.f;
     float scoreBarY = 0.f;
-    ox::Menu* pauseMenu = nullptr;
-    ox::Menu* rankingMenu = nullptr;
-    ox::Menu* achievementsMenu = nullptr;
-    ox::Menu* storeMenu = nullptr;
-    ox::Menu* optionMenu = nullptr;
-    ox::Menu* tutorialMenu = nullptr;
 
     // Members of one concern
     // Saved progress: the values the store was last given.
@@ -586,15 +434,6 @@ class TitleMain : public ox::Layer,
     bool inSavePoint = false;  // SaveInfo is handing the store over
     // Items.
     bool firstItemStart = true;  // The next CreateItem round is the first game start of the run
-    // Store.
-    ox::Sprite* storeTitleBar = nullptr;
-    ox::Label* storeNameLabels[3] = {nullptr, nullptr, nullptr};
-    // Tutorial.
-    bool tutorialGuideOn = false;
-    // Review.
-    ox::Sprite* reviewTitleBar = nullptr;
-    ox::Sprite* reviewCloseButton = nullptr;
-    ox::Sprite* reviewButton = nullptr;
     // Touch listener registered on scene entry.
     ox::EventListenerTouchOneByOne* touchListener = nullptr;
     int heldTouchId = 0;  // The id of the touch that holds touchLock

@@ -9,16 +9,6 @@ namespace {
 
 const ox::Color4B kTextColour(62, 77, 93, 255);
 
-// A sprite with a second picture on top of it, anchored at its corner (the guide bricks).
-ox::Sprite* guideBrick(const char* picture, const char* overlay) {
-    ox::Sprite* brick = ox::Sprite::create(picture);
-    ox::Sprite* top = ox::Sprite::create(overlay);
-    top->setAnchorPoint(ox::Vec2(0.f, 0.f));
-    brick->addChild(top, 1);
-    brick->setVisible(false);
-    return brick;
-}
-
 // A score value: TTF font, right-aligned at its bottom-right corner.
 ox::Label* scoreValue(ox::Vec2 position) {
     ox::Label* label = ox::Label::createWithTTF("0", "ZawgyiOne2008.ttf", 23.f);
@@ -52,9 +42,6 @@ void TitleMain::setObjectPostion() {
     trayY = (0.138985f * h + 0.23002f * h) / 2.f;
     trayBandStep = 0.054204f * h / 2.f;
     slotSpacing = 209.56f;
-    menuRowX = 0.159456f * w;
-    menuRowY = 0.061848f * h;
-    menuStep = 0.187378f * w * 0.8f;
     scoreBarY = 0.833217f * h;
 }
 
@@ -152,9 +139,9 @@ void TitleMain::GameInit() {
 
     // The heads-up display, just above the top edge, and the hints
     const float h = visibleSize.height;
-    topScorePanel = ox::Sprite::create("ui/top_score.png");
-    const ox::Size panel = topScorePanel->getContentSize();
-    topScorePanel->setPosition(boardOriginX + panel.width / 2.f, h + panel.height / 2.f);
+    nodes_.topScorePanel = ox::Sprite::create("ui/top_score.png");
+    const ox::Size panel = nodes_.topScorePanel->getContentSize();
+    nodes_.topScorePanel->setPosition(boardOriginX + panel.width / 2.f, h + panel.height / 2.f);
     const float captionY = panel.height - 15.5f;
     const float captionX[3] = {15.5f, panel.width / 2.f - 15.5f, panel.width / 2.f + 195.3f};
     for (int i = 0; i < 3; ++i) {
@@ -162,64 +149,43 @@ void TitleMain::GameInit() {
         caption->setTextColor(kTextColour);
         caption->setAnchorPoint(ox::Vec2(0.f, 0.5f));
         caption->setPosition(captionX[i], captionY);
-        topScorePanel->addChild(caption, 1);
+        nodes_.topScorePanel->addChild(caption, 1);
     }
 
-    pauseButton =
-        ox::MenuItemImage::create("ui/pause_d.png", "ui/pause_t.png", [this](ox::Ref*) { gamePause(); });
-    pauseMenu = ox::Menu::create(pauseButton);
-    pauseMenu->setPosition(X(9), topScorePanel->getPositionY());
+    nodes_.pauseButton = ox::MenuItemImage::create("ui/pause_d.png", "ui/pause_t.png",
+                                                   [this](ox::Ref*) { pause_.gamePause(); });
+    nodes_.pauseMenu = ox::Menu::create(nodes_.pauseButton);
+    nodes_.pauseMenu->setPosition(X(9), nodes_.topScorePanel->getPositionY());
 
-    tileGuide = ox::Sprite::create("ui/tile_guide.png");
-    tileGuide->setPosition(squareCentre(4, 4));
-    tileGuide->setVisible(false);
+    nodes_.tileGuide = ox::Sprite::create("ui/tile_guide.png");
+    nodes_.tileGuide->setPosition(squareCentre(4, 4));
+    nodes_.tileGuide->setVisible(false);
 
-    titleGuide = ox::Sprite::create("title/guide.png");
-    titleGuide->setPosition((X(4) + X(5)) / 2.f, Y(0) - 124.f);
-    titleGuide->runAction(blinkForever());
-
-    guideBrick2 = guideBrick("ui/guide_brick02.png", "ui/guide_brick02_2.png");
-    guideBrick2->setPosition(squareCentre(7, 2));
-    guideBrick3 = guideBrick("ui/guide_brick03.png", "ui/guide_brick03_2.png");
-    guideBrick3->setPosition((X(2) + X(3)) / 2.f, Y(6));
-    guideBrick4 = guideBrick("ui/guide_brick04.png", "ui/guide_brick04_2.png");
-    guideBrick4->setPosition(squareCentre(4, 3));
-
-    tutorialGuide = ox::Sprite::create("title/guide.png");
-    tutorialGuide->setFlippedY(true);
-    tutorialGuide->setPosition((X(1) + X(2)) / 2.f, Y(0) - 31.f);
-    tutorialGuide->setVisible(false);
-
-    tutorialBlink = ox::Sprite::create("tutorial_blink/tutorial_b01.png");
-    tutorialBlink->setPosition(fullScreenPicturePosition());
-    tutorialBlink->setVisible(false);
-    extendShade(tutorialBlink, ox::Color4B(18, 28, 44, 172));  // The pictures' own shade
+    nodes_.titleGuide = ox::Sprite::create("title/guide.png");
+    nodes_.titleGuide->setPosition((X(4) + X(5)) / 2.f, Y(0) - 124.f);
+    nodes_.titleGuide->runAction(blinkForever());
 
     ox::Director::getInstance()->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));
-    addChild(topScorePanel, 2);
-    addChild(pauseMenu, 2);
-    addChild(tileGuide, 3);
-    addChild(titleGuide, 6);
-    addChild(guideBrick2, 3);
-    addChild(guideBrick3, 3);
-    addChild(guideBrick4, 3);
-    addChild(tutorialGuide, 4);
-    addChild(tutorialBlink, 3);
+    addChild(nodes_.topScorePanel, 2);
+    addChild(nodes_.pauseMenu, 2);
+    addChild(nodes_.tileGuide, 3);
+    addChild(nodes_.titleGuide, 6);
+    tutorial_.build();
 
-    const float valueY = topScorePanel->getPositionY();
-    scoreLabel = scoreValue(ox::Vec2(X(6) + 18.6f, valueY));
-    bestLabel = scoreValue(ox::Vec2(X(3) + 18.6f, valueY));
-    jewelLabel = scoreValue(ox::Vec2(X(8) + 18.6f, valueY));
-    addChild(scoreLabel, 3);
-    addChild(bestLabel, 3);
-    addChild(jewelLabel, 3);
+    const float valueY = nodes_.topScorePanel->getPositionY();
+    nodes_.scoreLabel = scoreValue(ox::Vec2(X(6) + 18.6f, valueY));
+    nodes_.bestLabel = scoreValue(ox::Vec2(X(3) + 18.6f, valueY));
+    nodes_.jewelLabel = scoreValue(ox::Vec2(X(8) + 18.6f, valueY));
+    addChild(nodes_.scoreLabel, 3);
+    addChild(nodes_.bestLabel, 3);
+    addChild(nodes_.jewelLabel, 3);
 
     // The windows, in drawing order
-    PauseInit();
-    GameOverInit();
-    optionInit();
-    storeInit();
-    reviewInit();
+    pause_.PauseInit();
+    gameOver_.GameOverInit();
+    options_.optionInit();
+    store_.storeInit();
+    review_.reviewInit();
 }
 
 // ---------------------------------------------------------------------------
@@ -247,8 +213,8 @@ void TitleMain::SetInitMidPos() {
 // TitleMain::bottomUIChange: the title's bottom row gives way to the item row
 // ---------------------------------------------------------------------------
 void TitleMain::bottomUIChange() {
-    for (ox::Label* count : itemCountLabels) count->setVisible(false);
+    for (ox::Label* count : nodes_.itemCountLabels) count->setVisible(false);
     runAction(
-        ox::Sequence::create({ox::CallFunc::create([this] { outActionUI(); }), ox::DelayTime::create(0.2f),
-                              ox::CallFunc::create([this] { MoveItem(); })}));
+        ox::Sequence::create({ox::CallFunc::create([this] { title_.outActionUI(); }),
+                              ox::DelayTime::create(0.2f), ox::CallFunc::create([this] { MoveItem(); })}));
 }

@@ -52,7 +52,7 @@ void TitleMain::SaveInfo() {
 void TitleMain::InitInfo() {
     auto* store = ox::Settings::getInstance();
     game_.setHighScore(store->getIntegerForKey(savekeys::HIGH_SCORE));
-    reviewed = store->getBoolForKey(savekeys::REVIEW);
+    review_.setReviewed(store->getBoolForKey(savekeys::REVIEW));
     game_.setCollectedJewels(counts::loaded(store->getIntegerForKey(savekeys::DELETE_JEWEL)));
     game_.setDealCount(0);
     pickupSoundPlayed = false;
@@ -154,7 +154,7 @@ int pictureOf(const C_Block& cell) {
 bool TitleMain::gameInProgress() const {
     // The tutorial is not kept: it starts over as it always has.
     const puzzle::Phase phase = game_.phase() == STATE_PAUSE ? game_.savedPhase() : game_.phase();
-    if (!tutorialDone || tutorialStep != -1) return false;
+    if (!tutorial_.done() || tutorial_.step() != -1) return false;
     switch (phase) {
         case STATE_PLAY:
         case STATE_DRAG:
@@ -223,7 +223,7 @@ void TitleMain::keepGameInProgress(bool now) {
 
 bool TitleMain::resumeKeptGame() {
     // Only a player past the tutorial has games to come back to
-    if (!tutorialDone) return false;
+    if (!tutorial_.done()) return false;
     const std::optional<saved::Game> kept = GameKeeper::instance().load();
     if (!kept) return false;
     const saved::Game& game = *kept;
@@ -279,11 +279,11 @@ bool TitleMain::resumeKeptGame() {
     UpdateScore();
 
     // The play screen comes in behind the pause window; resuming finds the move (or its absence)
-    titleGuide->setVisible(false);
-    titleGuide->stopAllActions();
+    nodes_.titleGuide->setVisible(false);
+    nodes_.titleGuide->stopAllActions();
     slideToPlay();
     game_.setSavedPhase(STATE_CHECK);
     game_.setPhase(STATE_PAUSE);
-    pauseWindow->setVisible(true);
+    pause_.show();
     return true;
 }

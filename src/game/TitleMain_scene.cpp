@@ -1,5 +1,4 @@
 // TitleMain: creation, the per-frame state machine and the routing of touches and the Back key.
-#include <algorithm>
 #include "game/TitleMain.h"
 
 #include "audio/SoundPlay.h"
@@ -31,9 +30,9 @@ TitleMain* TitleMain::create() {
     // The host's jewel rewards go to whichever game layer is running when they come
     setJewelRewardHandler([](JewelReward reward) {
         if (reward == JewelReward::Video) {
-            videoPlusJewel();
+            ReviewScreen::videoPlusJewel();
         } else {
-            reviewJewel();
+            ReviewScreen::reviewJewel();
         }
     });
     auto* layer = new TitleMain();
@@ -45,14 +44,13 @@ TitleMain* TitleMain::create() {
 // ---------------------------------------------------------------------------
 TitleMain::TitleMain() {
     // Day check, texts and the data-sheet weights
-    getDayFunc();
+    ReviewScreen::getDayFunc();
     initStr();
     initRate();
-    tutorialDone = ox::Settings::getInstance()->getBoolForKey(savekeys::TUTORIAL);
+    tutorial_.setDone(ox::Settings::getInstance()->getBoolForKey(savekeys::TUTORIAL));
     clearList = ox::RefArray::createWithCapacity(100);
     clearList->retain();
     retryCount = 0;
-    reviewCounter = 5;
     // The empty node at z-order 100 has no content and is left out.
     visibleSize = portraitFrame(ox::Director::getInstance()->getVisibleSize());
     game_.setJewels(counts::loaded(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL)));
@@ -61,7 +59,7 @@ TitleMain::TitleMain() {
     RandInit();
     game_.setScore(0);
     game_.setHighScore(0);
-    tutorialStep = -1;
+    tutorial_.setStep(-1);
     setObjectPostion();
     allSlotsOpen = false;
     // The tray
@@ -71,7 +69,7 @@ TitleMain::TitleMain() {
         for (int x = 0; x < 10; ++x) InitBlock(x, y);
     }
     // The title screen and the record check
-    InputUiWindow();
+    title_.InputUiWindow();
     highScoreCheck();
 }
 
@@ -82,8 +80,6 @@ TitleMain::~TitleMain() {
     stopKeepingProgress();
     for (C_BlockManager* piece : tray) delete piece;
     if (clearList) clearList->release();
-    // The community SDK must not call a layer that is gone
-    if (cafe::CafeSdk::getCafeListener() == this) cafe::CafeSdk::setCafeListener(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -242,7 +238,7 @@ void TitleMain::update(float dt) {
             if (game_.phase() == STATE_SETTLE) {
                 settledMoveTest();
             } else {
-                tutorialFrameStep();
+                tutorial_.frameStep();
             }
             break;
         case STATE_ITEM_SETTLE:
@@ -257,50 +253,6 @@ void TitleMain::update(float dt) {
     SoundPlay::getInstance()->update(dt);
 }
 
-// ---------------------------------------------------------------------------
-// TitleMain::tutorialFrameStep
-// ---------------------------------------------------------------------------
-void TitleMain::tutorialFrameStep() {
-    ox::Director* director = ox::Director::getInstance();
-    const ox::Color4F dimmed(0.69f, 0.69f, 0.69f, 1.f);
-    // The tutorial starts
-    if (!tutorialDone && tutorialStep == -1) {
-        allSlotsOpen = false;
-        _tutorialGuidePlay();
-        tutorialBlink->setVisible(true);
-        director->setClearColor(dimmed);
-        initTutoBlock();
-        bottomUIChange();
-        tutorialStep = 0;
-        ox::Settings::getInstance()->setBoolForKey(savekeys::TUTORIAL, true);
-        titleGuide->setVisible(false);
-        actionTutorial();
-        game_.setPhase(STATE_TUTORIAL);
-        return;
-    }
-    tutorialStep += 1;
-    // The tutorial ends: play goes on from the tutorial's board
-    if (tutorialStep == 6) {
-        tutorialBlink->setVisible(false);
-        director->setClearColor(ox::Color4F(1.f, 1.f, 1.f, 1.f));
-        placeTutorialGuide(0);
-        tutorialDone = true;
-        returNBombState();
-        game_.setPhase(STATE_PLAY);
-        runAction(ox::Sequence::create({ox::CallFunc::create([this] { titleOutActionUI(); }),
-                                        ox::CallFunc::create([this] { SetScore(); })}));
-        allSlotsOpen = true;
-        tutorialStep = -1;
-        return;
-    }
-    // The next step
-    tutorialBlink->setVisible(true);
-    director->setClearColor(dimmed);
-    _tutorialGuidePlay();
-    actionTutorial();
-    game_.setPhase(STATE_TUTORIAL);
-}
-
 // [SECTION] Touches
 
 bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
@@ -311,10 +263,10 @@ bool TitleMain::onTouchBegan(ox::Touch* touch, ox::Event*) {
     touchLock = 1;
     heldTouchId = touch->getId();
     // Each check sees the state the checks above it left
-    if (game_.phase() == STATE_TUTORIAL) _tutorialEventCheck(touchPoint);
-    if (game_.phase() == STATE_REVIEW) _reviewEventCheck(touchPoint);
+    if (game_.phase() == STATE_TUTORIAL) tutorial_._tutorialEventCheck(touchPoint);
+    if (game_.phase() == STATE_REVIEW) review_._reviewEventCheck(touchPoint);
     if (game_.phase() == STATE_STORE) {
-        _storeEventCheck(touchPoint);
+        store_._storeEventCheck(touchPoint);
         UpdateUiCnt();
     }
     if (game_.phase() == STATE_TITLE) titlePickUp();
@@ -339,12 +291,12 @@ void TitleMain::onTouchEnded(ox::Touch* touch, ox::Event*) {
 // ---------------------------------------------------------------------------
 void TitleMain::liftFinger() {
     if (touchLock == 1) touchLock = 0;
-    tileGuide->setVisible(false);
-    tileGuide->stopAllActions();
+    nodes_.tileGuide->setVisible(false);
+    nodes_.tileGuide->stopAllActions();
     if (game_.phase() == STATE_TITLE) {
-        titleGuide->setVisible(true);
-        titleGuide->stopAllActions();
-        titleGuide->runAction(blinkForever());
+        nodes_.titleGuide->setVisible(true);
+        nodes_.titleGuide->stopAllActions();
+        nodes_.titleGuide->runAction(blinkForever());
     }
 }
 
@@ -354,22 +306,18 @@ void TitleMain::liftFinger() {
 void TitleMain::touchEndedAt(ox::Vec2 location) {
     liftFinger();
     if (game_.phase() == STATE_TUTORIAL) {
-        _tutorialEventCheckEnded(location);
+        tutorial_._tutorialEventCheckEnded(location);
         return;
     }
     switch (game_.phase()) {
         case STATE_OPTION:
+            options_.touchEnded(location);
+            break;
         case STATE_PAUSE:
-            // A touch ending outside the window closes it: the options go back to the title,
-            // the pause to the state it interrupted
-            if (outsideWindowArea(location)) {
-                const bool paused = game_.phase() == STATE_PAUSE;
-                (paused ? pauseWindow : optionWindow)->setVisible(false);
-                game_.setPhase(paused ? game_.savedPhase() : STATE_TITLE);
-            }
+            pause_.touchEnded(location);
             break;
         case STATE_REVIEW:
-            _reviewEventCheckEnded(location);
+            review_._reviewEventCheckEnded(location);
             break;
         case STATE_NO_MOVE:
             if (selectedPiece == 3) break;
@@ -377,8 +325,7 @@ void TitleMain::touchEndedAt(ox::Vec2 location) {
             game_.setPhase(STATE_ITEM_SETTLE);
             break;
         case STATE_STORE:
-            _storeEventCheckEnded(location);
-            if (outsideStoreArea(location)) storeClose();
+            store_.touchEnded(location);
             break;
         case STATE_DRAG:
         case STATE_TITLE:
@@ -415,18 +362,10 @@ void TitleMain::onTouchCancelled(ox::Touch*, ox::Event*) {
             if (selectedPiece == 1) BackBlock();
             break;
         case STATE_TUTORIAL: {
-            const int item = TitleMain::tutorialItemOfStep(tutorialStep);
+            const int item = TutorialScreen::tutorialItemOfStep(tutorial_.step());
             if (item < 0 && selectedPiece >= 0 && selectedPiece <= 2) BackBlock();
             if (item >= 0 && selectedPiece == item) disarmItem(item);
-            // The hints of the step come back, the drop guides go
-            for (ox::Sprite* brick : {guideBrick2, guideBrick3, guideBrick4}) {
-                brick->setVisible(false);
-                brick->stopAllActions();
-                for (ox::Node* child : brick->getChildren()) child->stopAllActions();
-            }
-            _tutorialGuidePlay();
-            tutorialBlink->setVisible(true);
-            ox::Director::getInstance()->setClearColor(ox::Color4F(0.69f, 0.69f, 0.69f, 1.f));
+            tutorial_.touchCancelled();
             break;
         }
         case STATE_ITEM:
@@ -437,12 +376,10 @@ void TitleMain::onTouchCancelled(ox::Touch*, ox::Event*) {
             if (selectedPiece != 3) disarmItem(selectedPiece);
             break;
         case STATE_STORE:
+            store_.touchCancelled();
+            break;
         case STATE_REVIEW:
-            if (pressedButton) {
-                pressedButton->setScale(1.f);
-                pressedButton->setColor(ox::Color3B::WHITE);
-                pressedButton = nullptr;
-            }
+            review_.touchCancelled();
             break;
         default:
             break;
@@ -462,18 +399,7 @@ void TitleMain::cancelHeldTouch() {
 }
 
 void TitleMain::pauseForInterruption() {
-    gamePause();
-}
-
-// ---------------------------------------------------------------------------
-// TitleMain::outsideWindowArea, TitleMain::outsideStoreArea (edges count as inside)
-// ---------------------------------------------------------------------------
-bool TitleMain::outsideWindowArea(ox::Vec2 p) const {
-    return p.x < X(1) || p.x > X(8) || p.y < Y(0) - 93.f || p.y > Y(8);
-}
-
-bool TitleMain::outsideStoreArea(ox::Vec2 p) const {
-    return p.x < X(1) || p.x > X(8) || p.y < Y(0) || p.y > Y(9) + 93.f;
+    pause_.gamePause();
 }
 
 // [SECTION] Back key
@@ -490,10 +416,8 @@ void TitleMain::backKey() {
     // Whatever the finger holds goes back first: a held piece to its slot, an armed item
     // disarmed, so that the pause keeps the state they interrupted
     cancelHeldTouch();
-    if (pausableState(game_.phase())) {
-        pauseWindow->setVisible(true);
-        game_.setSavedPhase(game_.phase());
-        game_.setPhase(STATE_PAUSE);
+    if (PauseScreen::pausableState(game_.phase())) {
+        pause_.open();
         return;
     }
     switch (game_.phase()) {
@@ -501,27 +425,18 @@ void TitleMain::backKey() {
             AdmobHelper::gameOver();
             break;
         case STATE_STORE:
-            if (game_.savedPhase() == STATE_GAME_OVER) {
-                gameOverWindow->setVisible(true);
-                game_.setPhase(STATE_GAME_OVER);
-            } else {
-                game_.setPhase(STATE_TITLE);
-            }
-            storeWindow->setVisible(false);
+            store_.backKey();
             break;
         case STATE_PAUSE:
-            pauseWindow->setVisible(false);
-            game_.setPhase(game_.savedPhase());
+            pause_.menuResume();
             break;
         case STATE_OPTION:
-            optionWindow->setVisible(false);
-            storeWindow->setVisible(false);
+            options_.hide();
+            store_.hide();
             game_.setPhase(STATE_TITLE);
             break;
         case STATE_REVIEW:
-            reviewWindow->setVisible(false);
-            gameOverWindow->setVisible(true);
-            game_.setPhase(STATE_GAME_OVER);
+            review_.close();
             break;
         default:
             break;
@@ -540,47 +455,13 @@ float TitleMain::Xm() const {
     return (X(0) + X(9)) / 2.f;
 }
 
-// ---------------------------------------------------------------------------
-// TitleMain::nodes: the nodes the launcher reads
-// ---------------------------------------------------------------------------
-TitleMain::Nodes TitleMain::nodes() const {
-    Nodes n;
-    n.pauseWindow = pauseWindow;
-    n.gameOverWindow = gameOverWindow;
-    n.optionWindow = optionWindow;
-    n.storeWindow = storeWindow;
-    n.titleGuide = titleGuide;
-    n.tileGuide = tileGuide;
-    n.tutorialBlink = tutorialBlink;
-    n.tutorialGuide = tutorialGuide;
-    n.scoreLabel = scoreLabel;
-    n.bestLabel = bestLabel;
-    n.jewelLabel = jewelLabel;
-    n.gameOverScoreLabel = gameOverScoreLabel;
-    n.gameOverBestLabel = gameOverBestLabel;
-    n.reviewWindow = reviewWindow;
-    n.topScorePanel = topScorePanel;
-    n.pauseButton = pauseButton;
-    n.guideBrick2 = guideBrick2;
-    n.guideBrick3 = guideBrick3;
-    n.guideBrick4 = guideBrick4;
-    std::copy(std::begin(itemCountLabels), std::end(itemCountLabels), std::begin(n.itemCountLabels));
-    n.titleLogo = titleLogo;
-    n.cafeButton = cafeButton;
-    n.cafeMenu = cafeMenu;
-    n.rankingButton = rankingButton;
-    n.achievementsButton = achievementsButton;
-    n.storeButton = storeButton;
-    n.optionButton = optionButton;
-    n.tutorialButton = tutorialButton;
-    n.pauseSoundOnMenu = pauseSoundOnMenu;
-    n.pauseSoundOffMenu = pauseSoundOffMenu;
-    n.optionSoundOnMenu = optionSoundOnMenu;
-    n.optionSoundOffMenu = optionSoundOffMenu;
-    n.storeJewelLabel = storeJewelLabel;
-    std::copy(std::begin(storeRows), std::end(storeRows), std::begin(n.storeRows));
-    std::copy(std::begin(storeCountLabels), std::end(storeCountLabels), std::begin(n.storeCountLabels));
-    n.storeCloseRow = storeCloseRow;
-    n.pressedButton = pressedButton;
-    return n;
+// [SECTION] The screens' glue
+
+void TitleMain::soundChange() {
+    if (game_.phase() != STATE_PAUSE && game_.phase() != STATE_OPTION) return;
+    if (soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
+    soundOff = !soundOff;
+    pause_.showSound(soundOff);
+    options_.showSound(soundOff);
+    ox::Settings::getInstance()->setBoolForKey(savekeys::SOUND, soundOff);
 }

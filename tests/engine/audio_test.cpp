@@ -77,6 +77,24 @@ TEST_F(AudioTest, ANameResolvesOnceUntilTheSearchPathsChange) {
     EXPECT_EQ(playedFrom(), "sound/theme.ogg");
 }
 
+// The browser's journal keeps the last effects played, however many games a page that
+// nobody dumps plays; everything is still played.
+TEST(JournalingAudio, KeepsOnlyTheLastEffectsAndPlaysThemAll) {
+    RecordingAudio device;
+    JournalingAudio audio(device, 3);
+    for (int i = 0; i < 1000; ++i)
+        audio.playEffectNamed(std::to_string(i) + ".mp3", "/a/x.mp3", false, 1, 0, 0.5f);
+    EXPECT_EQ(device.takeEffects().size(), 1000u);
+    const auto kept = audio.journal().takeEffects();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].path, "997.mp3");
+    EXPECT_EQ(kept[2].path, "999.mp3");
+    audio.playEffect("sound/next.mp3", false, 1, 0, 0.5f);
+    const auto next = audio.journal().takeEffects();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].path, "sound/next.mp3");
+}
+
 TEST_F(AudioTest, WithoutABackendNothingPlays) {
     director()->setBackend(nullptr);
     EXPECT_EQ(AudioEngine::getInstance()->playEffect("sound/pop.ogg"), 0u);

@@ -127,7 +127,7 @@ TEST_F(GameHostTest, FinishedRecordingOpensTheEditorWithTheVideo) {
 // A press of the community button on the title, as the player's finger makes it.
 TEST_F(GameHostTest, CommunityButtonOpensTheHomeOncePerPress) {
     ASSERT_EQ(layer->model().phase(), STATE_TITLE);
-    const ox::Vec2 button = layer->nodes().cafeMenu->getPosition();
+    const ox::Vec2 button = layer->title().nodes().cafeMenu->getPosition();
     for (int press = 1; press <= 2; ++press) {
         ox::Director::getInstance()->touchBegan(0, button);
         ox::Director::getInstance()->touchEnded(0, button);
@@ -139,7 +139,7 @@ TEST_F(GameHostTest, CommunityButtonOpensTheHomeOncePerPress) {
 TEST_F(GameHostTest, OnlyTheCommunityButtonsTagOpensTheHome) {
     ox::RefPtr<ox::Node> other = ox::Node::create();
     other->setTag(1);
-    layer->menuCallback(other.get());
+    CommunityPanel::menuCallback(other.get());
     EXPECT_TRUE(takeCalls().empty());
 }
 

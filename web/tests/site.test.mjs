@@ -189,3 +189,41 @@ for (const { locale, query, code } of languages) {
     });
   });
 }
+
+// A text table that is not UTF-8 (here the first two bytes of each line of en.data, in
+// the site's data file as served) is shown, and dumped, with U+FFFD in place of each bad
+// byte: the dump's bytes are UTF-8 and parse as JSON.
+test("a text table that is not UTF-8 is dumped with U+FFFD for its bad bytes", async () => {
+  const loader = fs.readdirSync(h.siteDir).find((name) => /^index\.[0-9a-f]+\.js$/.test(name));
+  const entry = /"filename":"\/assets\/DataSheet\/data\/en\.data","start":(\d+),"end":(\d+)/.exec(
+    fs.readFileSync(path.join(h.siteDir, loader), "utf8"),
+  );
+  assert.ok(entry, "the loader lists en.data");
+  const [start, end] = [Number(entry[1]), Number(entry[2])];
+  const table = fs.readFileSync(path.join(h.repo, "assets/DataSheet/data/en.data"));
+  assert.equal(end - start, table.length);
+  const lines = table.toString("latin1").split("\n").slice(0, 21);
+  await withBrowser({ locale: "en-US" }, async (s) => {
+    await s.context.route(/\/index\.[0-9a-f]+\.data$/, async (route) => {
+      const response = await route.fetch();
+      const body = Buffer.from(await response.body());
+      for (let at = start, i = 0; i < lines.length; at += lines[i].length + 1, ++i) body.set([0xff, 0xfe], at);
+      await route.fulfill({ response, body });
+    });
+    const d = await h.loadGame(s, server.url);
+    assert.equal(d.texts[0], "en");
+    assert.deepEqual(d.texts.slice(1, 22), lines.map((line) => "\ufffd\ufffd" + line.slice(2)));
+    const raw = await s.page.evaluate(() => {
+      const ptr = Module._oxbowDumpJson();
+      const bytes = Module.HEAPU8.slice(ptr, Module.HEAPU8.indexOf(0, ptr));
+      Module._free(ptr);
+      try {
+        return { text: new TextDecoder("utf-8", { fatal: true }).decode(bytes) };
+      } catch (error) {
+        return { error: String(error) };
+      }
+    });
+    assert.equal(raw.error, undefined, "the dump is UTF-8");
+    assert.equal(JSON.parse(raw.text).texts[1], d.texts[1]);
+  });
+});

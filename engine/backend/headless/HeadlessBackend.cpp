@@ -1,12 +1,17 @@
 // The deterministic headless runtime.
 #include "backend/headless/HeadlessBackend.h"
 
+#include <iterator>
+
 #include "render/Rasterizer.h"
 
 namespace ox {
 
 unsigned int RecordingAudio::playEffect(const std::string& fullPath, bool loop, float, float, float gain) {
-    if (journaling_) effects_.push_back({fullPath, gain, loop});
+    if (journaling_ && kept_ > 0) {
+        if (effects_.size() >= kept_) effects_.pop_front();
+        effects_.push_back({fullPath, gain, loop});
+    }
     return nextId_++;
 }
 
@@ -22,14 +27,47 @@ void RecordingAudio::playMusic(const std::string& fullPath, bool) {
 }
 
 std::vector<RecordingAudio::Effect> RecordingAudio::takeEffects() {
-    std::vector<Effect> taken;
-    taken.swap(effects_);
+    std::vector<Effect> taken(std::make_move_iterator(effects_.begin()),
+                              std::make_move_iterator(effects_.end()));
+    std::deque<Effect>().swap(effects_);
     return taken;
 }
 
 void RecordingAudio::setJournaling(bool on) {
     journaling_ = on;
-    if (!on) std::vector<Effect>().swap(effects_);
+    if (!on) std::deque<Effect>().swap(effects_);
+}
+
+unsigned int JournalingAudio::playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
+                                         float gain) {
+    journal_.playEffect(fullPath, loop, pitch, pan, gain);
+    return device_.playEffect(fullPath, loop, pitch, pan, gain);
+}
+
+unsigned int JournalingAudio::playEffectNamed(const std::string& name, const std::string& fullPath, bool loop,
+                                              float pitch, float pan, float gain) {
+    journal_.playEffectNamed(name, fullPath, loop, pitch, pan, gain);
+    return device_.playEffect(fullPath, loop, pitch, pan, gain);
+}
+
+void JournalingAudio::playMusic(const std::string& fullPath, bool loop) {
+    journal_.playMusic(fullPath, loop);
+    device_.playMusic(fullPath, loop);
+}
+
+void JournalingAudio::stopMusic() {
+    journal_.stopMusic();
+    device_.stopMusic();
+}
+
+void JournalingAudio::pauseMusic() {
+    journal_.pauseMusic();
+    device_.pauseMusic();
+}
+
+void JournalingAudio::resumeMusic() {
+    journal_.resumeMusic();
+    device_.resumeMusic();
 }
 
 HeadlessBackend::HeadlessBackend(Size framePixels) : frame_(framePixels) {}

@@ -7,41 +7,9 @@
 
 namespace ox {
 
-unsigned int JournalingAudio::playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
-                                         float gain) {
-    journal_.playEffect(fullPath, loop, pitch, pan, gain);
-    return device_.playEffect(fullPath, loop, pitch, pan, gain);
-}
-
-unsigned int JournalingAudio::playEffectNamed(const std::string& name, const std::string& fullPath, bool loop,
-                                              float pitch, float pan, float gain) {
-    journal_.playEffectNamed(name, fullPath, loop, pitch, pan, gain);
-    return device_.playEffect(fullPath, loop, pitch, pan, gain);
-}
-
-void JournalingAudio::playMusic(const std::string& fullPath, bool loop) {
-    journal_.playMusic(fullPath, loop);
-    device_.playMusic(fullPath, loop);
-}
-
-void JournalingAudio::stopMusic() {
-    journal_.stopMusic();
-    device_.stopMusic();
-}
-
-void JournalingAudio::pauseMusic() {
-    journal_.pauseMusic();
-    device_.pauseMusic();
-}
-
-void JournalingAudio::resumeMusic() {
-    journal_.resumeMusic();
-    device_.resumeMusic();
-}
-
 // The canvas takes its size from the page (it fills the window), so the size given
 // here only matters before the page's style applies.
-WebBackend::WebBackend() : SdlBackend("Oxbow Blocks"), audio_(SdlBackend::audio()) {}
+WebBackend::WebBackend() : SdlBackend("Oxbow Blocks"), audio_(SdlBackend::audio(), kJournalKept) {}
 
 void WebBackend::openURL(const std::string& url) {
     if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {

@@ -106,7 +106,7 @@ void TitleMain::removeAllBlock() {
         }
         game_.setOfferAvailable(p, false);
     }
-    tutorialStep = -1;
+    tutorial_.setStep(-1);
     DeleteBlock();
 }
 

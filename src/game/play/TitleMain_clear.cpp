@@ -40,7 +40,7 @@ void TitleMain::awardPoint() {
     highScoreCheck();
     if (bestPulsed) return;
     bestPulsed = true;
-    bestLabel->runAction(
+    nodes_.bestLabel->runAction(
         ox::Sequence::create({ox::ScaleTo::create(0.1f, 1.5f), ox::ScaleTo::create(0.1f, 1.f)}));
 }
 
@@ -191,7 +191,7 @@ void TitleMain::DeleteBlock() {
     // A title drop starts the game, or the tutorial for a new player
     if (game_.phase() == STATE_TITLE) {
         game_.setPhase(STATE_SETTLE);
-        if (tutorialDone) {
+        if (tutorial_.done()) {
             startAction();
             UpdateUiCnt();
         }
@@ -202,7 +202,7 @@ void TitleMain::DeleteBlock() {
         return;
     }
     bombClear = false;
-    game_.setPhase(tutorialDone ? STATE_SETTLE : STATE_TUTORIAL_STEP);
+    game_.setPhase(tutorial_.done() ? STATE_SETTLE : STATE_TUTORIAL_STEP);
     UpdateScore();
     clearList->removeAllObjects();
 }
@@ -218,8 +218,8 @@ void TitleMain::deleteSound(ox::Node*, int n) {
 // [SECTION] Score display
 
 void TitleMain::UpdateScore() {
-    scoreLabel->setString(std::to_string(game_.score()));
-    bestLabel->setString(std::to_string(game_.highScore()));
+    nodes_.scoreLabel->setString(std::to_string(game_.score()));
+    nodes_.bestLabel->setString(std::to_string(game_.highScore()));
 }
 
 // ---------------------------------------------------------------------------
@@ -227,30 +227,32 @@ void TitleMain::UpdateScore() {
 // ---------------------------------------------------------------------------
 void TitleMain::SetScore() {
     const float barY = scoreBarY;
-    const ox::Size panel = topScorePanel->getContentSize();
-    topScorePanel->runAction(
-        ox::MoveTo::create(0.2f, ox::Vec2(topScorePanel->getPositionX(), barY + panel.height / 2.f)));
-    pauseMenu->runAction(ox::MoveTo::create(0.2f, ox::Vec2(pauseMenu->getPositionX(), barY + 31.f)));
+    const ox::Size panel = nodes_.topScorePanel->getContentSize();
+    nodes_.topScorePanel->runAction(
+        ox::MoveTo::create(0.2f, ox::Vec2(nodes_.topScorePanel->getPositionX(), barY + panel.height / 2.f)));
+    nodes_.pauseMenu->runAction(
+        ox::MoveTo::create(0.2f, ox::Vec2(nodes_.pauseMenu->getPositionX(), barY + 31.f)));
     // The three values keep their places relative to the score label
-    const ox::Vec2 offset(0.f, barY + 5.f - scoreLabel->getPositionY());
-    for (ox::Label* label : {scoreLabel, bestLabel, jewelLabel})
+    const ox::Vec2 offset(0.f, barY + 5.f - nodes_.scoreLabel->getPositionY());
+    for (ox::Label* label : {nodes_.scoreLabel, nodes_.bestLabel, nodes_.jewelLabel})
         label->runAction(ox::MoveBy::create(0.2f, offset));
-    for (ox::Label* count : itemCountLabels) count->setVisible(true);
+    for (ox::Label* count : nodes_.itemCountLabels) count->setVisible(true);
 }
 
 // ---------------------------------------------------------------------------
 // TitleMain::reverseScore: the score bar back above the top edge
 // ---------------------------------------------------------------------------
 void TitleMain::reverseScore() {
-    const ox::Size panel = topScorePanel->getContentSize();
+    const ox::Size panel = nodes_.topScorePanel->getContentSize();
     const float restY = visibleSize.height + panel.height / 2.f;
-    topScorePanel->runAction(ox::MoveTo::create(
+    nodes_.topScorePanel->runAction(ox::MoveTo::create(
         0.2f, ox::Vec2(geometry::boardOriginX(visibleSize.width) + panel.width / 2.f, restY)));
     // Nothing moves these sideways, so their x is the one the layout gave them
-    for (ox::Node* node : std::initializer_list<ox::Node*>{pauseMenu, scoreLabel, bestLabel, jewelLabel}) {
+    for (ox::Node* node : std::initializer_list<ox::Node*>{nodes_.pauseMenu, nodes_.scoreLabel,
+                                                           nodes_.bestLabel, nodes_.jewelLabel}) {
         node->runAction(ox::MoveTo::create(0.2f, ox::Vec2(node->getPositionX(), restY)));
     }
-    cafeMenu->setVisible(true);
+    title_.showCommunityButton();
 }
 
 // ---------------------------------------------------------------------------

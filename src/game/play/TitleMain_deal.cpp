@@ -318,7 +318,7 @@ void TitleMain::CreateNewBlock() {
         game_.setTitleDealDone(true);
         return;
     }
-    if (!tutorialDone && tutorialStep != 5) {
+    if (!tutorial_.done() && tutorial_.step() != 5) {
         tutorialDeal();
     } else {
         normalDeal();
@@ -332,5 +332,5 @@ void TitleMain::CreateNewBlock() {
                                                   ox::CallFunc::create([this] { SetInitMidPos(); })}));
         }
     }
-    if (tutorialDone) game_.setPhase(STATE_DEAL);
+    if (tutorial_.done()) game_.setPhase(STATE_DEAL);
 }

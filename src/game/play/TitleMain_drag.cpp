@@ -45,12 +45,12 @@ void TitleMain::trayPickUp() {
 // ---------------------------------------------------------------------------
 void TitleMain::titlePickUp() {
     if (slotAt(touchPoint) != 1) return;
-    tileGuide->setLocalZOrder(2);
-    titleGuide->setVisible(false);
-    titleGuide->stopAllActions();
-    titleGuide->setOpacity(1);
-    tileGuide->setVisible(true);
-    tileGuide->runAction(blinkForever());
+    nodes_.tileGuide->setLocalZOrder(2);
+    nodes_.titleGuide->setVisible(false);
+    nodes_.titleGuide->stopAllActions();
+    nodes_.titleGuide->setOpacity(1);
+    nodes_.tileGuide->setVisible(true);
+    nodes_.tileGuide->runAction(blinkForever());
     selectedPiece = 1;
     if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
     if (game_.offer(1).available) BlockMoving();
@@ -61,7 +61,7 @@ void TitleMain::titlePickUp() {
 // ---------------------------------------------------------------------------
 void TitleMain::BlockMoving() {
     // No piece is held, or the tutorial is at one of its item steps
-    if (selectedPiece > 2 || tutorialStep == 3 || tutorialStep == 4) return;
+    if (selectedPiece > 2 || tutorial_.step() == 3 || tutorial_.step() == 4) return;
     // Last move's preview goes; this move's is drawn anew below
     for (auto& column : shadowCells) {
         for (C_Block* preview : column) preview->setVisible(false);
@@ -127,15 +127,15 @@ bool TitleMain::CheckBlock() {
         }
         if (game_.phase() == STATE_TUTORIAL) {
             // Each drag step has its target
-            if (tutorialStep == 0 && !(inRange(x, 6, 8) && y == 2)) {
+            if (tutorial_.step() == 0 && !(inRange(x, 6, 8) && y == 2)) {
                 actionUserBlock(0);
                 return false;
             }
-            if (tutorialStep == 2 && !(inRange(x, 2, 3) && inRange(y, 5, 7))) {
+            if (tutorial_.step() == 2 && !(inRange(x, 2, 3) && inRange(y, 5, 7))) {
                 actionUserBlock(2);
                 return false;
             }
-            if (tutorialStep == 5 && !(x == 4 && y == 3)) return false;
+            if (tutorial_.step() == 5 && !(x == 4 && y == 3)) return false;
         }
         if (!onEmpty) return false;
     }
@@ -203,7 +203,7 @@ void TitleMain::BackBlock() {
             cell->gridX = -1;
             cell->gridY = -1;
         }
-        if (game_.phase() == STATE_TUTORIAL) actionTutorial();
+        if (game_.phase() == STATE_TUTORIAL) tutorial_.actionTutorial();
         if (game_.phase() == STATE_DRAG) game_.setPhase(STATE_PLAY);
     }
     selectedPiece = 0;

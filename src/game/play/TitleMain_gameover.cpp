@@ -23,16 +23,7 @@ void TitleMain::gameOverStep() {
     SaveInfo();
     executeGameOver();
     // Now and then the review request stands in for the game-over window
-    if (!reviewed) {
-        reviewCounter += 1;
-        if (reviewCounter > 10) {
-            reviewCounter = 0;
-            gameOverWindow->setVisible(false);
-            reviewWindow->setVisible(true);
-            game_.setPhase(STATE_REVIEW);
-            return;
-        }
-    }
+    if (review_.standInForGameOver()) return;
     game_.setPhase(STATE_GAME_OVER);
 }
 
@@ -86,11 +77,10 @@ void TitleMain::executeGameOver() {
     // From now on only an empty tray counts as a move
     game_.endOffers();
     // The window shows the score reached
-    gameOverScoreLabel->setString(scoreLabel->getString());
-    gameOverBestLabel->setString(bestLabel->getString());
+    gameOver_.showScores(nodes_.scoreLabel->getString(), nodes_.bestLabel->getString());
     game_.setScore(0);
     UpdateScore();
-    gameOverWindow->setVisible(true);
+    gameOver_.show();
 }
 
 void TitleMain::GameOverWindowOutPut() {

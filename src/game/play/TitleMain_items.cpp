@@ -45,7 +45,7 @@ void TitleMain::createItemButton(int i) {
     count->setTextColor(ox::Color4B(TEXT_COLOUR.r, TEXT_COLOUR.g, TEXT_COLOUR.b, 255));
     count->setAnchorPoint(ox::Vec2(0.5f, 1.0f));
     count->setString(std::to_string(game_.stock(i)));
-    itemCountLabels[i] = count;
+    nodes_.itemCountLabels[i] = count;
 
     addChild(item, 4);
     addChild(count, 4);
@@ -76,8 +76,8 @@ void TitleMain::CreateItem(int i) {
 void TitleMain::updateItem() {
     for (int i = 0; i < 3; ++i) {
         const std::string count = std::to_string(game_.stock(i));
-        itemCountLabels[i]->setString(count);
-        storeCountLabels[i]->setString(count);
+        nodes_.itemCountLabels[i]->setString(count);
+        store_.showStock(i, count);
         if (game_.stock(i) == 0) {
             items[i]->enabled = false;
             items[i]->setTexture(itemImage("item/it%02d_t.png", i));
@@ -102,10 +102,9 @@ void TitleMain::showStock(int i) {
 // ============================================================================
 void TitleMain::UpdateUiCnt() {
     const std::string balance = std::to_string(game_.jewels());
-    jewelLabel->setString(balance);
-    jewelLabel->runAction(doublePulse());
-    storeJewelLabel->setString(balance);
-    for (int i = 0; i < 3; ++i) setStoreRowAffordable(i, game_.jewels() >= ITEM_PRICES[i]);
+    nodes_.jewelLabel->setString(balance);
+    nodes_.jewelLabel->runAction(doublePulse());
+    store_.showBalance(balance, game_.jewels());
 }
 
 // ============================================================================
@@ -114,16 +113,16 @@ void TitleMain::UpdateUiCnt() {
 void TitleMain::MoveItem() {
     for (int i = 0; i < 3; ++i) {
         items[i]->runAction(ox::MoveTo::create(0.2f, ox::Vec2(items[i]->getPositionX(), itemBarY + 31.f)));
-        itemCountLabels[i]->runAction(
-            ox::MoveTo::create(0.2f, ox::Vec2(itemCountLabels[i]->getPositionX(), itemBarY)));
+        nodes_.itemCountLabels[i]->runAction(
+            ox::MoveTo::create(0.2f, ox::Vec2(nodes_.itemCountLabels[i]->getPositionX(), itemBarY)));
     }
 }
 
 void TitleMain::MoveItemOut() {
     for (int i = 0; i < 3; ++i) {
         items[i]->runAction(ox::MoveTo::create(0.2f, ox::Vec2(items[i]->getPositionX(), -31.f)));
-        itemCountLabels[i]->runAction(
-            ox::MoveTo::create(0.2f, ox::Vec2(itemCountLabels[i]->getPositionX(), -46.f)));
+        nodes_.itemCountLabels[i]->runAction(
+            ox::MoveTo::create(0.2f, ox::Vec2(nodes_.itemCountLabels[i]->getPositionX(), -46.f)));
     }
 }
 

@@ -66,7 +66,7 @@ void TitleMain::flyJewel(ox::Vec2 from, int z, float seconds, void (TitleMain::*
     jewel->setPosition(from);
     addChild(jewel, z);
     jewel->runAction(ox::Sequence::create({
-        ox::Spawn::create({ox::MoveTo::create(seconds, ox::Vec2(X(8), topScorePanel->getPositionY())),
+        ox::Spawn::create({ox::MoveTo::create(seconds, ox::Vec2(X(8), nodes_.topScorePanel->getPositionY())),
                            ox::FadeOut::create(seconds)}),
         ox::CallFunc::create([this, arrived] { (this->*arrived)(); }),
         ox::RemoveSelf::create(),

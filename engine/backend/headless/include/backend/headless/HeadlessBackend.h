@@ -5,6 +5,9 @@
 // driver runs that step between frames), as a window's events are.
 #pragma once
 
+#include <cstddef>
+#include <deque>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,7 +18,8 @@ namespace ox {
 
 // Audio device that plays nothing and keeps a journal of what was asked, until someone
 // takes it. With journaling off (a run nobody dumps) it keeps nothing, so its memory stays
-// flat however long the run.
+// flat however long the run. A journal made with a limit keeps only the last `kept`
+// effects: the oldest one goes when a new one would pass the limit.
 class RecordingAudio : public AudioDevice {
   public:
     struct Effect {
@@ -23,6 +27,7 @@ class RecordingAudio : public AudioDevice {
         float gain;
         bool loop;
     };
+    explicit RecordingAudio(std::size_t kept = std::numeric_limits<std::size_t>::max()) : kept_(kept) {}
     unsigned int playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
                             float gain) override;
     unsigned int playEffectNamed(const std::string& name, const std::string& fullPath, bool loop, float pitch,
@@ -46,11 +51,43 @@ class RecordingAudio : public AudioDevice {
     void setJournaling(bool on);        // Off: what is played from now on is not kept
 
   private:
-    std::vector<Effect> effects_;
+    std::deque<Effect> effects_;
+    std::size_t kept_;
     bool journaling_ = true;
     std::string music_;
     unsigned int nextId_ = 1;
     bool musicPlaying_ = false;
+};
+
+// Plays through another device and keeps the same journal as the headless runtime, of at
+// most `kept` effects (the last ones played).
+class JournalingAudio : public AudioDevice {
+  public:
+    JournalingAudio(AudioDevice& device, std::size_t kept) : device_(device), journal_(kept) {}
+
+    unsigned int playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
+                            float gain) override;
+    unsigned int playEffectNamed(const std::string& name, const std::string& fullPath, bool loop, float pitch,
+                                 float pan, float gain) override;  // Journals name, plays fullPath
+    void preloadEffect(const std::string& fullPath) override { device_.preloadEffect(fullPath); }
+    void unloadEffect(const std::string& fullPath) override { device_.unloadEffect(fullPath); }
+    void pauseEffect(unsigned int id) override { device_.pauseEffect(id); }
+    void resumeEffect(unsigned int id) override { device_.resumeEffect(id); }
+    void stopEffect(unsigned int id) override { device_.stopEffect(id); }
+    void stopAllEffects() override { device_.stopAllEffects(); }
+    void setEffectsVolume(float volume) override { device_.setEffectsVolume(volume); }
+    void playMusic(const std::string& fullPath, bool loop) override;
+    void stopMusic() override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    [[nodiscard]] bool isMusicPlaying() const override { return device_.isMusicPlaying(); }
+    void setMusicVolume(float volume) override { device_.setMusicVolume(volume); }
+
+    RecordingAudio& journal() { return journal_; }
+
+  private:
+    AudioDevice& device_;
+    RecordingAudio journal_;
 };
 
 class HeadlessBackend : public Backend {

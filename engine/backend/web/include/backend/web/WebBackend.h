@@ -4,42 +4,13 @@
 // journal of the sounds played, which the page's state dump reports.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/SdlBackend.h"
 
 namespace ox {
-
-// Plays through the browser's audio and keeps the same journal as the headless runtime.
-class JournalingAudio : public AudioDevice {
-  public:
-    explicit JournalingAudio(AudioDevice& device) : device_(device) {}
-
-    unsigned int playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
-                            float gain) override;
-    unsigned int playEffectNamed(const std::string& name, const std::string& fullPath, bool loop, float pitch,
-                                 float pan, float gain) override;  // Journals name, plays fullPath
-    void preloadEffect(const std::string& fullPath) override { device_.preloadEffect(fullPath); }
-    void unloadEffect(const std::string& fullPath) override { device_.unloadEffect(fullPath); }
-    void pauseEffect(unsigned int id) override { device_.pauseEffect(id); }
-    void resumeEffect(unsigned int id) override { device_.resumeEffect(id); }
-    void stopEffect(unsigned int id) override { device_.stopEffect(id); }
-    void stopAllEffects() override { device_.stopAllEffects(); }
-    void setEffectsVolume(float volume) override { device_.setEffectsVolume(volume); }
-    void playMusic(const std::string& fullPath, bool loop) override;
-    void stopMusic() override;
-    void pauseMusic() override;
-    void resumeMusic() override;
-    [[nodiscard]] bool isMusicPlaying() const override { return device_.isMusicPlaying(); }
-    void setMusicVolume(float volume) override { device_.setMusicVolume(volume); }
-
-    RecordingAudio& journal() { return journal_; }
-
-  private:
-    AudioDevice& device_;
-    RecordingAudio journal_;
-};
 
 class WebBackend : public SdlBackend {
   public:
@@ -56,6 +27,10 @@ class WebBackend : public SdlBackend {
     void setPageHidden(bool hidden, InputSink& sink);
 
   private:
+    // A dump shows the sounds played since the one before; a page nobody dumps would
+    // otherwise keep every sound of every game. The last 256 are more than any dump
+    // between two moves of play shows.
+    static constexpr std::size_t kJournalKept = 256;
     JournalingAudio audio_;
 };
 
