@@ -3,9 +3,14 @@
 #include "render/Rasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ox/Sprite.h"
 #include "render/TextCache.h"
@@ -160,17 +165,6 @@ void forEachSpan(Image& out, const Clip& clip, const Affine& toPixels, float w, 
     }
 }
 
-// Walks the pixels covered by the quad (0..w, 0..h) placed by toPixels, calling
-// shade(dst, u, v) with the quad coordinates of each pixel centre.
-template <class Shade>
-void fillQuad(Image& out, const Clip& clip, const Affine& toPixels, float w, float h, Shade&& shade) {
-    forEachSpan(out, clip, toPixels, w, h,
-                [&](uint8_t* dst, int xs, int xe, float u0, float v0, const Affine& inv) {
-                    for (int x = xs; x < xe; ++x, dst += 4)
-                        shade(dst, u0 + inv.a * float(x), v0 + inv.b * float(x));
-                });
-}
-
 // Maps content space onto the picture: content (0..w, 0..h, y up) to texel coordinates
 // (0..width, 0..height, row 0 at the top), mirrored by the flips.
 Affine contentToTexels(const Size& size, const Source& src, bool flipX, bool flipY) {
@@ -197,37 +191,96 @@ struct Tap {
             uint32_t(s & 255)};
 }
 
-// Samples the picture between four texels and blends the result, tinted, into dst;
-// filtered in premultiplied alpha so that transparent texels do not darken the edges.
-[[gnu::always_inline]] inline void sampleInto(uint8_t* dst, const uint8_t* pixels, const Tap& x, const Tap& y,
-                                              const Tint& tint) {
-    const uint8_t* t0 = pixels + y.first + x.first;
-    const uint8_t* t1 = pixels + y.first + x.second;
-    const uint8_t* t2 = pixels + y.second + x.first;
-    const uint8_t* t3 = pixels + y.second + x.second;
+// The bilinear mix of four opaque texels as RGBA bytes in memory order: above holds the
+// upper two texels (left in the low half), below the lower two, xw and yw the weights of
+// the right and the lower ones in 1/256. Per channel (w0 t0 + w1 t1 + w2 t2 + w3 t3 +
+// 32768) >> 16 with w the products of the axes' weights, worked out exactly as two
+// horizontal mixes (at most 256 * 255, 16 bits) and a vertical one (32 bits).
+#if defined(__SSE2__)
+// Eight 16-bit lanes for a weight w: 256 - w in the low four, w in the high four.
+struct alignas(16) WeightLanes {
+    uint16_t lane[8];
+};
+constexpr auto kWeightLanes = [] {
+    std::array<WeightLanes, 257> table{};
+    for (uint16_t w = 0; w <= 256; ++w)
+        table[w] = {{uint16_t(256 - w), uint16_t(256 - w), uint16_t(256 - w), uint16_t(256 - w), w, w, w, w}};
+    return table;
+}();
+
+[[gnu::always_inline]] inline __m128i weightLanes(uint32_t w) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kWeightLanes[w].lane));
+}
+
+[[gnu::always_inline]] inline uint32_t mixOpaque(uint64_t above, uint64_t below, uint32_t xw, uint32_t yw) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i xs = weightLanes(xw);
+    const __m128i ys = weightLanes(yw);
+    // Each row's two texels as eight 16-bit channels, weighted by their columns.
+    const __m128i up = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(above)), zero), xs);
+    const __m128i down = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(below)), zero), xs);
+    // The upper row's mix in the low four lanes, the lower row's in the high four.
+    const __m128i rows = _mm_add_epi16(_mm_unpacklo_epi64(up, down), _mm_unpackhi_epi64(up, down));
+    const __m128i lo = _mm_mullo_epi16(rows, ys);
+    const __m128i hi = _mm_mulhi_epu16(rows, ys);
+    __m128i sum = _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi));
+    sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(32768)), 16);
+    sum = _mm_packs_epi32(sum, sum);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+}
+#else
+[[gnu::always_inline]] inline uint32_t mixOpaque(uint64_t above, uint64_t below, uint32_t xw, uint32_t yw) {
+    uint8_t up[8];
+    uint8_t down[8];
+    std::memcpy(up, &above, 8);
+    std::memcpy(down, &below, 8);
+    const uint32_t w0 = (256 - xw) * (256 - yw);
+    const uint32_t w1 = xw * (256 - yw);
+    const uint32_t w2 = (256 - xw) * yw;
+    const uint32_t w3 = xw * yw;
+    uint8_t mixed[4];
+    for (int c = 0; c < 4; ++c)
+        mixed[c] = uint8_t((w0 * up[c] + w1 * up[4 + c] + w2 * down[c] + w3 * down[4 + c] + 32768) >> 16);
+    uint32_t v;
+    std::memcpy(&v, mixed, 4);
+    return v;
+}
+#endif
+
+// Two texels side by side as one value, the left in the low half.
+[[gnu::always_inline]] inline uint64_t texelPair(const uint8_t* left, const uint8_t* right) {
+    uint32_t l;
+    uint32_t r;
+    std::memcpy(&l, left, 4);
+    std::memcpy(&r, right, 4);
+    return uint64_t(l) | uint64_t(r) << 32;
+}
+
+// Blends the mix of four texels (t0 t1 above, t2 t3 below, also read as the pairs above
+// and below), tinted, into dst; filtered in premultiplied alpha so that transparent texels
+// do not darken the edges.
+[[gnu::always_inline]] inline void sampleTexels(uint8_t* dst, const uint8_t* t0, const uint8_t* t1,
+                                                const uint8_t* t2, const uint8_t* t3, uint64_t above,
+                                                uint64_t below, uint32_t xw, uint32_t yw, const Tint& tint) {
     const uint32_t o = tint.opacity;
-
-    // Weights in 1/65536.
-    const uint32_t w0 = (256 - x.weight) * (256 - y.weight);
-    const uint32_t w1 = x.weight * (256 - y.weight);
-    const uint32_t w2 = (256 - x.weight) * y.weight;
-    const uint32_t w3 = x.weight * y.weight;
-
-    if ((t0[3] & t1[3] & t2[3] & t3[3]) == 255) {
+    constexpr uint64_t kAlphas = 0xff000000ff000000ull;
+    if ((above & below & kAlphas) == kAlphas) {
         // Opaque texels (most of every picture) need no premultiplying.
-        const auto mix = [&](int c) {
-            return (w0 * t0[c] + w1 * t1[c] + w2 * t2[c] + w3 * t3[c] + 32768) >> 16;
-        };
+        const uint32_t mixed = mixOpaque(above, below, xw, yw);
         if (tint.plain) {
-            dst[0] = uint8_t(mix(0));
-            dst[1] = uint8_t(mix(1));
-            dst[2] = uint8_t(mix(2));
-            dst[3] = 255;
+            std::memcpy(dst, &mixed, 4);  // Its alpha is 255
             return;
         }
-        blend(dst, div255(mix(0) * tint.r * o), div255(mix(1) * tint.g * o), div255(mix(2) * tint.b * o), o);
+        uint8_t m[4];
+        std::memcpy(m, &mixed, 4);
+        blend(dst, div255(m[0] * tint.r * o), div255(m[1] * tint.g * o), div255(m[2] * tint.b * o), o);
         return;
     }
+    // Weights in 1/65536.
+    const uint32_t w0 = (256 - xw) * (256 - yw);
+    const uint32_t w1 = xw * (256 - yw);
+    const uint32_t w2 = (256 - xw) * yw;
+    const uint32_t w3 = xw * yw;
     const uint64_t p0 = uint64_t(w0) * t0[3], p1 = uint64_t(w1) * t1[3];
     const uint64_t p2 = uint64_t(w2) * t2[3], p3 = uint64_t(w3) * t3[3];
     const uint64_t sumA = p0 + p1 + p2 + p3;  // Alpha in 1/65536
@@ -241,6 +294,26 @@ struct Tap {
     };
     blend(dst, channel(0, tint.r), channel(1, tint.g), channel(2, tint.b),
           uint32_t((sumA * o + kAlphaUnit / 2) / kAlphaUnit));
+}
+
+// Samples the picture between the four texels of the taps x and y into dst.
+[[gnu::always_inline]] inline void sampleInto(uint8_t* dst, const uint8_t* pixels, const Tap& x, const Tap& y,
+                                              const Tint& tint) {
+    const uint8_t* t0 = pixels + y.first + x.first;
+    const uint8_t* t1 = pixels + y.first + x.second;
+    const uint8_t* t2 = pixels + y.second + x.first;
+    const uint8_t* t3 = pixels + y.second + x.second;
+    // Neighbouring texels (all but at a picture's edges) are read as one pair.
+    uint64_t above;
+    uint64_t below;
+    if (x.second == x.first + 4) {
+        std::memcpy(&above, t0, 8);
+        std::memcpy(&below, t2, 8);
+    } else {
+        above = texelPair(t0, t1);
+        below = texelPair(t2, t3);
+    }
+    sampleTexels(dst, t0, t1, t2, t3, above, below, x.weight, y.weight, tint);
 }
 
 // The pixels [x0, x1) x [y0, y1) an upright picture covers (texel centres' pixels) within clip.
@@ -259,61 +332,144 @@ Span2D uprightCover(const Image& out, const Clip& clip, const Affine& inv, const
     return cover;
 }
 
-// Samples an upright picture into the pixels [x0, x1) x [y0, y1) of rows of stride bytes
-// starting at target (pixel (x0, y0)): every row samples the same columns, so the
-// horizontal taps are worked out once.
-void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Affine& inv, const Source& src,
-                   const Tint& tint) {
-    thread_local std::vector<Tap> columns;
-    columns.clear();
-    for (int x = cover.x0; x < cover.x1; ++x)
-        columns.push_back(tapOf(inv.a * (float(x) + 0.5f) + inv.tx, src.width, 4));
-    const uint32_t sourceStride = uint32_t(src.width) * 4;
-    for (int y = cover.y0; y < cover.y1; ++y) {
-        const Tap row = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, sourceStride);
-        uint8_t* dst = target + size_t(y - cover.y0) * stride;
-        for (const Tap& column : columns) {
-            sampleInto(dst, src.rgba, column, row, tint);
-            dst += 4;
-        }
+// One row of the picture mixed across at every column of an upright draw: per column the
+// four channels of (256 - xw) t0 + xw t1 (16 bits each, exact; the first half of the
+// bilinear mix) and the AND of the two texels' alphas.
+struct MixedRow {
+    uint32_t row = UINT32_MAX;  // The picture row's offset in bytes; none yet
+    std::vector<uint16_t> channels;
+    std::vector<uint8_t> alphas;
+    bool opaque = false;  // Every alpha is 255
+};
+
+void mixRow(MixedRow& mixed, uint32_t row, const std::vector<Tap>& columns, const uint8_t* pixels) {
+    mixed.row = row;
+    mixed.channels.resize(columns.size() * 4);
+    mixed.alphas.resize(columns.size());
+    const uint8_t* line = pixels + row;
+    uint8_t all = 255;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Tap& c = columns[i];
+        uint64_t pair;
+        if (c.second == c.first + 4)
+            std::memcpy(&pair, line + c.first, 8);
+        else
+            pair = texelPair(line + c.first, line + c.second);
+        mixed.alphas[i] = uint8_t((pair >> 24) & (pair >> 56));
+        all &= mixed.alphas[i];
+#if defined(__SSE2__)
+        __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(pair)), _mm_setzero_si128()),
+                                    weightLanes(c.weight));
+        v = _mm_add_epi16(v, _mm_srli_si128(v, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&mixed.channels[i * 4]), v);
+#else
+        for (int k = 0; k < 4; ++k)
+            mixed.channels[i * 4 + size_t(k)] = uint16_t((256 - c.weight) * ((pair >> (8 * k)) & 255) +
+                                                         c.weight * ((pair >> (32 + 8 * k)) & 255));
+#endif
+    }
+    mixed.opaque = all == 255;
+}
+
+// The second half: the rows above and below mixed down, (256 - yw) a + yw b + 32768 >> 16
+// per channel (32 bits), as RGBA bytes per column into out.
+void mixColumns(const MixedRow& above, const MixedRow& below, uint32_t yw, uint8_t* out) {
+    const size_t n = above.alphas.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wa = _mm_set1_epi16(short(256 - yw));
+    const __m128i wb = _mm_set1_epi16(short(yw));
+    const __m128i half = _mm_set1_epi32(32768);
+    for (; i + 2 <= n; i += 2) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&above.channels[i * 4]));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&below.channels[i * 4]));
+        const __m128i alo = _mm_mullo_epi16(a, wa);
+        const __m128i ahi = _mm_mulhi_epu16(a, wa);
+        const __m128i blo = _mm_mullo_epi16(b, wb);
+        const __m128i bhi = _mm_mulhi_epu16(b, wb);
+        __m128i first = _mm_add_epi32(_mm_unpacklo_epi16(alo, ahi), _mm_unpacklo_epi16(blo, bhi));
+        __m128i second = _mm_add_epi32(_mm_unpackhi_epi16(alo, ahi), _mm_unpackhi_epi16(blo, bhi));
+        first = _mm_srli_epi32(_mm_add_epi32(first, half), 16);
+        second = _mm_srli_epi32(_mm_add_epi32(second, half), 16);
+        const __m128i words = _mm_packs_epi32(first, second);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * 4), _mm_packus_epi16(words, words));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint8_t bytes[4];
+        for (size_t k = 0; k < 4; ++k)
+            bytes[k] = uint8_t(
+                ((256 - yw) * above.channels[i * 4 + k] + yw * below.channels[i * 4 + k] + 32768) >> 16);
+        std::memcpy(out + i * 4, bytes, 4);
     }
 }
 
-// A large opaque picture drawn as it is (a background) covers its pixels whatever lies
-// under them, so its scaled pixels are kept and copied into later frames: scaled once, not
-// every frame. Keyed by the picture, where it goes and the output's size.
-struct Prescaled {
-    uint64_t serial = 0;
-    float a = 0, d = 0, tx = 0, ty = 0;
-    int outW = 0, outH = 0;
-    Span2D cover;
-    std::vector<uint8_t> rgba;
+// What an upright draw works in, kept from one draw to the next (looked up once a draw: a
+// thread-local of a shared library costs a call each time it is found).
+struct UprightBuffers {
+    std::vector<Tap> columns;
+    MixedRow rows[2];
+    std::vector<uint32_t> mixed;
 };
-constexpr int64_t kPrescaledArea = 256 * 256;  // Smaller pictures are sampled each time
-constexpr size_t kPrescaledKept = 2;
 
-const Prescaled& prescaled(const Image& out, const Affine& inv, const Source& src, const Tint& tint,
-                           const Span2D& whole) {
-    thread_local std::vector<Prescaled> kept;  // Most recently used first
-    const auto same = [&](const Prescaled& p) {
-        return p.serial == src.serial && p.a == inv.a && p.d == inv.d && p.tx == inv.tx && p.ty == inv.ty &&
-               p.outW == out.width && p.outH == out.height;
+[[gnu::noinline]] UprightBuffers& uprightBuffers() {
+    thread_local UprightBuffers buffers;
+    return buffers;
+}
+
+// Samples an upright picture into the pixels [x0, x1) x [y0, y1) of rows of stride bytes
+// starting at target (pixel (x0, y0)): every row samples the same columns, so the
+// horizontal taps are worked out once, and each row of the picture is mixed across once
+// for all the rows of pixels between it and its neighbours.
+void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Affine& inv, const Source& src,
+                   const Tint& tint) {
+    UprightBuffers& buffers = uprightBuffers();
+    std::vector<Tap>& columns = buffers.columns;
+    MixedRow(&rows)[2] = buffers.rows;
+    std::vector<uint32_t>& mixed = buffers.mixed;
+    columns.clear();
+    for (int x = cover.x0; x < cover.x1; ++x)
+        columns.push_back(tapOf(inv.a * (float(x) + 0.5f) + inv.tx, src.width, 4));
+    rows[0].row = rows[1].row = UINT32_MAX;
+    const auto mixedRow = [&](uint32_t row, const MixedRow* keep) -> const MixedRow& {
+        for (MixedRow& r : rows)
+            if (r.row == row) return r;
+        MixedRow& spare = keep == &rows[0] ? rows[1] : rows[0];
+        mixRow(spare, row, columns, src.rgba);
+        return spare;
     };
-    auto it = std::find_if(kept.begin(), kept.end(), same);
-    if (it == kept.end()) {
-        if (kept.size() >= kPrescaledKept) kept.pop_back();
-        Prescaled p{src.serial, inv.a, inv.d, inv.tx, inv.ty, out.width, out.height, {}, {}};
-        p.cover = whole;
-        const size_t stride = size_t(p.cover.x1 - p.cover.x0) * 4;
-        p.rgba.assign(stride * size_t(p.cover.y1 - p.cover.y0), 0);
-        sampleUpright(p.rgba.data(), stride, p.cover, inv, src, tint);
-        kept.insert(kept.begin(), std::move(p));
-        it = kept.begin();
-    } else if (it != kept.begin()) {
-        std::rotate(kept.begin(), it, it + 1);
-        it = kept.begin();
+    const uint32_t sourceStride = uint32_t(src.width) * 4;
+    const uint32_t o = tint.opacity;
+    for (int y = cover.y0; y < cover.y1; ++y) {
+        const Tap row = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, sourceStride);
+        const MixedRow& above = mixedRow(row.first, nullptr);
+        const MixedRow& below = mixedRow(row.second, &above);
+        uint8_t* dst = target + size_t(y - cover.y0) * stride;
+        if (tint.plain && above.opaque && below.opaque) {
+            mixColumns(above, below, row.weight, dst);  // Every pixel as it is mixed
+            continue;
+        }
+        mixed.resize(columns.size());
+        mixColumns(above, below, row.weight, reinterpret_cast<uint8_t*>(mixed.data()));
+        // Plain pointers: the pixels written could alias the vectors' own fields.
+        const uint8_t* alphasAbove = above.alphas.data();
+        const uint8_t* alphasBelow = below.alphas.data();
+        const uint32_t* mixes = mixed.data();
+        const Tap* taps = columns.data();
+        const size_t n = columns.size();
+        for (size_t i = 0; i < n; ++i, dst += 4) {
+            if ((alphasAbove[i] & alphasBelow[i]) != 255) {
+                sampleInto(dst, src.rgba, taps[i], row, tint);
+            } else if (tint.plain) {
+                std::memcpy(dst, &mixes[i], 4);  // Opaque texels: alpha 255
+            } else {
+                uint8_t m[4];
+                std::memcpy(m, &mixes[i], 4);
+                blend(dst, div255(m[0] * tint.r * o), div255(m[1] * tint.g * o), div255(m[2] * tint.b * o),
+                      o);
+            }
+        }
     }
-    return *it;
 }
 
 // True when an upright picture is drawn as it is, opaque: it hides what is under it.
@@ -328,20 +484,7 @@ void drawUpright(Image& out, const Clip& clip, const Affine& texelsToPixels, con
     const Span2D cover = uprightCover(out, clip, inv, src);
     if (cover.empty()) return;
     const size_t stride = size_t(out.width) * 4;
-    uint8_t* target = &out.rgba[(size_t(cover.y0) * out.width + cover.x0) * 4];
-    const Span2D all = uprightCover(out, {0, 0, out.width, out.height}, inv, src);
-    if (!coversOpaque(src, tint) || int64_t(all.x1 - all.x0) * (all.y1 - all.y0) < kPrescaledArea) {
-        sampleUpright(target, stride, cover, inv, src, tint);
-        return;
-    }
-    const Prescaled& whole = prescaled(out, inv, src, tint, all);
-    const size_t keptStride = size_t(whole.cover.x1 - whole.cover.x0) * 4;
-    const size_t bytes = size_t(cover.x1 - cover.x0) * 4;
-    for (int y = cover.y0; y < cover.y1; ++y) {
-        const uint8_t* from =
-            &whole.rgba[size_t(y - whole.cover.y0) * keptStride + size_t(cover.x0 - whole.cover.x0) * 4];
-        std::memcpy(target + size_t(y - cover.y0) * stride, from, bytes);
-    }
+    sampleUpright(&out.rgba[(size_t(cover.y0) * out.width + cover.x0) * 4], stride, cover, inv, src, tint);
 }
 
 // A texture's pixels as a source; no pixels when they are missing or do not fit its size.
@@ -361,32 +504,107 @@ void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, co
         if (drawable(toPixels)) drawUpright(out, clip, toPixels, src, tint);
         return;
     }
+    // A turned picture. Where a pixel's four texels all lie inside the picture (texel
+    // coordinates in [0.5, size - 0.5) on both axes) its taps need no clamping: the inner
+    // run of each row is found from its ends, as the coordinates change monotonically
+    // along it, and sampled without the clamps.
     const uint32_t stride = uint32_t(src.width) * 4;
-    fillQuad(out, clip, toPixels, float(src.width), float(src.height), [&](uint8_t* dst, float tu, float tv) {
-        sampleInto(dst, src.rgba, tapOf(tu, src.width, 4), tapOf(tv, src.height, stride), tint);
-    });
+    const float w = float(src.width);
+    const float h = float(src.height);
+    forEachSpan(out, clip, toPixels, w, h,
+                [&](uint8_t* dst, int xs, int xe, float u0, float v0, const Affine& inv) {
+                    const auto at = [&](int x) { return Vec2(u0 + inv.a * float(x), v0 + inv.b * float(x)); };
+                    const auto inner = [&](int x) {
+                        const Vec2 t = at(x);
+                        return t.x >= 0.5f && t.x < w - 0.5f && t.y >= 0.5f && t.y < h - 0.5f;
+                    };
+                    const auto edge = [&](int x) {
+                        const Vec2 t = at(x);
+                        sampleInto(dst + size_t(x - xs) * 4, src.rgba, tapOf(t.x, src.width, 4),
+                                   tapOf(t.y, src.height, stride), tint);
+                    };
+                    int a = xs;
+                    int b = xe;
+                    while (a < b && !inner(a)) edge(a++);
+                    while (b > a && !inner(b - 1)) edge(--b);
+                    uint8_t* target = dst + size_t(a - xs) * 4;
+                    for (int x = a; x < b; ++x, target += 4) {
+                        const Vec2 t = at(x);
+                        const int su = int(t.x * 256.f) - 128;
+                        const int sv = int(t.y * 256.f) - 128;
+                        const uint8_t* t0 = src.rgba + size_t(sv >> 8) * stride + size_t(su >> 8) * 4;
+                        const uint8_t* t2 = t0 + stride;
+                        uint64_t above;
+                        uint64_t below;
+                        std::memcpy(&above, t0, 8);
+                        std::memcpy(&below, t2, 8);
+                        sampleTexels(target, t0, t0 + 4, t2, t2 + 4, above, below, uint32_t(su & 255),
+                                     uint32_t(sv & 255), tint);
+                    }
+                });
+}
+
+// Sets count pixels to one colour, two at a time (a loop the compiler vectorises).
+void fillPixels(uint8_t* dst, size_t count, const uint8_t colour[4]) {
+    uint64_t two = 0;
+    std::memcpy(&two, colour, 4);
+    two |= two << 32;
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) std::memcpy(dst + i * 4, &two, 8);
+    if (i < count) std::memcpy(dst + i * 4, colour, 4);
+}
+
+// Whether every one of count pixels is opaque, two at a time.
+bool allOpaque(const uint8_t* pixels, size_t count) {
+    constexpr uint64_t kAlphas = 0xff000000ff000000ull;
+    uint64_t all = ~uint64_t(0);
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        uint64_t two;
+        std::memcpy(&two, pixels + i * 4, 8);
+        all &= two;
+    }
+    return (all & kAlphas) == kAlphas && (i == count || pixels[i * 4 + 3] == 255);
 }
 
 // A run of count pixels under one colour (premultiplied, as blend takes it). Over pixels
 // that are all opaque (every pixel of a frame cleared opaque) the blend needs no test per
-// pixel, and the loop is one the compiler vectorises.
+// pixel and runs four pixels at a time in 16-bit lanes: colour + target * (255 - alpha)
+// is at most 255 * 255, and ((t + 128) * 257) >> 16 is t / 255 rounded, as div255.
 void blendSpan(uint8_t* dst, int count, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     const size_t n = size_t(count) * 4;
     if (a == 255) {
         const uint8_t colour[4] = {uint8_t(div255(r)), uint8_t(div255(g)), uint8_t(div255(b)), 255};
-        for (size_t i = 0; i < n; i += 4) std::memcpy(dst + i, colour, 4);
+        fillPixels(dst, size_t(count), colour);
         return;
     }
-    uint8_t alphas = 255;
-    for (size_t i = 3; i < n; i += 4) alphas &= dst[i];
-    if (alphas != 255) {
+    if (!allOpaque(dst, size_t(count))) {
         for (size_t i = 0; i < n; i += 4) blend(dst + i, r, g, b, a);
         return;
     }
     const uint32_t keep = 255 - a;
-    const uint32_t add[4] = {r, g, b, 255 * 255};
-    const uint32_t times[4] = {keep, keep, keep, 0};
-    for (size_t i = 0; i < n; ++i) dst[i] = uint8_t(div255(add[i & 3] + dst[i] * times[i & 3]));
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i add =
+        _mm_set_epi16(short(65025), short(b), short(g), short(r), short(65025), short(b), short(g), short(r));
+    const __m128i times =
+        _mm_set_epi16(0, short(keep), short(keep), short(keep), 0, short(keep), short(keep), short(keep));
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i zero = _mm_setzero_si128();
+    const auto blendLanes = [&](__m128i v) {
+        const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(v, times), add), half);
+        return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = blendLanes(_mm_unpacklo_epi8(v, zero));
+        const __m128i hi = blendLanes(_mm_unpackhi_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    const uint32_t add4[4] = {r, g, b, 255 * 255};
+    const uint32_t times4[4] = {keep, keep, keep, 0};
+    for (; i < n; ++i) dst[i] = uint8_t(div255(add4[i & 3] + dst[i] * times4[i & 3]));
 }
 
 void drawSolid(Image& out, const Clip& clip, const Affine& toPixels, const Size& size, const Color4B& color) {
@@ -433,6 +651,68 @@ size_t firstSeen(const std::vector<DrawCommand>& commands, const Affine& designT
     return 0;
 }
 
+// The bottom layer of a frame: a large upright picture at the bottom of what shows (a
+// background, soft corners and all) drawn over the clear colour once for the whole output
+// and kept, so later frames copy its pixels and draw from the next command on. A layer is
+// kept the second time in a row it is asked for, so that one which changes every frame (a
+// fade) is not drawn twice a frame.
+struct BaseKey {
+    uint64_t serial = 0;
+    float a = 0, d = 0, tx = 0, ty = 0;
+    Color4B tint;
+    uint32_t clear = 0;
+    int width = 0, height = 0;
+    bool operator==(const BaseKey&) const = default;
+};
+struct BaseLayer {
+    BaseKey key;
+    std::vector<uint8_t> rgba;  // The whole output's pixels
+};
+constexpr int64_t kBaseArea = 256 * 256;  // Smaller pictures are sampled each time
+constexpr size_t kBasesKept = 2;
+
+const BaseLayer* baseLayer(const DrawCommand& cmd, const Affine& designToPixels, const Image& out,
+                           const uint8_t fill[4]) {
+    if (cmd.kind != DrawCommand::Kind::Picture || !cmd.texture) return nullptr;
+    if (!(cmd.size.width > 0.f) || !(cmd.size.height > 0.f) || cmd.color.a == 0) return nullptr;
+    const Source src = sourceOf(*cmd.texture);
+    if (!src.rgba || src.serial == 0) return nullptr;
+    const Affine toPixels =
+        designToPixels * cmd.toWorld * contentToTexels(cmd.size, src, cmd.flipX, cmd.flipY).inverse();
+    if (toPixels.b != 0.f || toPixels.c != 0.f || !drawable(toPixels)) return nullptr;
+    const Affine inv = toPixels.inverse();
+    const Span2D cover = uprightCover(out, {0, 0, out.width, out.height}, inv, src);
+    if (cover.empty() || int64_t(cover.x1 - cover.x0) * (cover.y1 - cover.y0) < kBaseArea) return nullptr;
+
+    uint32_t clear = 0;
+    std::memcpy(&clear, fill, 4);
+    const BaseKey key{src.serial, inv.a, inv.d, inv.tx, inv.ty, cmd.color, clear, out.width, out.height};
+    thread_local std::vector<BaseLayer> kept;  // Most recently used first
+    thread_local BaseKey asked;                // The last key asked for that is not kept
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const BaseLayer& l) { return l.key == key; });
+    if (it != kept.end()) {
+        std::rotate(kept.begin(), it, it + 1);
+        return &kept.front();
+    }
+    if (!(key == asked)) {
+        asked = key;
+        return nullptr;
+    }
+    BaseLayer layer;
+    if (kept.size() >= kBasesKept) {
+        layer = std::move(kept.back());
+        kept.pop_back();
+    }
+    layer.key = key;
+    layer.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
+    fillPixels(layer.rgba.data(), size_t(out.width) * size_t(out.height), fill);
+    const size_t stride = size_t(out.width) * 4;
+    sampleUpright(&layer.rgba[size_t(cover.y0) * stride + size_t(cover.x0) * 4], stride, cover, inv, src,
+                  tintOf(cmd.color));
+    kept.insert(kept.begin(), std::move(layer));
+    return &kept.front();
+}
+
 }  // namespace
 
 int textPoints(float fontSize, float pixelScale) {
@@ -476,16 +756,23 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
         designToPixels.ty = float(out.height);
     }
     // What lies under the last picture that hides the whole region is never seen: drawing
-    // starts there, with no clearing.
+    // starts there, with no clearing; from a kept bottom layer, at the command after it.
     const auto& commands = list.commands();
-    const size_t first = design ? firstSeen(commands, designToPixels, out, clip) : commands.size();
-    if (first == commands.size() || !hidesClip(commands[first], designToPixels, out, clip)) {
-        const uint8_t fill[4] = {toByte(clear.r * 255.f), toByte(clear.g * 255.f), toByte(clear.b * 255.f),
-                                 toByte(clear.a * 255.f)};
+    size_t first = design ? firstSeen(commands, designToPixels, out, clip) : commands.size();
+    const uint8_t fill[4] = {toByte(clear.r * 255.f), toByte(clear.g * 255.f), toByte(clear.b * 255.f),
+                             toByte(clear.a * 255.f)};
+    const size_t stride = size_t(out.width) * 4;
+    const size_t clipBytes = size_t(clip.x1 - clip.x0) * 4;
+    if (const BaseLayer* base =
+            first < commands.size() ? baseLayer(commands[first], designToPixels, out, fill) : nullptr) {
         for (int y = clip.y0; y < clip.y1; ++y) {
-            uint8_t* row = &out.rgba[(size_t(y) * out.width + clip.x0) * 4];
-            for (int x = clip.x0; x < clip.x1; ++x, row += 4) std::memcpy(row, fill, 4);
+            const size_t at = size_t(y) * stride + size_t(clip.x0) * 4;
+            std::memcpy(&out.rgba[at], &base->rgba[at], clipBytes);
         }
+        ++first;
+    } else if (first == commands.size() || !hidesClip(commands[first], designToPixels, out, clip)) {
+        for (int y = clip.y0; y < clip.y1; ++y)
+            fillPixels(&out.rgba[size_t(y) * stride + size_t(clip.x0) * 4], size_t(clip.x1 - clip.x0), fill);
     }
     if (!design) return;
 

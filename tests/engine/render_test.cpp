@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -439,6 +440,118 @@ TEST_F(RenderScene, TransparentTargetKeepsStraightAlpha) {
     EXPECT_TRUE(near(at(img, 25, 25), {255, 0, 0, 128}));
     EXPECT_TRUE(near(at(img, 75, 25), {0, 0, 255, 128}));
     EXPECT_EQ(at(img, 25, 100), (Color4B{0, 0, 0, 0}));
+}
+
+TEST_F(RenderScene, ScaledPicturesMixTheirFourNearestTexels) {
+    // Every pixel of a soft, scaled picture, upright and turned, plain and tinted, against
+    // the textbook bilinear mix in premultiplied alpha over the clear colour.
+    std::vector<Color4B> texels;
+    for (int i = 0; i < 16; ++i)
+        texels.push_back({uint8_t(i * 17), uint8_t(255 - i * 13), uint8_t((i * 71) % 256),
+                          uint8_t(i % 5 == 0 ? 90
+                                  : i == 7   ? 0
+                                             : 255)});
+    const std::string soft = picture("mix.png", 4, 4, texels);
+    struct Case {
+        const char* label;
+        float rotation;
+        Color4B tint;
+    };
+    const Case cases[] = {
+        {"upright", 0.f, kWhite},
+        {"turned", 30.f, kWhite},
+        {"upright, tinted and faded", 0.f, {255, 180, 60, 200}},
+        {"turned, tinted and faded", -75.f, {120, 255, 200, 160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        scene_->removeAllChildren();
+        ox::Sprite* s = sprite(soft, 50, 80);
+        s->setScale(7.f);
+        s->setRotation(c.rotation);
+        s->setColor({c.tint.r, c.tint.g, c.tint.b});
+        s->setOpacity(c.tint.a);
+        ox::DrawList list;
+        director_->buildDrawList(list);
+        ASSERT_EQ(list.commands().size(), 1u);
+        const ox::DrawCommand& cmd = list.commands()[0];
+        const ox::Affine toContent = cmd.toWorld.inverse();
+        Image img;
+        ox::render::rasterize(list, {0.f, 0.f, 0.f, 1.f}, {kW, kH}, int(kW), int(kH), img);
+
+        int compared = 0;
+        int wrong = 0;
+        for (int row = 0; row < int(kH); ++row) {
+            for (int x = 0; x < int(kW); ++x) {
+                // The pixel's centre in texels (row 0 at the top); outside the picture it is clear.
+                const ox::Vec2 content = toContent.apply({float(x) + 0.5f, kH - (float(row) + 0.5f)});
+                const double u = content.x * 4.0 / cmd.size.width;
+                const double v = (cmd.size.height - content.y) * 4.0 / cmd.size.height;
+                if (u < 0.02 || u > 3.98 || v < 0.02 || v > 3.98) continue;  // Away from the rim
+                const double fu = std::clamp(u - 0.5, 0.0, 3.0);
+                const double fv = std::clamp(v - 0.5, 0.0, 3.0);
+                const int iu = std::min(int(fu), 2);
+                const int iv = std::min(int(fv), 2);
+                const double wu = fu - iu;
+                const double wv = fv - iv;
+                double sum[4] = {0, 0, 0, 0};
+                for (int k = 0; k < 4; ++k) {
+                    const Color4B& t = texels[size_t((iv + k / 2) * 4 + iu + k % 2)];
+                    const double w = (k % 2 ? wu : 1 - wu) * (k / 2 ? wv : 1 - wv) * t.a / 255.0;
+                    sum[0] += w * t.r;
+                    sum[1] += w * t.g;
+                    sum[2] += w * t.b;
+                    sum[3] += w;
+                }
+                const Color4B want{uint8_t(std::lround(sum[0] * c.tint.r / 255.0 * c.tint.a / 255.0)),
+                                   uint8_t(std::lround(sum[1] * c.tint.g / 255.0 * c.tint.a / 255.0)),
+                                   uint8_t(std::lround(sum[2] * c.tint.b / 255.0 * c.tint.a / 255.0)), 255};
+                ++compared;
+                const testing::AssertionResult close = near(pixelAt(img, x, row), want);
+                if (!close && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << ", " << row << ": " << close.message();
+            }
+        }
+        EXPECT_GT(compared, 600);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(RenderScene, AKeptBackgroundDrawsAsAFreshOneAndFollowsItsChanges) {
+    // A large background with soft corners is kept drawn over the clear colour after a
+    // frame or two; kept or not, and after its tint, the clear colour or the size change,
+    // each frame is the one drawn afresh.
+    std::vector<Color4B> pixels(64, {30, 90, 160, 255});
+    pixels[0] = pixels[7] = pixels[56] = pixels[63] = {200, 40, 40, 80};
+    ox::Sprite* background = sprite(picture("bg.png", 8, 8, pixels), kW / 2, kH / 2);
+    background->setScale(kW / 8.f, kH / 8.f);
+    sprite(picture("dot.png", 1, 1, {kGreen}), 30, 30)->setScale(9.f);
+    const Image first = render(300, 480);
+    const Image second = render(300, 480);
+    const Image third = render(300, 480);
+    EXPECT_TRUE(second.rgba == first.rgba);
+    EXPECT_TRUE(third.rgba == first.rgba);
+    EXPECT_TRUE(near(at(third, 30, 30), kGreen));
+
+    const auto drawnAfresh = [&](int w, int h, ox::Color4F clear) {
+        const Image fresh = render(w, h, clear);
+        for (int i = 0; i < 2; ++i) EXPECT_TRUE(render(w, h, clear).rgba == fresh.rgba) << "frame " << i;
+        return fresh;
+    };
+    background->setColor({255, 128, 128});
+    const Image tinted = drawnAfresh(300, 480, {0.f, 0.f, 0.f, 1.f});
+    EXPECT_FALSE(tinted.rgba == first.rgba);
+    const Image cleared = drawnAfresh(300, 480, {0.f, 0.f, 1.f, 1.f});
+    EXPECT_FALSE(cleared.rgba == tinted.rgba) << "the soft corners show the clear colour";
+    drawnAfresh(310, 496, {0.f, 0.f, 1.f, 1.f});
+
+    // A region redrawn over a kept background is the whole frame's.
+    ox::DrawList list;
+    director_->buildDrawList(list);
+    Image part = cleared;
+    std::fill(part.rgba.begin(), part.rgba.end(), uint8_t(7));
+    ox::render::rasterizeRegion(list, {0.f, 0.f, 1.f, 1.f}, {kW, kH}, part, 0, 0, 300, 480);
+    EXPECT_TRUE(part.rgba == cleared.rgba);
 }
 
 // [SECTION] Draw commands that cannot be drawn
