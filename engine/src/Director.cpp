@@ -291,6 +291,7 @@ const DrawList& Director::refreshDrawList() {
         // Numbered across directors: a node that outlives one never matches the next's list.
         static uint64_t builds = 0;
         drawList_.beginRebuild(++builds);
+        Node::keptListBuilt_ = true;
         if (Scene* scene = getRunningScene()) scene->visit(drawList_, Affine(), 1.f);
         rebuildDrawList_ = false;
     }

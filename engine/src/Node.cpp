@@ -101,6 +101,7 @@ void Node::insertChild(Node* child, int z) {
     auto at = std::upper_bound(children_.begin(), children_.end(), z,
                                [](int value, const Node* n) { return value < n->zOrder_; });
     children_.insert(at, child);
+    ++treeChanges_;
     redrawn();
 }
 
@@ -127,6 +128,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     children_.erase(it);
     child->parent_ = nullptr;
     child->release();
+    ++treeChanges_;
     redrawn();
 }
 
@@ -160,6 +162,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
         const auto to = std::upper_bound(children_.begin(), it, localZOrder, after);
         std::rotate(to, it, it + 1);
     }
+    ++treeChanges_;
     redrawn();
 }
 
@@ -201,8 +204,9 @@ void Node::setRotation(float degrees) {
 }
 
 void Node::setVisible(bool visible) {
-    // Shown or hidden, the node's commands join or leave its parent's.
-    if (visible != visible_) {
+    // Shown or hidden, the node's commands join or leave its parent's (which matters only
+    // once a kept list was built; until then the parent is not even looked at).
+    if (visible != visible_ && keptListBuilt_) {
         if (parent_)
             parent_->redrawn();
         else

@@ -2,7 +2,6 @@
 #include "puzzle/Rules.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 namespace rules {
@@ -115,19 +114,30 @@ bool fitsSomewhere(const Taken& taken, const Shape& shape, int cellsNeeded) {
         }
     }
     std::array<uint32_t, SHAPE_SIZE> rows{};
+    int cellCount = 0;
     for (int dx = 0; dx < SHAPE_SIZE; ++dx) {
         for (int dy = 0; dy < SHAPE_SIZE; ++dy) {
-            if (shape[dx][dy]) rows[size_t(dy)] |= 1u << dx;
+            if (!shape[dx][dy]) continue;
+            rows[size_t(dy)] |= 1u << dx;
+            ++cellCount;
         }
     }
+    if (cellsNeeded > cellCount) return false;
+    // Counted without a library call (the baseline instruction set has no bit count).
+    const auto bits = [](uint32_t v) {
+        v = v - ((v >> 1) & 0x55555555u);
+        v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+        return int((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+    };
     for (int originX = kLowestCorner; originX <= kHighestCorner; ++originX) {
         for (int originY = kLowestCorner; originY <= kHighestCorner; ++originY) {
-            int fitting = 0;
-            for (int dy = 0; dy < SHAPE_SIZE; ++dy) {
+            // The cells that miss an open square, against what the piece may miss.
+            int missing = 0;
+            for (int dy = 0; dy < SHAPE_SIZE && missing <= cellCount - cellsNeeded; ++dy) {
                 const uint32_t cells = rows[size_t(dy)] << (kMargin + originX);
-                fitting += std::popcount(cells & open[size_t(kMargin + originY + dy)]);
+                missing += bits(cells & ~open[size_t(kMargin + originY + dy)]);
             }
-            if (fitting >= cellsNeeded) return true;
+            if (cellCount - missing >= cellsNeeded) return true;
         }
     }
     return false;

@@ -88,6 +88,9 @@ class Node : public Ref {
     // True when this node is drawn before other, both in one tree (false for the same
     // node, or nodes of different trees). Costs the depth of the two, not the tree's size.
     [[nodiscard]] bool isDrawnBefore(const Node& other) const;
+    // Counts the changes of every tree's shape (a child added, removed or reordered): the
+    // draw order of any two nodes stays as it was while the count does.
+    [[nodiscard]] static unsigned long long treeChanges() { return treeChanges_; }
 
     // [SECTION] Actions (timing rules: ox/Action.h)
     Action* runAction(Action* action);  // Retains the action; returns it
@@ -135,6 +138,8 @@ class Node : public Ref {
     void detachChild(Node* child, bool cleanup);
     void noteDrawnChange();
     void noteRedrawn();
+    static inline bool keptListBuilt_ = false;          // Some director has built its kept draw list
+    static inline unsigned long long treeChanges_ = 0;  // Main thread only, as every node
 
     Node* parent_ = nullptr;
     NodeList children_;
