@@ -32,11 +32,13 @@ set(OX_JNI_HEADERS ${OX_JDK_HOME}/include ${OX_JDK_HOME}/include/linux)
 # Play Games stand-in's work and the stores' writes run on the page's thread at a
 # frame's end instead (OX_SINGLE_THREADED).
 set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
-set(OX_WEB_FLAGS -fexceptions)
-add_compile_options(${OX_WEB_FLAGS}
+# Built for size: what the page downloads and compiles before its first frame. Nothing
+# catches an exception, so the program is built without exception tables (a throw
+# stops the program, as an uncaught one would).
+add_compile_options(-Oz
   "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/engine/backend/web/CharconvFloat.h>")
 add_compile_definitions(OX_SINGLE_THREADED)
-add_link_options(${OX_WEB_FLAGS})
+add_link_options(-Oz)
 
 # The desktop's warnings in clang's spelling; EM_ASM's JavaScript names its arguments $0, $1.
 function(ox_warnings target)
@@ -106,11 +108,18 @@ ox_warnings(blocks_lib)
 # The page: the web entry point with the launcher's state dump (the same code as the
 # scripted mode's `dump`), the assets preloaded into the in-memory file system: those the
 # game loads, and no more (not the desktop's or the site's icons, not the licence texts,
-# the one font file once: the page links the engine's system font to it).
+# the one font file once: the page links the engine's system font to it), with the
+# pictures as palette PNGs (tools/build-web-assets.py; assets/ itself is not changed).
 set(OX_WEB_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
 set(OX_WEB_PAGE ${CMAKE_BINARY_DIR}/page)
 set(OX_ASSETS ${CMAKE_SOURCE_DIR}/assets)
+set(OX_WEB_ASSETS ${CMAKE_BINARY_DIR}/web-assets)
 file(GLOB_RECURSE OX_WEB_ASSET_FILES CONFIGURE_DEPENDS ${OX_ASSETS}/*)
+add_custom_command(OUTPUT ${OX_WEB_ASSETS}.made.json
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/build-web-assets.py ${OX_ASSETS} ${OX_WEB_ASSETS}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/build-web-assets.py ${OX_WEB_ASSET_FILES}
+  VERBATIM)
+add_custom_target(blocks_web_assets DEPENDS ${OX_WEB_ASSETS}.made.json)
 add_executable(blocks_web ${CMAKE_SOURCE_DIR}/host/web/main.cpp ${CMAKE_SOURCE_DIR}/host/desktop/StateDump.cpp
   ${CMAKE_SOURCE_DIR}/host/desktop/CallJournal.cpp ${CMAKE_SOURCE_DIR}/host/desktop/GameAccess.cpp
   ${CMAKE_SOURCE_DIR}/host/desktop/TextNumbers.cpp ${CMAKE_SOURCE_DIR}/host/desktop/SceneNodes.cpp
@@ -119,14 +128,15 @@ target_include_directories(blocks_web PRIVATE ${CMAKE_SOURCE_DIR}/host/desktop)
 target_link_libraries(blocks_web PRIVATE blocks_lib oxweb -lidbfs.js)
 set_target_properties(blocks_web PROPERTIES OUTPUT_NAME index SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${OX_WEB_PAGE}
-  LINK_DEPENDS "${OX_WEB_SHELL};${CMAKE_SOURCE_DIR}/web/storage.js;${CMAKE_SOURCE_DIR}/web/page.js;${OX_WEB_ASSET_FILES}")
+  LINK_DEPENDS "${OX_WEB_SHELL};${CMAKE_SOURCE_DIR}/web/storage.js;${CMAKE_SOURCE_DIR}/web/page.js;${OX_WEB_ASSETS}.made.json")
+add_dependencies(blocks_web blocks_web_assets)
 target_link_options(blocks_web PRIVATE
   --shell-file ${OX_WEB_SHELL} "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/storage.js" "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/page.js"
-  --preload-file ${OX_ASSETS}@/assets
-  # (SHELL: keeps each flag with its folder; CMake would merge the repeated flags)
-  "SHELL:--exclude-file ${OX_ASSETS}/desktop" "SHELL:--exclude-file ${OX_ASSETS}/web"
-  "SHELL:--exclude-file ${OX_ASSETS}/fonts" "SHELL:--exclude-file ${OX_ASSETS}/ZawgyiOne2008-OFL.txt"
+  --preload-file ${OX_WEB_ASSETS}@/assets
   -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  # The renderer needs no WebGL extension: asking the browser for every one it has
+  # costs the start a good part of the context's making.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   "-sEXPORTED_FUNCTIONS=_main,_oxbowDumpJson,_oxbowFlushSettings,_oxbowFrameStats,_oxbowPieceDrag,_oxbowPageHidden,_free"
   "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString"
   # SDL2's audio calls the functions listed there: the first key, click or touch on the

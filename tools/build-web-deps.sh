@@ -18,7 +18,8 @@ set -euo pipefail
 out=$(realpath -m "${1:-build-web/deps}")
 jobs=${JOBS:-6}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-cflags="-O2"
+# For size: what the page downloads and compiles before its first frame.
+cflags="-Os"
 src=$out/src prefix=$out/prefix stamps=$out/stamps logs=$out/logs
 mkdir -p "$src" "$prefix/include" "$prefix/lib" "$stamps" "$logs"
 
@@ -124,8 +125,18 @@ build_png() {
 }
 
 # FreeType reads gzip-compressed fonts with the zlib above (else it would compile in its
-# own copy, whose names clash with it).
+# own copy, whose names clash with it). It registers only the modules a TrueType font
+# needs (its driver and tables, the glyph names, the auto-hinter for a font without
+# hints, the anti-aliasing renderer), so that the linker leaves the other drivers out.
 build_freetype() {
+  cat >"$1/include/freetype/config/ftmodule.h" <<'MODULES'
+/* The modules of the browser build (tools/build-web-deps.sh writes this file). */
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
   cmake_lib "$1" "$out/build/freetype" 2 -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
     -DZLIB_INCLUDE_DIR="$prefix/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
@@ -140,7 +151,7 @@ build_sdl2_mixer() {
   cmake_lib "$1" "$out/build/sdl2_mixer" "$jobs" -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
-    -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
+    -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
     -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_WAVE=ON
 }
 

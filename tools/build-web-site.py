@@ -71,11 +71,18 @@ def manifest():
 
 def page_html(html, names):
     """The linker's page with the hashed names: the loader's script tag and the map the
-    loader's locateFile reads."""
+    loader's locateFile reads; and the program's data asked for at once, while the page
+    is read, instead of once the loader has arrived and run (the loader's own request
+    then takes what has come; the page's shell fetches and compiles the wasm itself)."""
     script = 'src="index.js"'
-    if html.count(script) != 1 or html.count(SITE_FILES_PLACEHOLDER) != 1:
-        raise SystemExit("build-web-site: the page lacks its script tag or the site files placeholder")
+    if html.count(script) != 1 or html.count(SITE_FILES_PLACEHOLDER) != 1 or html.count("</head>") != 1:
+        raise SystemExit("build-web-site: the page lacks its head, its script tag or the site files placeholder")
     html = html.replace(script, 'src="%s"' % names["index.js"])
+    early = "".join(
+        '<link rel="preload" href="%s" as="fetch" type="%s" crossorigin>\n' % (names[name], kind)
+        for name, kind in (("index.data", "application/octet-stream"),)
+    )
+    html = html.replace("</head>", early + "</head>")
     return html.replace(SITE_FILES_PLACEHOLDER, json.dumps(names, sort_keys=True))
 
 

@@ -31,7 +31,7 @@ if [ "${1:-}" = --package ]; then
   exit 0
 fi
 # x11-utils (xprop, xwininfo) checks the window; lintian the package; xdg-user-dirs
-# finds the album's pictures folder.
+# finds the album's pictures folder; pngquant makes the browser build's palette pictures.
 packages=(
   "${package_build[@]}"
   git clang
@@ -39,7 +39,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick python3 python3-pil python3-fonttools fonts-nanum lame
   appstream desktop-file-utils lintian xdg-user-dirs xdg-utils
-  emscripten chromium
+  emscripten pngquant chromium
 )
 # Node's own package manager comes with some node builds; Debian ships it apart.
 command -v npm >/dev/null || packages+=(npm)

@@ -142,6 +142,8 @@ void frame() {
     // The Play Games stand-in has no thread of its own here: its queued work runs now.
     gpg::standin::waitIdle();
     const double spent = emscripten_get_now() - now;
+    // The audio waits until the first frame is on the screen: the next frame.
+    if (game->frames == 1) game->backend.openAudio();
     if (game->frames == 0) {
         EM_ASM({
             Module.oxFirstFrameMs = performance.now();

@@ -149,9 +149,11 @@ std::optional<KeyPlay::Aim> KeyPlay::aim(const TitleMain& game, int slot, int co
     // A held cell sits at (finger.x - centreX + k home.x, finger.y + h + 100 - centreY + k home.y);
     // solve for the finger that puts the box's corner on the square's centre.
     const C_BlockManager& piece = *game.tray[slot];
-    const geometry::Point square = geometry::squareCentre(game.boardOriginX, game.boardOriginY, column, row);
+    const geometry::Point square =
+        geometry::squareCentre(game.layout_.boardOriginX, game.layout_.boardOriginY, column, row);
     Aim out;
-    out.slotCentre = {game.visibleSize.width / 2 + float(slot - 1) * game.slotSpacing, game.trayY};
+    out.slotCentre = {game.layout_.visibleSize.width / 2 + float(slot - 1) * game.layout_.slotSpacing,
+                      game.layout_.trayY};
     out.finger = {square.x + piece.centreX - geometry::HELD_SPREAD * minX,
                   square.y - geometry::liftForRows(piece.rows) - geometry::HELD_RAISE + piece.centreY -
                       geometry::HELD_SPREAD * minY};
@@ -421,16 +423,15 @@ std::vector<KeyPlay::Target> KeyPlay::targets() const {
     const int shown = screen();
     if (shown < 0) return out;
     switch (puzzle::Phase(shown)) {
-        case STATE_TITLE:
+        case STATE_TITLE: {
             if (game_.model().offer(1).available) out.push_back({nullptr, 1});
-            {
-                const TitleScreen::Nodes& title = game_.title().nodes();
-                if (title.cafeMenu->isVisible()) buttons.push_back(title.cafeButton);
-                for (ox::Node* button : {title.rankingButton, title.achievementsButton, title.storeButton,
-                                         title.optionButton, title.tutorialButton})
-                    buttons.push_back(button);
-                break;
-            }
+            const TitleScreen::Nodes& title = game_.title().nodes();
+            if (title.cafeMenu->isVisible()) buttons.push_back(title.cafeButton);
+            for (ox::Node* button : {title.rankingButton, title.achievementsButton, title.storeButton,
+                                     title.optionButton, title.tutorialButton})
+                buttons.push_back(button);
+            break;
+        }
         case STATE_PAUSE:
             addMenuButtons(game_.pause().nodes().window, buttons);
             break;

@@ -1,12 +1,12 @@
 // TitleMain: the one game layer: the play view and the glue between the screens. The
-// screens (title, pause, options, store, game over, review request, tutorial;
-// game/screens/) are
-// small classes it holds, each with its nodes, its state and its handlers; the layer
-// routes touches and the Back key to them by the model's phase. They are part of the view
-// and reach the play view through friendship. The class is split over files by concern;
-// each .cpp says what it owns:
+// screens (title, pause, options, store, game over, review request, tutorial, and the
+// community panel; game/screens/) are small classes it holds, each with its nodes, its
+// state and its handlers; the layer routes touches and the Back key to them by the
+// model's phase. They are part of the view and reach the play view through friendship.
+// The class is split over files by concern; each .cpp says what it owns:
 //   game/TitleMain_scene.cpp      creation, per-frame state machine, touch and key routing
 //   game/TitleMain_layout.cpp     layout values, heads-up display, GameInit
+//   game/TitleMain_title.cpp      the title's board: starting a game, the return to the title
 //   game/TitleMain_save.cpp       saved progress and Play Games records
 //   game/TitleMain_text.cpp       the localised text table
 //   game/play/TitleMain_board.cpp    board squares and emptying the board
@@ -17,7 +17,6 @@
 //   game/play/TitleMain_items.cpp    item buttons, stock, press and release
 //   game/play/TitleMain_itemEffects.cpp  turning, single cells, the bomb
 //   game/play/TitleMain_pickups.cpp  board pickups and jewels
-//   game/screens/TitleMain_title.cpp  the title's board glue: starting a game, the return
 // The cells, pieces and item buttons it draws are in game/play/ (C_Block, C_BlockManager,
 // C_Item); the rules they follow in puzzle/, the saved data's keys and readers in data/.
 #pragma once
@@ -232,9 +231,7 @@ class TitleMain : public ox::Layer {
         float trayY = 0.f;
         float slotSpacing = 0.f;
     };
-    [[nodiscard]] Layout layout() const {
-        return {visibleSize, boardOriginX, boardOriginY, itemBarY, trayY, slotSpacing};
-    }
+    [[nodiscard]] const Layout& layout() const { return layout_; }
     [[nodiscard]] const std::vector<std::string>& texts() const { return textTable; }  // The text table
 
     // The game's state. The launcher's set-up commands change it and then ask the view to
@@ -364,7 +361,7 @@ class TitleMain : public ox::Layer {
     // Text table (game/TitleMain_text.cpp)
     void initStr();
 
-    // The title's board (game/screens/TitleMain_title.cpp)
+    // The title's board (game/TitleMain_title.cpp)
     void startAction();
     void createTitleBlock();
     void basicChildRemove();
@@ -395,13 +392,8 @@ class TitleMain : public ox::Layer {
     // Clearing.
     bool bombClear = false;
 
-    ox::Size visibleSize;
-    // Layout values (setObjectPostion), all of them set together and read everywhere.
-    float boardOriginX = 0.f;
-    float boardOriginY = 0.f;
-    float itemBarY = 0.f;
-    float trayY = 0.f;
-    float slotSpacing = 0.f;
+    // The frame's size (construction) and the layout values (setObjectPostion), read everywhere.
+    Layout layout_;
     std::vector<std::string> textTable;  // Entry 0 the language code, 1..21 the file's lines
 
     Nodes nodes_;

@@ -32,16 +32,16 @@ ox::Action* TitleMain::blinkForever() {
 // TitleMain::setObjectPostion
 // ---------------------------------------------------------------------------
 void TitleMain::setObjectPostion() {
-    const float w = visibleSize.width;
-    const float h = visibleSize.height;
-    boardOriginX = geometry::boardOriginX(w);
-    boardOriginY = geometry::boardOriginY(h);
+    const float w = layout_.visibleSize.width;
+    const float h = layout_.visibleSize.height;
+    layout_.boardOriginX = geometry::boardOriginX(w);
+    layout_.boardOriginY = geometry::boardOriginY(h);
     itemBaseX = 0.245982f * w;
-    itemBarY = 0.061848f * h;
+    layout_.itemBarY = 0.061848f * h;
     itemPitch = 0.216316f * w;
-    trayY = (0.138985f * h + 0.23002f * h) / 2.f;
+    layout_.trayY = (0.138985f * h + 0.23002f * h) / 2.f;
     trayBandStep = 0.054204f * h / 2.f;
-    slotSpacing = 209.56f;
+    layout_.slotSpacing = 209.56f;
     scoreBarY = 0.833217f * h;
 }
 
@@ -57,8 +57,8 @@ ox::Size TitleMain::portraitFrame(ox::Size visible) {
 
 void TitleMain::placeInFrame() {
     const ox::Size screen = ox::Director::getInstance()->getVisibleSize();
-    setContentSize(visibleSize);
-    setPosition((screen.width - visibleSize.width) / 2.f, 0.f);
+    setContentSize(layout_.visibleSize);
+    setPosition((screen.width - layout_.visibleSize.width) / 2.f, 0.f);
 }
 
 ox::Rect TitleMain::screenInLayer() const {
@@ -120,8 +120,8 @@ ox::Vec2 TitleMain::fullScreenPicturePosition() const {
     // design's aspect the board rises with boardOriginY (a fixed share of H), so these pictures,
     // made taller for it, rise by the same amount; at the design height they sit at the
     // centre as before.
-    const float plateShift = geometry::BOARD_BOTTOM_SHARE * (visibleSize.height - DESIGN_HEIGHT);
-    return {0.5f * visibleSize.width, 0.5f * DESIGN_HEIGHT + plateShift};
+    const float plateShift = geometry::BOARD_BOTTOM_SHARE * (layout_.visibleSize.height - DESIGN_HEIGHT);
+    return {0.5f * layout_.visibleSize.width, 0.5f * DESIGN_HEIGHT + plateShift};
 }
 
 // ---------------------------------------------------------------------------
@@ -138,10 +138,10 @@ void TitleMain::GameInit() {
     bombClear = false;
 
     // The heads-up display, just above the top edge, and the hints
-    const float h = visibleSize.height;
+    const float h = layout_.visibleSize.height;
     nodes_.topScorePanel = ox::Sprite::create("ui/top_score.png");
     const ox::Size panel = nodes_.topScorePanel->getContentSize();
-    nodes_.topScorePanel->setPosition(boardOriginX + panel.width / 2.f, h + panel.height / 2.f);
+    nodes_.topScorePanel->setPosition(layout_.boardOriginX + panel.width / 2.f, h + panel.height / 2.f);
     const float captionY = panel.height - 15.5f;
     const float captionX[3] = {15.5f, panel.width / 2.f - 15.5f, panel.width / 2.f + 195.3f};
     for (int i = 0; i < 3; ++i) {

@@ -52,7 +52,7 @@ TitleMain::TitleMain() {
     clearList->retain();
     retryCount = 0;
     // The empty node at z-order 100 has no content and is left out.
-    visibleSize = portraitFrame(ox::Director::getInstance()->getVisibleSize());
+    layout_.visibleSize = portraitFrame(ox::Director::getInstance()->getVisibleSize());
     game_.setJewels(counts::loaded(ox::Settings::getInstance()->getIntegerForKey(savekeys::JEWEL)));
     selectedPiece = 0;
     game_.setTitleDealDone(false);

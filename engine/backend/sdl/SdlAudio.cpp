@@ -48,6 +48,14 @@ int mixerVolume(float volume) {
 }  // namespace
 
 SdlAudio::SdlAudio(int restAfterMs) : restAfterMs_(restAfterMs) {
+#ifndef __EMSCRIPTEN__
+    open();
+#endif
+}
+
+void SdlAudio::open() {
+    if (tried_) return;
+    tried_ = true;
     quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "audio: no audio device (%s); playing silently\n", SDL_GetError());
@@ -62,6 +70,7 @@ SdlAudio::SdlAudio(int restAfterMs) : restAfterMs_(restAfterMs) {
     open_ = true;
     Mix_QuerySpec(&frequency_, &format_, &outputChannels_);
     voices_.resize(size_t(Mix_AllocateChannels(kChannels)));
+    if (musicVolume_ != 1.f) Mix_VolumeMusic(mixerVolume(musicVolume_));
 }
 
 bool SdlAudio::openDevice() {

@@ -11,6 +11,10 @@ namespace ox {
 // here only matters before the page's style applies.
 WebBackend::WebBackend() : SdlBackend("Oxbow Blocks"), audio_(SdlBackend::audio(), kJournalKept) {}
 
+void WebBackend::openAudio() {
+    static_cast<SdlAudio&>(SdlBackend::audio()).open();
+}
+
 void WebBackend::openURL(const std::string& url) {
     if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
         std::fprintf(stderr, "openURL: not a web link, not opened: %s\n", url.c_str());

@@ -23,7 +23,7 @@ bool inTitlePattern(int x, int y) {
 // TitleMain::squareCentre
 // ---------------------------------------------------------------------------
 ox::Vec2 TitleMain::squareCentre(int x, int y) const {
-    const geometry::Point centre = geometry::squareCentre(boardOriginX, boardOriginY, x, y);
+    const geometry::Point centre = geometry::squareCentre(layout_.boardOriginX, layout_.boardOriginY, x, y);
     return {centre.x, centre.y};
 }
 

@@ -244,9 +244,9 @@ void TitleMain::SetScore() {
 // ---------------------------------------------------------------------------
 void TitleMain::reverseScore() {
     const ox::Size panel = nodes_.topScorePanel->getContentSize();
-    const float restY = visibleSize.height + panel.height / 2.f;
+    const float restY = layout_.visibleSize.height + panel.height / 2.f;
     nodes_.topScorePanel->runAction(ox::MoveTo::create(
-        0.2f, ox::Vec2(geometry::boardOriginX(visibleSize.width) + panel.width / 2.f, restY)));
+        0.2f, ox::Vec2(geometry::boardOriginX(layout_.visibleSize.width) + panel.width / 2.f, restY)));
     // Nothing moves these sideways, so their x is the one the layout gave them
     for (ox::Node* node : std::initializer_list<ox::Node*>{nodes_.pauseMenu, nodes_.scoreLabel,
                                                            nodes_.bestLabel, nodes_.jewelLabel}) {

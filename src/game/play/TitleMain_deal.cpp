@@ -182,7 +182,7 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
     piece.centreY = (piece.bottom + piece.top) / 2.f;
 
     // Into the slot: an even width or height sits half a cell over
-    const float slotX = visibleSize.width / 2.f + float(p - 1) * slotSpacing;
+    const float slotX = layout_.visibleSize.width / 2.f + float(p - 1) * layout_.slotSpacing;
     const bool evenColumns = piece.columns % 2 == 0;
     const bool evenRows = piece.rows % 2 == 0;
     const float offX = evenColumns ? 12.625f : 0.f;
@@ -193,7 +193,7 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
             if (!rules::emptyByKind(cell->kind)) {
                 cell->setScale(geometry::TRAY_SCALE);
                 cell->setPosition(slotX - offX - piece.centreX + cell->getPositionX(),
-                                  trayY - offY - piece.centreY + cell->getPositionY());
+                                  layout_.trayY - offY - piece.centreY + cell->getPositionY());
                 addChild(cell, zOrder);
             }
             cell->homePosition = cell->getPosition();
@@ -244,7 +244,7 @@ void TitleMain::titleDeal() {
     replaceAllPieceCells();
     copyShape(20);
     turnWorkShape();
-    buildPieceCells(1, "Block/BasicBlock.png", 7, 7, 23.25f + 0.002084f * visibleSize.width);
+    buildPieceCells(1, "Block/BasicBlock.png", 7, 7, 23.25f + 0.002084f * layout_.visibleSize.width);
     game_.setOfferAvailable(1, true);
     game_.setOfferAvailable(0, false);
     game_.setOfferAvailable(2, false);
@@ -263,8 +263,8 @@ void TitleMain::titleDeal() {
 
     for (C_Block* cell : cells) {
         cell->setScale(geometry::TRAY_SCALE);
-        cell->setPosition(visibleSize.width / 2.f - piece.centreX + cell->getPositionX(),
-                          trayY - piece.centreY + cell->getPositionY());
+        cell->setPosition(layout_.visibleSize.width / 2.f - piece.centreX + cell->getPositionX(),
+                          layout_.trayY - piece.centreY + cell->getPositionY());
         addChild(cell, 5);
         cell->homePosition = cell->getPosition();
     }
@@ -281,7 +281,8 @@ void TitleMain::tutorialDeal() {
         if (p == 1) turnWorkShape();
         const int colour = Rand(0, 7);
         game_.offerShape(p, kTutorialShapes[p], p == 1 ? 1 : 0, colour);
-        buildPieceCells(p, "Block/BasicBlock.png", colour, colour, 23.25f + 0.002084f * visibleSize.width);
+        buildPieceCells(p, "Block/BasicBlock.png", colour, colour,
+                        23.25f + 0.002084f * layout_.visibleSize.width);
     }
     placeDealtPieces(5);
 }

@@ -17,8 +17,8 @@ bool inRange(int v, int lo, int hi) {
 // TitleMain::slotAt: the tray slot under a point, or -1
 // ---------------------------------------------------------------------------
 int TitleMain::slotAt(ox::Vec2 p) const {
-    const bool inBand =
-        p.y > boardOriginY - 3.f * trayBandStep - 116.25f && p.y < boardOriginY - trayBandStep;
+    const bool inBand = p.y > layout_.boardOriginY - 3.f * trayBandStep - 116.25f &&
+                        p.y < layout_.boardOriginY - trayBandStep;
     if (!inBand) return -1;
     // Slots are cut at columns 0, 3, 6 and 9, each from its left edge inclusive
     for (int slot = 0; slot < 3; ++slot) {

@@ -112,9 +112,10 @@ void TitleMain::UpdateUiCnt() {
 // ============================================================================
 void TitleMain::MoveItem() {
     for (int i = 0; i < 3; ++i) {
-        items[i]->runAction(ox::MoveTo::create(0.2f, ox::Vec2(items[i]->getPositionX(), itemBarY + 31.f)));
+        items[i]->runAction(
+            ox::MoveTo::create(0.2f, ox::Vec2(items[i]->getPositionX(), layout_.itemBarY + 31.f)));
         nodes_.itemCountLabels[i]->runAction(
-            ox::MoveTo::create(0.2f, ox::Vec2(nodes_.itemCountLabels[i]->getPositionX(), itemBarY)));
+            ox::MoveTo::create(0.2f, ox::Vec2(nodes_.itemCountLabels[i]->getPositionX(), layout_.itemBarY)));
     }
 }
 

@@ -26,6 +26,11 @@ class SdlAudio : public AudioDevice {
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
+    // Opens the device, once; the constructor does, but in the browser, where making the
+    // page's audio is a good part of the start (and it stays silent until the player's
+    // first touch anyway), the page does after its first frame. Until then everything
+    // plays silently.
+    void open();
     [[nodiscard]] bool hasDevice() const { return open_; }  // False: everything plays silently
     // After each frame: lets the device go once nothing has sounded for restAfterMs.
     // Returns the milliseconds until it would (a little while when something sounds),
@@ -65,6 +70,7 @@ class SdlAudio : public AudioDevice {
     bool wake();        // Opens a device let go; false when it cannot be had again
     [[nodiscard]] bool awake() const { return open_ && !asleep_; }
 
+    bool tried_ = false;
     bool open_ = false;
     int restAfterMs_;
     bool asleep_ = false;       // Let go by settle; open_ stays true

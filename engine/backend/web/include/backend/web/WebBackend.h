@@ -21,6 +21,9 @@ class WebBackend : public SdlBackend {
     void openURL(const std::string& url) override;
 
     RecordingAudio& recorder() { return audio_.journal(); }
+    // Opens the browser's audio: the page does once its first frame is on the screen, so
+    // that the start does not wait for it. Until then sounds play silently.
+    void openAudio();
     // The page was hidden (another tab, a minimised browser, a phone's home screen) or
     // shown again: the app goes to the background or comes back, at once, as a phone's
     // does. (A hidden page gets no frames, so this cannot wait for the next event pump.)
