@@ -115,10 +115,7 @@ class TitleMain : public ox::Layer {
     void initRate();
     void changeLevel();
     int Rand(int a, int b);
-    void CreateNewBlock();
-    void copyShape(int shape);                                       // workShape from the catalogue
-    void turnWorkShape();                                            // One quarter turn clockwise
-    void buildNormalPiece(int p, int shape, int turns, int colour);  // Slot p's cells from a turned shape
+    void CreateNewBlock();                                  // The model deals the next set; the tray shows it
     void placePieceInSlot(int p, int zOrder);               // Extents, centre, then into the tray slot
     void setPieceCell(int p, int x, int y, C_Block* cell);  // The old cell leaves the layer
     std::vector<C_Block*> shapeCells(int p) const;          // Cells of slot p with kind other than 9
@@ -144,7 +141,6 @@ class TitleMain : public ox::Layer {
     void rotateArray();
     void changeOneBlock();
     void deleteRandSix();
-    static void quarterTurn(const int (&from)[5][5], int (&to)[5][5], bool clockwise);
 
     // [SECTION] Pickups and jewels (game/play/TitleMain_pickups.cpp)
     void createBoardItem();
@@ -275,18 +271,18 @@ class TitleMain : public ox::Layer {
 
     // Board (game/play/TitleMain_board.cpp)
     void InitBlock(int x, int y);
-    void removeAllBlock();
+    void removeAllBlock();                                   // The model empties the board
+    void showEmptying(const puzzle::EmptyOutcome& emptied);  // Its cells spin away, the pieces go
     bool isEmptyBlock();
 
     // Deal (game/play/TitleMain_deal.cpp)
     void RandInit();
-    void placeDealtPieces(int zOrder);  // placePieceInSlot for every slot
-    void titleDeal();
-    void tutorialDeal();
-    void normalDeal();
-    void replaceAllPieceCells();  // Every piece cell becomes a new "Block/B1.png" cell
-    void buildPieceCells(int p, const char* emptyImage, int kind, int colour,
-                         float pitchX);  // From workShape
+    void placeDealtPieces(int zOrder);                // placePieceInSlot for every slot
+    void showDeal(const puzzle::DealOutcome& dealt);  // The set the model dealt, into the tray
+    void showTitleDeal();                             // The title piece alone in the middle slot
+    void replaceAllPieceCells();                      // Every piece cell becomes a new "Block/B1.png" cell
+    // Slot p's 25 cells from the model's offer (its cells, kind and colour)
+    void buildPieceCells(int p, const char* emptyImage, float pitchX);
 
     // Dragging and placing (game/play/TitleMain_drag.cpp)
     int slotAt(ox::Vec2 p) const;  // Tray slot under a point, or -1
@@ -299,24 +295,26 @@ class TitleMain : public ox::Layer {
     void actionUserBlock(int slot);
 
     // Line clearing and scoring (game/play/TitleMain_clear.cpp)
-    bool RemoveBlockCheck();
-    // The clearing's squares onto clearList (the model holds their marks), its points scored
-    void applyClearPlan(const rules::ClearPlan& plan);
-    void DeleteBlock();
+    // A clearing's squares onto clearList (the model holds their marks), its points' follow-up
+    void showClearPlan(const rules::ClearPlan& plan, const std::vector<puzzle::PointOutcome>& points);
+    [[nodiscard]] puzzle::OutsideDraw pickupDraw() const;   // The pickup chance of this move, if any
+    void showClearing(const puzzle::PlaceOutcome& placed);  // Plan, achievements, animation, start
+    void DeleteBlock();  // The model's scheduled squares vanish; animated, and where that leads
+    void animateClearing(puzzle::Kinds before);  // The listed cells spin away; `before` their kinds
+    void showClearingStart(const puzzle::ClearingStart& start, int score, int record);
+    void showScore(int score, int record);
     void deleteSound(ox::Node* node, int n);
     void reverseScore();
     void scaleDown();
     bool scoringAllowed() const;
-    void awardPoint();  // One point with its best-score and record follow-up
+    void showPoint(const puzzle::PointOutcome& point);  // A point's best-score and record follow-up
 
     // Game over (game/play/TitleMain_gameover.cpp)
-    void gameOverStep();     // Called only when GameOverCheck() returned false
-    void moveTestStep();     // GameOverCheck, then gameOverStep when no move exists
-    void settledMoveTest();  // STATE_CHECK and STATE_SETTLE: play on, or the game-over step
+    void showMoveTest(const puzzle::MoveTest& test);  // Held items offered, or the game over shown
+    void settledMoveTest();  // STATE_CHECK and STATE_SETTLE: the model's move test, shown
     void gameOverNotYetItem();
     void returnState();
     void executeGameOver();
-    void GameOverWindowOutPut();
 
     // Items (game/play/TitleMain_items.cpp)
     void CreateItem(int i);
@@ -333,7 +331,8 @@ class TitleMain : public ox::Layer {
 
     // Item effects (game/play/TitleMain_itemEffects.cpp)
     void runDelayedPieceEffect(void (TitleMain::*effect)());  // scaleDown and 0.5 s, then effect
-    void rebuildPiece(int p, const int (&shape)[5][5], int kind, float growTime);  // New cells, in the slot
+    void rebuildPiece(int p, float growTime);                 // New cells from the model's offer, in the slot
+    void showBomb(const puzzle::ItemOutcome& bombed);         // The cross onto clearList, its points
 
     // Pickups and jewels (game/play/TitleMain_pickups.cpp)
     void getItem(ox::Node* node, int kind, ox::Vec2 position);
@@ -344,7 +343,8 @@ class TitleMain : public ox::Layer {
 
     // Saved progress (game/TitleMain_save.cpp)
     void InitInfo();
-    void highScoreCheck();
+    void highScoreCheck();                   // With the record the model holds
+    void highScoreCheck(int record);         // Score achievements and the leaderboard for `record`
     static std::string itemCountKey(int i);  // The stock key of item kind i ("" for no kind)
     // The record, jewels and stocks into the store when they differ from what it was last
     // given; run by the store before it writes (startKeepingProgress registers it).
@@ -387,8 +387,6 @@ class TitleMain : public ox::Layer {
     int selectedPiece = 0;
     int touchLock = 0;
 
-    // Deal.
-    int workShape[5][5] = {};
     // Clearing.
     bool bombClear = false;
 

@@ -115,13 +115,16 @@ void TitleMain::stopKeepingProgress() {
 // TitleMain::highScoreCheck
 // ============================================================================
 void TitleMain::highScoreCheck() {
+    highScoreCheck(game_.highScore());
+}
+
+void TitleMain::highScoreCheck(int h) {
     static const std::pair<int, const char*> kScoreAchievements[] = {
         {1000, settings::ACH_SCORE_1000},   {3000, settings::ACH_SCORE_3000},
         {5000, settings::ACH_SCORE_5000},   {10000, settings::ACH_SCORE_10000},
         {20000, settings::ACH_SCORE_20000}, {30000, settings::ACH_SCORE_30000},
         {50000, settings::ACH_SCORE_50000}, {100000, settings::ACH_SCORE_100000},
     };
-    const int h = game_.highScore();
     const bool signedIn = GooglePlayManager::isAuth();
     // Unlocking again on every call is harmless: the service ignores repeats.
     for (const auto& [threshold, id] : kScoreAchievements) {
@@ -189,7 +192,7 @@ saved::Game TitleMain::savedGame() const {
         if (!piece.available) continue;
         piece.shape = offer.shape;
         piece.turns = offer.turns;
-        piece.kind = cells.front()->kind;
+        piece.kind = offer.kind;
         piece.picture = std::max(0, pictureOf(*cells.front()));
         piece.cells = offer.cells;
     }
@@ -248,15 +251,12 @@ bool TitleMain::resumeKeptGame() {
         piece.columns = piece.rows = 0;
         piece.left = piece.right = piece.bottom = piece.top = 0.f;
         game_.offerShape(p, offer.shape, offer.turns, offer.picture);
-        for (int x = 0; x < 5; ++x) {
-            for (int y = 0; y < 5; ++y) workShape[x][y] = offer.available && offer.cells[x][y] ? 1 : 0;
-        }
-        buildPieceCells(p, "Block/B1.png", offer.kind, offer.picture, 26.25f);
-        if (offer.available) {
-            placePieceInSlot(p, 4);
-        } else {
-            game_.setOfferAvailable(p, false);
-        }
+        game_.offerCells(p, offer.available ? offer.cells : rules::Shape{},
+                         offer.available ? int(rules::cellsOf(offer.cells).size()) : 0);
+        game_.setOfferKind(p, offer.kind);
+        game_.setOfferAvailable(p, offer.available);
+        buildPieceCells(p, "Block/B1.png", 26.25f);
+        if (offer.available) placePieceInSlot(p, 4);
     }
     SetInitMidPos();
 

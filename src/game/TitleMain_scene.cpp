@@ -225,7 +225,7 @@ void TitleMain::update(float dt) {
         case STATE_DEAL:
             if (anyRunningActionOn(true, false, true, true)) break;
             pickupSoundPlayed = false;
-            game_.setPhase(STATE_CHECK);
+            game_.settle();
             break;
         case STATE_CHECK:
             SetInitMidPos();
@@ -244,8 +244,7 @@ void TitleMain::update(float dt) {
         case STATE_ITEM_SETTLE:
             if (anyRunningActionOn(true, true, true, true)) break;
             pickupSoundPlayed = false;
-            game_.setPhase(STATE_PLAY);
-            moveTestStep();
+            showMoveTest(game_.settle().moveTest);
             break;
         default:
             break;
@@ -321,8 +320,7 @@ void TitleMain::touchEndedAt(ox::Vec2 location) {
             break;
         case STATE_NO_MOVE:
             if (selectedPiece == 3) break;
-            itemRelease();
-            game_.setPhase(STATE_ITEM_SETTLE);
+            itemRelease();  // The model leaves the phase settling
             break;
         case STATE_STORE:
             store_.touchEnded(location);
@@ -332,8 +330,7 @@ void TitleMain::touchEndedAt(ox::Vec2 location) {
             dropPiece();
             break;
         case STATE_ITEM:
-            itemRelease();
-            game_.setPhase(STATE_ITEM_SETTLE);
+            itemRelease();  // The model leaves the phase settling
             break;
         default:
             break;
@@ -370,7 +367,7 @@ void TitleMain::onTouchCancelled(ox::Touch*, ox::Event*) {
         }
         case STATE_ITEM:
             disarmItem(selectedPiece);
-            game_.setPhase(STATE_PLAY);
+            game_.disarmItem();
             break;
         case STATE_NO_MOVE:
             if (selectedPiece != 3) disarmItem(selectedPiece);

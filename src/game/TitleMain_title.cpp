@@ -10,12 +10,11 @@
 // ============================================================================
 void TitleMain::startAction() {
     SaveInfo();
-    game_.setPhase(STATE_DRAG);
 
     for (int i = 0; i < 3; ++i) CreateItem(i);
     updateItem();
 
-    game_.setScore(0);
+    // The model has begun the game at 0
     UpdateScore();
     nodes_.titleGuide->setVisible(false);
     slideToPlay();

@@ -17,6 +17,11 @@ struct ShapeRange {
 };
 constexpr ShapeRange kClassShapes[] = {{0, 0}, {1, 3}, {4, 8}, {9, 13}, {14, 18}};
 
+// The title piece, and the tutorial's three pieces (the middle one turned once).
+constexpr int kTitleShape = 20;
+constexpr int kTitleColour = 7;
+constexpr int kTutorialShapes[3] = {2, 13, 6};
+
 }  // namespace
 
 // [SECTION] Generator
@@ -209,24 +214,22 @@ void Game::turnOffer(int slot, bool clockwise) {
     if (isSlot(slot)) offers_[size_t(slot)].turns = (offers_[size_t(slot)].turns + (clockwise ? 1 : 3)) % 4;
 }
 
-void Game::dealPiece(int slot, int shape, int turns, int colour) {
+void Game::dealPiece(int slot, int shape, int turns, int colour, int kind) {
     if (!isSlot(slot) || shape < 0 || shape >= SHAPE_COUNT) return;
     rules::Shape cells{};
     for (int x = 0; x < rules::SHAPE_SIZE; ++x) {
         for (int y = 0; y < rules::SHAPE_SIZE; ++y)
             cells[x][y] = shapes_[size_t(shape)][size_t(x)][size_t(y)] == 1;
     }
-    for (int t = 0; t < turns; ++t) {
-        // Clockwise on screen: column x, row y moves to column y, row 4 - x
-        rules::Shape turned{};
-        for (int x = 0; x < rules::SHAPE_SIZE; ++x) {
-            for (int y = 0; y < rules::SHAPE_SIZE; ++y) turned[y][rules::SHAPE_SIZE - 1 - x] = cells[x][y];
-        }
-        cells = turned;
-    }
+    for (int t = 0; t < turns; ++t) cells = quarterTurn(cells, true);
     offerShape(slot, shape, turns, colour);
     offerCells(slot, cells, int(rules::cellsOf(cells).size()));
+    setOfferKind(slot, kind < 0 ? kindOfShape(shape) : kind);
     setOfferAvailable(slot, true);
+}
+
+void Game::setOfferKind(int slot, int kind) {
+    if (isSlot(slot)) offers_[size_t(slot)].kind = kind;
 }
 
 void Game::offerCells(int slot, const rules::Shape& cells, int cellCount) {
@@ -258,9 +261,9 @@ PointOutcome Game::awardPoint() {
     if (!scoringAllowed()) return {};
     score_ += 1;
     // Equality counts: the record follows on every point while the score holds it
-    if (score_ < highScore_) return {true, false};
+    if (score_ < highScore_) return {true, false, highScore_};
     highScore_ = score_;
-    return {true, true};
+    return {true, true, highScore_};
 }
 
 void Game::changeLevel() {
@@ -285,19 +288,12 @@ void Game::addJewels(int count) {
     jewels_ = counts::added(jewels_, count);
 }
 
-bool Game::buy(int item, int price) {
+BuyOutcome Game::buy(int item, int price) {
     // The balance never goes below 0
-    if (!isItem(item) || jewels_ < price) return false;
+    if (!isItem(item) || jewels_ < price) return {false, stock(item), jewels_};
     jewels_ -= price;
     addStock(item, 1);
-    return true;
-}
-
-bool Game::useItem(int item) {
-    if (!isItem(item)) return false;
-    int& held = stocks_[size_t(item)];
-    held = std::max(held - 1, 0);
-    return true;
+    return {true, stock(item), jewels_};
 }
 
 bool Game::holdsItems() const {
@@ -342,6 +338,256 @@ std::optional<PickupOutcome> Game::placePendingPickup() {
     return PickupOutcome{index, {x, y}};
 }
 
+// [SECTION] Commands
+
+void Game::takePiece() {
+    phase_ = Phase::Drag;
+}
+
+void Game::putPieceBack() {
+    if (phase_ == Phase::Drag) phase_ = Phase::Play;
+}
+
+void Game::armItem() {
+    if (phase_ == Phase::Play) phase_ = Phase::Item;
+}
+
+void Game::disarmItem() {
+    if (phase_ == Phase::Item) phase_ = Phase::Play;
+}
+
+PlaceOutcome Game::place(int slot, const std::vector<rules::Square>& squares, const OutsideDraw& pickupDraw,
+                         bool tutorialPieces) {
+    PlaceOutcome out;
+    if (!isSlot(slot)) return out;
+    out.placed = true;
+    out.taken = squares;
+    out.kind = offers_[size_t(slot)].kind;
+    // Cell by cell: its point (and the level the score reaches), then the square taken
+    for (const rules::Square& s : squares) {
+        PointOutcome point;
+        if (scoringAllowed()) {
+            point = awardPoint();
+            changeLevel();
+        }
+        out.cellPoints.push_back(point);
+        commitSquares({s}, out.kind);
+        placeOfferCell(slot);
+    }
+    setOfferAvailable(slot, false);
+    out.clear = clearLines(squares);
+    for (int i = 0; i < out.clear.points; ++i) out.clearPoints.push_back(awardPoint());
+    out.score = score_;
+    out.record = highScore_;
+    const int lines = out.clear.lines.count();
+    if (pickupDraw && lines > 0) pickupChance(lines, pickupDraw());
+    out.kindsBefore = vanishScheduled();
+    out.clearing = startClearing();
+    // A move that clears nothing is tested at once; one that clears, once it has settled
+    if (!out.clear.cleared()) out.moveTest = moveTest();
+    if (trayEmpty()) out.deal = deal(tutorialPieces);
+    if (pickupPending_) out.pickup = placePendingPickup();
+    out.phase = phase_;
+    return out;
+}
+
+DealOutcome Game::deal(bool tutorialPieces) {
+    countDeal();
+    resetOfferCounts();
+    DealOutcome out;
+    if (!titleDealDone_) {
+        // The title piece waits in the middle slot; the title stays in charge
+        dealPiece(1, kTitleShape, 1, kTitleColour, kTitleColour);
+        setOfferAvailable(0, false);
+        setOfferAvailable(2, false);
+        titleDealDone_ = true;
+        out.kind = DealKind::Title;
+        out.phase = phase_;
+        return out;
+    }
+    if (!tutorialDone_ && tutorialPieces) {
+        // The tutorial's pieces take their kind from their colour
+        out.kind = DealKind::Tutorial;
+        for (int p = 0; p < 3; ++p) {
+            const int colour = rand(0, 7);
+            dealPiece(p, kTutorialShapes[p], p == 1 ? 1 : 0, colour, colour);
+        }
+    } else {
+        out.kind = DealKind::Normal;
+        for (int p = 0; p < 3; ++p) {
+            const NormalDraw draw = drawNormal();
+            dealPiece(p, draw.shape, draw.turns, draw.colour);
+        }
+    }
+    if (tutorialDone_) phase_ = Phase::Deal;
+    out.phase = phase_;
+    return out;
+}
+
+Kinds Game::vanishScheduled() {
+    Kinds before{};
+    for (int x = 0; x < rules::BOARD_SIZE; ++x) {
+        for (int y = 0; y < rules::BOARD_SIZE; ++y) {
+            BoardSquare& s = board_[x][y];
+            before[x][y] = s.kind;
+            // Taken by vacancy until its animation settles; empty by kind from now on
+            if (s.scheduled && !s.vacant) s.kind = rules::EMPTY_KIND;
+        }
+    }
+    return before;
+}
+
+ClearingStart Game::startClearing() {
+    ClearingStart out;
+    // A drop on the title starts the game (a finished tutorial's player scores from 0)
+    if (phase_ == Phase::Title) {
+        out.startsGame = true;
+        phase_ = Phase::Settle;
+        if (tutorialDone_) score_ = 0;
+    }
+    if (phase_ == Phase::ToTitle) {
+        out.toTitle = true;
+        phase_ = Phase::Title;
+        out.phase = phase_;
+        return out;
+    }
+    phase_ = tutorialDone_ ? Phase::Settle : Phase::TutorialStep;
+    out.phase = phase_;
+    return out;
+}
+
+MoveTest Game::moveTest() {
+    MoveTest out;
+    if (anyMove()) return out;
+    // Held items keep the game going
+    if (holdsItems()) {
+        out.end = MoveEnd::ItemsHeld;
+        phase_ = Phase::NoMove;
+        return out;
+    }
+    out.end = MoveEnd::GameOver;
+    out.finalScore = score_;
+    // From now on only an empty tray counts as a move
+    endOffers();
+    score_ = 0;
+    phase_ = Phase::GameOver;
+    return out;
+}
+
+SettleOutcome Game::settle() {
+    SettleOutcome out;
+    switch (phase_) {
+        case Phase::Deal:
+            phase_ = Phase::Check;
+            break;
+        case Phase::Check:
+        case Phase::Settle:
+            out.tested = true;
+            out.moveTest = moveTest();
+            if (out.moveTest.end == MoveEnd::Moves) phase_ = Phase::Play;
+            break;
+        case Phase::ItemSettle:
+            phase_ = Phase::Play;
+            out.tested = true;
+            out.moveTest = moveTest();
+            break;
+        default:
+            break;
+    }
+    out.phase = phase_;
+    return out;
+}
+
+ItemOutcome Game::bomb() {
+    // The tutorial always bombs (4, 5); otherwise the centre keeps off the outer two lines
+    int x = 4;
+    int y = 5;
+    if (phase_ != Phase::Tutorial) {
+        x = rand(2, 7);
+        y = rand(2, 7);
+    }
+    ItemOutcome out;
+    out.item = BOMB_ITEM;
+    out.bombCentre = rules::Square{x, y};
+    out.clear = bombCross(x, y);
+    for (int i = 0; i < out.clear.points; ++i) out.points.push_back(awardPoint());
+    out.stock = stock(BOMB_ITEM);
+    out.phase = phase_;
+    return out;
+}
+
+ItemOutcome Game::useItem(int item) {
+    ItemOutcome out;
+    if (!isItem(item)) return out;
+    if (item == BOMB_ITEM) out = bomb();
+    out.kindsBefore = vanishScheduled();
+    out.clearing = startClearing();
+    out.used = true;
+    out.item = item;
+    int& held = stocks_[size_t(item)];
+    held = std::max(held - 1, 0);
+    out.stock = held;
+    // The bomb's cells vanish now; the view waits for every animation before play goes on
+    phase_ = Phase::ItemSettle;
+    out.phase = phase_;
+    return out;
+}
+
+std::array<bool, 3> Game::turnOffers() {
+    std::array<bool, 3> clockwise{};
+    for (int p = 0; p < 3; ++p) {
+        Offer& o = offers_[size_t(p)];
+        if (!o.available) continue;
+        const int d = rand(0, 2);
+        clockwise[size_t(p)] = d == 0 || (phase_ == Phase::TutorialStep && p == 2);
+        // A turned piece needs as many squares as before, and takes its shape's kind
+        o.cells = quarterTurn(o.cells, clockwise[size_t(p)]);
+        o.turns = (o.turns + (clockwise[size_t(p)] ? 1 : 3)) % 4;
+        o.kind = kindOfShape(o.shape);
+    }
+    return clockwise;
+}
+
+void Game::singleCells() {
+    for (Offer& o : offers_) {
+        if (!o.available) continue;
+        o.cellCount = 1;
+        o.shape = 0;
+        o.turns = 0;
+        o.colour = 0;
+        o.kind = 0;
+        o.cells = {};
+        o.cells[0][0] = true;
+    }
+}
+
+EmptyOutcome Game::emptyBoard() {
+    EmptyOutcome out;
+    out.emptied = scheduleWholeBoard();
+    for (int p = 0; p < 3; ++p) {
+        if (phase_ == Phase::Title && p != 1) continue;
+        out.withdrawn[size_t(p)] = true;
+        setOfferAvailable(p, false);
+    }
+    out.kindsBefore = vanishScheduled();
+    out.score = score_;
+    out.record = highScore_;
+    out.clearing = startClearing();
+    return out;
+}
+
+RetryOutcome Game::retry() {
+    RetryOutcome out;
+    pickupPending_ = false;
+    out.emptied = emptyBoard();
+    // The tutorial's set were it not done: the tutorial starts over from its first step
+    out.deal = deal(true);
+    score_ = 0;
+    phase_ = Phase::Deal;
+    out.phase = phase_;
+    return out;
+}
+
 // [SECTION] Dealing
 
 void Game::setShapeCell(int shape, int x, int y, int value) {
@@ -366,6 +612,21 @@ NormalDraw Game::drawNormal() {
     if (drawn == 5) dealCount_ = 0;
     draw.colour = rand(0, 8);
     return draw;
+}
+
+rules::Shape Game::quarterTurn(const rules::Shape& shape, bool clockwise) {
+    constexpr int last = rules::SHAPE_SIZE - 1;
+    rules::Shape turned{};
+    for (int x = 0; x < rules::SHAPE_SIZE; ++x) {
+        for (int y = 0; y < rules::SHAPE_SIZE; ++y) {
+            if (clockwise) {
+                turned[y][last - x] = shape[x][y];
+            } else {
+                turned[last - y][x] = shape[x][y];
+            }
+        }
+    }
+    return turned;
 }
 
 int Game::sizeClass(int u, const std::vector<int>& rates) {

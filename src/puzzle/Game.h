@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -48,6 +49,9 @@ enum class Phase : int {
 };
 
 inline constexpr int ITEM_KINDS = 3;
+inline constexpr int TURN_ITEM = 0;    // Turns every offered piece a quarter
+inline constexpr int BOMB_ITEM = 1;    // Clears a cross of the board
+inline constexpr int SINGLE_ITEM = 2;  // Makes every offered piece a single cell
 inline constexpr int SHAPE_COUNT = 32;
 inline constexpr int LEVEL_COUNT = 21;
 inline constexpr int WEIGHT_COUNT = 6;
@@ -94,6 +98,7 @@ struct Offer {
     int shape = 0;           // Index into the catalogue (0 once turned into a single cell)
     int turns = 0;           // Quarter turns clockwise from the catalogue's shape, 0..3
     int colour = 0;          // Picture colour 0..8
+    int kind = 0;            // The block kind its cells give the squares they take
     int cellCount = 0;       // Cells the move test needs on open squares (0 once the game is over)
     rules::Shape cells{};    // Where the piece has cells, [x][y] as its matrix
 };
@@ -102,12 +107,116 @@ struct Offer {
 struct PointOutcome {
     bool scored = false;
     bool atRecord = false;
+    int record = 0;  // The record once the point is counted
 };
 
 // A pickup placed on the board.
 struct PickupOutcome {
     int index = 0;  // 0..2 an item kind, 3 the jewel
     rules::Square square;
+};
+
+// The kinds the squares held before a clearing's vanishing began ([x][y]); a pickup kind
+// among them is collected when its cell's animation reaches it.
+using Kinds = std::array<std::array<int, rules::BOARD_SIZE>, rules::BOARD_SIZE>;
+
+// A clearing's animation has begun (a placement's, the bomb's, the board emptied for the
+// title): what the phase does next.
+struct ClearingStart {
+    bool startsGame = false;  // A drop on the title: the game, or the tutorial, begins
+    bool toTitle = false;     // The board was emptied for the title, which is now shown
+    Phase phase = Phase::Title;
+};
+
+// How the move test ended.
+enum class MoveEnd {
+    Moves,      // Some piece fits, or the tray is empty: play goes on
+    ItemsHeld,  // No piece fits, but held items may make room: they are offered
+    GameOver,   // No piece fits and no item is held: the game is over
+};
+
+// The move test's outcome, and at the game's end what ended with it.
+struct MoveTest {
+    MoveEnd end = MoveEnd::Moves;
+    int finalScore = 0;  // At game over: the score reached (the score is then 0)
+};
+
+// Which set a deal offered.
+enum class DealKind {
+    Title,     // The title piece alone, in the middle slot
+    Tutorial,  // The tutorial's three fixed pieces
+    Normal,    // Three pieces drawn by the level's weights
+};
+
+struct DealOutcome {
+    DealKind kind = DealKind::Normal;
+    Phase phase = Phase::Title;
+};
+
+// Where a clearing's pickup chance is drawn from (0..100, outside the game's generator);
+// called only when lines were cleared. Empty: the move has no pickup chance.
+using OutsideDraw = std::function<int()>;
+
+// What a placement did, in the order it did it.
+struct PlaceOutcome {
+    bool placed = false;                    // False: no such slot or no piece in it; nothing changed
+    std::vector<rules::Square> taken;       // The squares the piece's cells took, in matrix order
+    int kind = 0;                           // The kind they took
+    std::vector<PointOutcome> cellPoints;   // The point of each cell as it was placed (taken's order)
+    rules::ClearPlan clear;                 // The lines completed and the squares listed to vanish
+    std::vector<PointOutcome> clearPoints;  // The clearing's points, in order
+    int score = 0;                          // The score and the record once they are counted
+    int record = 0;
+    Kinds kindsBefore{};                  // The squares' kinds before the vanishing began
+    ClearingStart clearing;               // Where the clearing leads
+    std::optional<MoveTest> moveTest;     // When nothing cleared: the move test at once
+    std::optional<DealOutcome> deal;      // The tray emptied: the next set
+    std::optional<PickupOutcome> pickup;  // A pending pickup placed on a block
+    Phase phase = Phase::Title;           // The phase the placement leaves
+};
+
+// The animations a phase waited for have settled.
+struct SettleOutcome {
+    bool tested = false;  // The move test ran (moveTest holds its outcome)
+    MoveTest moveTest;
+    Phase phase = Phase::Title;
+};
+
+// An item used from its button.
+struct ItemOutcome {
+    bool used = false;
+    int item = 0;
+    std::optional<rules::Square> bombCentre;  // The bomb: the cross's centre
+    rules::ClearPlan clear;                   // The bomb: the squares of its cross
+    std::vector<PointOutcome> points;         // The bomb: its points, in order
+    Kinds kindsBefore{};                      // The squares' kinds before the vanishing began
+    ClearingStart clearing;                   // Where the bomb's clearing led
+    int stock = 0;                            // What remains of the item
+    Phase phase = Phase::Title;
+};
+
+// A purchase in the store.
+struct BuyOutcome {
+    bool bought = false;
+    int stock = 0;
+    int jewels = 0;
+};
+
+// The board emptied for the title or a new game.
+struct EmptyOutcome {
+    std::vector<rules::Square> emptied;  // The squares scheduled to vanish, x-major
+    std::array<bool, 3> withdrawn{};     // The slots whose pieces leave the tray
+    Kinds kindsBefore{};
+    ClearingStart clearing;
+    int score = 0;  // The score and the record as the vanishing begins
+    int record = 0;
+};
+
+// A new game after game over: the board emptied, then a new set.
+struct RetryOutcome {
+    EmptyOutcome emptied;
+    DealOutcome deal;
+    Phase phase = Phase::Deal;
 };
 
 class Game {
@@ -147,6 +256,57 @@ class Game {
     void setPhase(Phase phase) { phase_ = phase; }
     void setSavedPhase(Phase phase) { savedPhase_ = phase; }
     [[nodiscard]] bool scoringAllowed() const;  // Not on the title and not in the tutorial
+    // Whether the player has finished the tutorial: a drop on the title then starts a game.
+    [[nodiscard]] bool tutorialDone() const { return tutorialDone_; }
+    void setTutorialDone(bool done) { tutorialDone_ = done; }
+
+    // [SECTION] Commands
+    // Each does a whole step of play and says what it did; the view shows it in that order.
+    //
+    // The finger's steps: a tray piece taken in play (the drag begins), a drag ended with
+    // no placement (play again), an item button held in play (in the no-move prompt the
+    // phase stays), its touch cancelled (play again).
+    void takePiece();
+    void putPieceBack();
+    void armItem();
+    void disarmItem();
+    //
+    // The piece of `slot` put on `squares` (its cells in matrix order, already tested to
+    // fit): a point per cell, the lines it completes scheduled with their points, the
+    // pickup chance, the vanishing begun, the move test when nothing cleared, a new set
+    // when the tray is empty (`tutorialPieces`: the tutorial's set, while it is not done),
+    // and a pending pickup placed.
+    PlaceOutcome place(int slot, const std::vector<rules::Square>& squares, const OutsideDraw& pickupDraw,
+                       bool tutorialPieces = false);
+    // A new set for the tray: the title piece until the title deal is done, then the
+    // tutorial's set (`tutorialPieces`, while the tutorial is not done) or a drawn one.
+    DealOutcome deal(bool tutorialPieces = false);
+    // The scheduled squares begin to vanish (empty by kind); the kinds they held before.
+    Kinds vanishScheduled();
+    // The clearing's animation has begun: the phase it leads to.
+    ClearingStart startClearing();
+    // The animations the current phase waits for have settled: a deal goes to its check,
+    // the check and a settling placement run the move test, a settling item plays on and
+    // then runs it. Other phases are left as they are.
+    SettleOutcome settle();
+    // The move test now: play goes on, held items are offered, or the game is over.
+    MoveTest moveTest();
+    // The item of button `item` used (the bomb clears its cross at once; the turn and the
+    // single cells change the offers when the view's shrinking is done: `turnOffers`,
+    // `singleCells`). Leaves the phase settling.
+    ItemOutcome useItem(int item);
+    // The bomb's cross: its centre drawn (the tutorial's is (4, 5)), scheduled, its points.
+    ItemOutcome bomb();
+    // Every available offer turned a quarter, clockwise on a draw of 0 of three (slot 2
+    // always clockwise in the tutorial's step); true where a slot turned clockwise.
+    std::array<bool, 3> turnOffers();
+    void singleCells();                   // Every available offer becomes a single cell, needing one square
+    BuyOutcome buy(int item, int price);  // One of `item` for `price` jewels when the balance allows
+    // Every block scheduled to vanish as a plain colour (no pickup is collected) and the
+    // pieces taken out of the tray (on the title only the middle slot holds one, and it
+    // must not be dropped while the title deal is still to come), the vanishing begun.
+    EmptyOutcome emptyBoard();
+    RetryOutcome retry();  // After game over: the board emptied, the score 0, a new set
 
     // [SECTION] Board
     void putBlock(int x, int y, int kind);  // A committed block (or pickup) on the square, at rest
@@ -172,8 +332,9 @@ class Game {
     void offerShape(int slot, int shape, int turns, int colour);  // What the slot's piece is
     void turnOffer(int slot, bool clockwise);  // The piece's turn count after a quarter turn
     // A whole piece dealt into the slot: the catalogue's shape turned `turns` quarter turns
-    // clockwise, in `colour`, available.
-    void dealPiece(int slot, int shape, int turns, int colour);
+    // clockwise, in `colour`, available; its cells of `kind` (-1: the shape's own kind).
+    void dealPiece(int slot, int shape, int turns, int colour, int kind = -1);
+    void setOfferKind(int slot, int kind);
     void offerCells(int slot, const rules::Shape& cells, int cellCount);  // Its cells, now available
     void setOfferAvailable(int slot, bool available);
     void setOfferCellCount(int slot, int cellCount);
@@ -192,10 +353,6 @@ class Game {
     void addStock(int item, int count);
     void setJewels(int jewels);
     void addJewels(int count);
-    // Pays the price of one item of `item` when the balance allows; true when bought.
-    bool buy(int item, int price);
-    // One item of `item` used; false (nothing used) when none is held.
-    bool useItem(int item);
     [[nodiscard]] bool holdsItems() const;  // Some stock above 0
     void setCollectedJewels(int count);
     void collectItem(int item) { addStock(item, 1); }  // An item pickup arrived at its button
@@ -226,6 +383,9 @@ class Game {
     // deal since the last large piece, class 6 never), the turns, the shape, the colour.
     NormalDraw drawNormal();
 
+    // The shape a quarter turn on screen gives (matrices [column][row], row 0 at the bottom):
+    // clockwise, column x, row y moves to column y, row 4 - x.
+    static rules::Shape quarterTurn(const rules::Shape& shape, bool clockwise);
     static int sizeClass(int u, const std::vector<int>& rates);  // Size class 1..6 of a draw u
     static int kindOfShape(int shape);                           // The block kind a shape's cells get
     static int pickupIndex(int r);                               // Pickup index 0..3 for a draw r of 0..100
@@ -246,6 +406,7 @@ class Game {
     int jewels_ = 0;
     int collectedJewels_ = 0;
     bool pickupPending_ = false;
+    bool tutorialDone_ = false;
 
     ShapeTable shapes_{};
     std::vector<int> rates_;

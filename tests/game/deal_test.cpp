@@ -61,9 +61,14 @@ TEST(QuarterTurn, MovesColumnXRowYToColumnYRow4MinusX) {
     shape[0][1] = 1;
     shape[3][0] = 1;
     const auto turn = [&shape] {
-        int turned[5][5] = {};
-        TitleMain::quarterTurn(shape, turned, true);
-        std::copy(&turned[0][0], &turned[0][0] + 25, &shape[0][0]);
+        rules::Shape cells{};
+        for (int x = 0; x < 5; ++x) {
+            for (int y = 0; y < 5; ++y) cells[x][y] = shape[x][y] == 1;
+        }
+        cells = puzzle::Game::quarterTurn(cells, true);
+        for (int x = 0; x < 5; ++x) {
+            for (int y = 0; y < 5; ++y) shape[x][y] = cells[x][y] ? 1 : 0;
+        }
     };
     turn();
     EXPECT_EQ(cellsOf(shape), (Squares{{0, 1}, {1, 4}}));

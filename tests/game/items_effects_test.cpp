@@ -35,10 +35,13 @@ void fromPicture(const char* rows, Shape& s) {
 std::string turned(const char* rows, bool clockwise, int times = 1) {
     Shape s;
     fromPicture(rows, s);
-    for (int t = 0; t < times; ++t) {
-        Shape out;
-        TitleMain::quarterTurn(s, out, clockwise);
-        std::copy(&out[0][0], &out[0][0] + 25, &s[0][0]);
+    rules::Shape cells{};
+    for (int x = 0; x < 5; ++x) {
+        for (int y = 0; y < 5; ++y) cells[x][y] = s[x][y] == 1;
+    }
+    for (int t = 0; t < times; ++t) cells = puzzle::Game::quarterTurn(cells, clockwise);
+    for (int x = 0; x < 5; ++x) {
+        for (int y = 0; y < 5; ++y) s[x][y] = cells[x][y] ? 1 : 0;
     }
     return picture(s);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "ox/Assert.h"
 #include "puzzle/BoardGeometry.h"
 
 namespace {
@@ -91,23 +92,25 @@ void TitleMain::InitBlock(int x, int y) {
 // TitleMain::removeAllBlock
 // ---------------------------------------------------------------------------
 void TitleMain::removeAllBlock() {
-    // Queue every occupied square as an ordinary colour, so no pickup is collected
-    for (const rules::Square& square : game_.scheduleWholeBoard())
-        clearList->addObject(boardCells[square.x][square.y]);
-    // The piece cells leave the screen; on the title only the middle slot holds one.
-    //    A piece off the screen is no longer offered: the title board is empty and in
-    //    STATE_TITLE for 0.2 s before the title deal, and its piece must not be dropped.
+    showEmptying(game_.emptyBoard());
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::showEmptying: the emptied board's cells spin away, the withdrawn pieces go
+// ---------------------------------------------------------------------------
+void TitleMain::showEmptying(const puzzle::EmptyOutcome& emptied) {
+    for (const rules::Square& square : emptied.emptied) clearList->addObject(boardCells[square.x][square.y]);
     for (int p = 0; p < 3; ++p) {
-        if (game_.phase() == STATE_TITLE && p != 1) continue;
+        if (!emptied.withdrawn[size_t(p)]) continue;
         for (auto& column : pieceCells[p]) {
             for (auto& cell : column) {
                 if (cell) cell->removeFromParent();
             }
         }
-        game_.setOfferAvailable(p, false);
     }
     tutorial_.setStep(-1);
-    DeleteBlock();
+    animateClearing(emptied.kindsBefore);
+    showClearingStart(emptied.clearing, emptied.score, emptied.record);
 }
 
 // ---------------------------------------------------------------------------
@@ -124,7 +127,8 @@ void TitleMain::showBoard() {
     for (int x = 0; x < rules::BOARD_SIZE; ++x) {
         for (int y = 0; y < rules::BOARD_SIZE; ++y) {
             C_Block* cell = boardCells[x][y];
-            if (!cell) continue;
+            // Every square has its cell from the layer's creation on
+            if (!OX_VERIFY(cell != nullptr)) continue;
             const int kind = game_.square(x, y).kind;
             // At rest, as a recycled cell would be, then given its content.
             cell->stopAllActions();

@@ -33,11 +33,11 @@ bool TitleMain::scoringAllowed() const {
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::awardPoint: one point, with the record follow-up
+// TitleMain::showPoint: a point's record follow-up
 // ---------------------------------------------------------------------------
-void TitleMain::awardPoint() {
-    if (!game_.awardPoint().atRecord) return;
-    highScoreCheck();
+void TitleMain::showPoint(const puzzle::PointOutcome& point) {
+    if (!point.atRecord) return;
+    highScoreCheck(point.record);
     if (bestPulsed) return;
     bestPulsed = true;
     nodes_.bestLabel->runAction(
@@ -47,47 +47,54 @@ void TitleMain::awardPoint() {
 // [SECTION] Line check
 
 // ---------------------------------------------------------------------------
-// TitleMain::applyClearPlan: a clearing's squares onto clearList, its points scored
+// TitleMain::showClearPlan: a clearing's squares onto clearList, its points' follow-up
 // ---------------------------------------------------------------------------
-void TitleMain::applyClearPlan(const rules::ClearPlan& plan) {
+void TitleMain::showClearPlan(const rules::ClearPlan& plan, const std::vector<puzzle::PointOutcome>& points) {
     for (const rules::Square& s : plan.listed) clearList->addObject(boardCells[s.x][s.y]);
-    for (int i = 0; i < plan.points; ++i) awardPoint();
+    for (const puzzle::PointOutcome& point : points) showPoint(point);
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::RemoveBlockCheck
+// TitleMain::pickupDraw: the pickup chance of a move, from the second line check of the
+// process on
 // ---------------------------------------------------------------------------
-bool TitleMain::RemoveBlockCheck() {
-    // Where the committed piece's cells went, in matrix order
-    std::vector<rules::Square> committed;
-    for (const C_Block* cell : shapeCells(selectedPiece)) committed.push_back({cell->gridX, cell->gridY});
+puzzle::OutsideDraw TitleMain::pickupDraw() const {
+    if (!firstCheckDone) return {};
+    return [] { return darir_orer::getRandomInt(0, 100); };
+}
 
-    const rules::ClearPlan plan = game_.clearLines(committed);
-    applyClearPlan(plan);
-    const int rows = plan.lines.rowCount();
-    const int cols = plan.lines.columnCount();
-
-    // Pickup chance and line achievements, from the second check of the process on
-    if (firstCheckDone) {
-        if (rows + cols > 0) game_.pickupChance(rows + cols, darir_orer::getRandomInt(0, 100));
-        if (GooglePlayManager::isAuth()) {
-            unlockLineAchievement(rows, settings::ACH_ROWS_3, settings::ACH_ROWS_4, settings::ACH_ROWS_5);
-            unlockLineAchievement(cols, settings::ACH_COLUMNS_3, settings::ACH_COLUMNS_4,
-                                  settings::ACH_COLUMNS_5);
-        }
+// ---------------------------------------------------------------------------
+// TitleMain::showClearing: a placement's clearing, its line achievements and its start
+// ---------------------------------------------------------------------------
+void TitleMain::showClearing(const puzzle::PlaceOutcome& placed) {
+    showClearPlan(placed.clear, placed.clearPoints);
+    if (firstCheckDone && GooglePlayManager::isAuth()) {
+        const rules::Lines& lines = placed.clear.lines;
+        unlockLineAchievement(lines.rowCount(), settings::ACH_ROWS_3, settings::ACH_ROWS_4,
+                              settings::ACH_ROWS_5);
+        unlockLineAchievement(lines.columnCount(), settings::ACH_COLUMNS_3, settings::ACH_COLUMNS_4,
+                              settings::ACH_COLUMNS_5);
     }
-
     firstCheckDone = true;
-    DeleteBlock();
-    return plan.cleared();
+    animateClearing(placed.kindsBefore);
+    showClearingStart(placed.clearing, placed.score, placed.record);
 }
 
 // [SECTION] Clearing step
 
 // ---------------------------------------------------------------------------
-// TitleMain::DeleteBlock: animate and recycle the scheduled cells, then settle the state
+// TitleMain::DeleteBlock: the scheduled squares vanish now; their cells animate
 // ---------------------------------------------------------------------------
 void TitleMain::DeleteBlock() {
+    animateClearing(game_.vanishScheduled());
+    showClearingStart(game_.startClearing(), game_.score(), game_.highScore());
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::animateClearing: animate and recycle the listed cells, whose squares held
+// `before` as their vanishing began
+// ---------------------------------------------------------------------------
+void TitleMain::animateClearing(puzzle::Kinds before) {
     // Each picture of the clearing is looked up once here, not once for every cell.
     ox::TextureCache* textures = ox::Director::getInstance()->getTextureCache();
     ox::Texture2D* flashPicture = nullptr;
@@ -108,6 +115,10 @@ void TitleMain::DeleteBlock() {
         if (cell->getParent() != this) continue;
         const puzzle::BoardSquare& square = game_.square(cell->gridX, cell->gridY);
         if (!square.scheduled || square.vacant) continue;
+        // A square listed twice collects its pickup once: the second time it is empty
+        int& kind = before[size_t(cell->gridX)][size_t(cell->gridY)];
+        const int heldKind = kind;
+        kind = rules::EMPTY_KIND;
 
         findPictures();
         // The bomb's flash, or the length of the wave
@@ -130,8 +141,8 @@ void TitleMain::DeleteBlock() {
         const float delay = float(square.clearOrder) * 0.1f;
         // A pickup also flies to its counter (a null part is left out of the spawn)
         ox::Action* collect = nullptr;
-        if (rules::isPickupKind(square.kind)) {
-            const int pickup = square.kind;
+        if (rules::isPickupKind(heldKind)) {
+            const int pickup = heldKind;
             const ox::Vec2 position = cell->getPosition();
             collect = ox::CallFuncN::create(
                 [this, pickup, position](ox::Node* node) { getItem(node, pickup, position); });
@@ -146,9 +157,6 @@ void TitleMain::DeleteBlock() {
                  if (boardCells[cell->gridX][cell->gridY] == cell)
                      game_.settleSquare(cell->gridX, cell->gridY);
              })}));
-
-        // Empty at once for every kind test
-        game_.vanishSquare(cell->gridX, cell->gridY);
 
         // The sparkle: four pictures in turn, halfway through the delay
         ox::Node* sparkle = ox::Node::create();
@@ -188,22 +196,21 @@ void TitleMain::DeleteBlock() {
     // longest wave's sound rather than asking for a file that does not exist.
     constexpr int kLongestWaveSound = 10;
     deleteSound(nullptr, bombClear ? 11 : std::min(largestOrder, kLongestWaveSound));
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::showClearingStart: where the clearing leads, with the score it left
+// ---------------------------------------------------------------------------
+void TitleMain::showClearingStart(const puzzle::ClearingStart& start, int score, int record) {
     // A title drop starts the game, or the tutorial for a new player
-    if (game_.phase() == STATE_TITLE) {
-        game_.setPhase(STATE_SETTLE);
-        if (tutorial_.done()) {
-            startAction();
-            UpdateUiCnt();
-        }
+    if (start.startsGame && game_.tutorialDone()) {
+        startAction();
+        UpdateUiCnt();
     }
     // The board emptied for the title
-    if (game_.phase() == STATE_TO_TITLE) {
-        game_.setPhase(STATE_TITLE);
-        return;
-    }
+    if (start.toTitle) return;
     bombClear = false;
-    game_.setPhase(tutorial_.done() ? STATE_SETTLE : STATE_TUTORIAL_STEP);
-    UpdateScore();
+    showScore(score, record);
     clearList->removeAllObjects();
 }
 
@@ -218,8 +225,12 @@ void TitleMain::deleteSound(ox::Node*, int n) {
 // [SECTION] Score display
 
 void TitleMain::UpdateScore() {
-    nodes_.scoreLabel->setString(std::to_string(game_.score()));
-    nodes_.bestLabel->setString(std::to_string(game_.highScore()));
+    showScore(game_.score(), game_.highScore());
+}
+
+void TitleMain::showScore(int score, int record) {
+    nodes_.scoreLabel->setString(std::to_string(score));
+    nodes_.bestLabel->setString(std::to_string(record));
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "data/Buffer.h"
+#include "ox/Assert.h"
 #include "puzzle/BoardGeometry.h"
 
 // ---------------------------------------------------------------------------
@@ -58,25 +59,6 @@ int TitleMain::Rand(int a, int b) {
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::copyShape: workShape from the catalogue
-// ---------------------------------------------------------------------------
-void TitleMain::copyShape(int shape) {
-    const auto& cells = game_.shapes()[size_t(shape)];
-    for (int x = 0; x < 5; ++x) {
-        for (int y = 0; y < 5; ++y) workShape[x][y] = cells[size_t(x)][size_t(y)];
-    }
-}
-
-// ---------------------------------------------------------------------------
-// TitleMain::turnWorkShape
-// ---------------------------------------------------------------------------
-void TitleMain::turnWorkShape() {
-    int turned[5][5] = {};
-    quarterTurn(workShape, turned, true);
-    std::copy(&turned[0][0], &turned[0][0] + 25, &workShape[0][0]);
-}
-
-// ---------------------------------------------------------------------------
 // TitleMain::setPieceCell
 // ---------------------------------------------------------------------------
 void TitleMain::setPieceCell(int p, int x, int y, C_Block* cell) {
@@ -98,27 +80,23 @@ void TitleMain::replaceAllPieceCells() {
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::buildPieceCells
+// TitleMain::buildPieceCells: slot p's 25 cells from the model's offer
 // ---------------------------------------------------------------------------
-void TitleMain::buildPieceCells(int p, const char* emptyImage, int kind, int colour, float pitchX) {
-    const std::string picture = blockImage(colour);
-    rules::Shape cells{};
-    int cellCount = 0;
+void TitleMain::buildPieceCells(int p, const char* emptyImage, float pitchX) {
+    const puzzle::Offer& offer = game_.offer(p);
+    const std::string picture = blockImage(offer.colour);
     for (int x = 0; x < 5; ++x) {
         for (int y = 0; y < 5; ++y) {
             C_Block* cell = newCell(emptyImage);
             setPieceCell(p, x, y, cell);
-            if (workShape[x][y] != 1) continue;
-            cells[x][y] = true;
-            cellCount += 1;
-            cell->f_SetColor(kind);
+            if (!offer.cells[x][y]) continue;
+            cell->f_SetColor(offer.kind);
             cell->setTexture(picture);
             cell->vacant = false;
             // Local position inside the piece, in tray units
             cell->setPosition(pitchX * float(x) + 23.25f, 26.25f * float(y) + 23.25f);
         }
     }
-    game_.offerCells(p, cells, cellCount);
 }
 
 // ---------------------------------------------------------------------------
@@ -141,22 +119,10 @@ std::vector<C_Block*> TitleMain::occupiedCells(int p) const {
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::buildNormalPiece: slot p's cells from the shape turned `turns` quarter turns
-// ---------------------------------------------------------------------------
-void TitleMain::buildNormalPiece(int p, int shape, int turns, int colour) {
-    game_.offerShape(p, shape, turns, colour);
-    copyShape(shape);
-    for (int t = 0; t < turns; ++t) turnWorkShape();
-    // The kind follows the shape, the picture the drawn colour
-    buildPieceCells(p, "Block/B1.png", puzzle::Game::kindOfShape(shape), colour, 26.25f);
-}
-
-// ---------------------------------------------------------------------------
 // TitleMain::placePieceInSlot: the piece's extents and centre, then its cells into slot p
 // ---------------------------------------------------------------------------
 void TitleMain::placePieceInSlot(int p, int zOrder) {
     C_BlockManager& piece = *tray[p];
-    game_.setOfferAvailable(p, true);
     piece.left = piece.bottom = 10000.f;
     piece.right = piece.top = -10000.f;
     piece.columns = piece.rows = 0;
@@ -205,7 +171,8 @@ void TitleMain::placePieceInSlot(int p, int zOrder) {
 // TitleMain::showOffer: slot p's cells from the model's offer, at rest in the slot
 // ---------------------------------------------------------------------------
 void TitleMain::showOffer(int p) {
-    if (p < 0 || p > 2) return;
+    // The launcher and the tests name a tray slot, 0..2
+    if (!OX_VERIFY(p >= 0 && p <= 2)) return;
     C_BlockManager& piece = *tray[p];
     piece.columns = piece.rows = 0;
     piece.left = piece.right = piece.bottom = piece.top = 0.f;
@@ -216,10 +183,7 @@ void TitleMain::showOffer(int p) {
         }
         return;
     }
-    for (int x = 0; x < 5; ++x) {
-        for (int y = 0; y < 5; ++y) workShape[x][y] = offer.cells[x][y] ? 1 : 0;
-    }
-    buildPieceCells(p, "Block/B1.png", puzzle::Game::kindOfShape(offer.shape), offer.colour, 26.25f);
+    buildPieceCells(p, "Block/B1.png", 26.25f);
     placePieceInSlot(p, 4);
     // No slide in: the cells rest at home at once.
     for (C_Block* cell : shapeCells(p)) {
@@ -236,18 +200,12 @@ void TitleMain::placeDealtPieces(int zOrder) {
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::titleDeal: the title piece alone in the middle slot
+// TitleMain::showTitleDeal: the title piece alone in the middle slot
 // ---------------------------------------------------------------------------
-void TitleMain::titleDeal() {
+void TitleMain::showTitleDeal() {
     C_BlockManager& piece = *tray[1];
-    game_.offerShape(1, 20, 1, 7);
     replaceAllPieceCells();
-    copyShape(20);
-    turnWorkShape();
-    buildPieceCells(1, "Block/BasicBlock.png", 7, 7, 23.25f + 0.002084f * layout_.visibleSize.width);
-    game_.setOfferAvailable(1, true);
-    game_.setOfferAvailable(0, false);
-    game_.setOfferAvailable(2, false);
+    buildPieceCells(1, "Block/BasicBlock.png", 23.25f + 0.002084f * layout_.visibleSize.width);
 
     piece.left = piece.bottom = 10000.f;
     piece.right = piece.top = -10000.f;
@@ -271,58 +229,37 @@ void TitleMain::titleDeal() {
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::tutorialDeal: three fixed pieces
-// ---------------------------------------------------------------------------
-void TitleMain::tutorialDeal() {
-    constexpr int kTutorialShapes[3] = {2, 13, 6};
-    replaceAllPieceCells();
-    for (int p = 0; p < 3; ++p) {
-        copyShape(kTutorialShapes[p]);
-        if (p == 1) turnWorkShape();
-        const int colour = Rand(0, 7);
-        game_.offerShape(p, kTutorialShapes[p], p == 1 ? 1 : 0, colour);
-        buildPieceCells(p, "Block/BasicBlock.png", colour, colour,
-                        23.25f + 0.002084f * layout_.visibleSize.width);
-    }
-    placeDealtPieces(5);
-}
-
-// ---------------------------------------------------------------------------
-// TitleMain::normalDeal: a random piece per slot, by size class
-// ---------------------------------------------------------------------------
-void TitleMain::normalDeal() {
-    for (int p = 0; p < 3; ++p) {
-        const puzzle::NormalDraw draw = game_.drawNormal();
-        buildNormalPiece(p, draw.shape, draw.turns, draw.colour);
-    }
-    // Extents and placement in the slots
-    placeDealtPieces(4);
-}
-
-// ---------------------------------------------------------------------------
-// TitleMain::CreateNewBlock
+// TitleMain::CreateNewBlock: the model deals a set, the tray shows it
 // ---------------------------------------------------------------------------
 void TitleMain::CreateNewBlock() {
-    // Count the deal and clear the pieces' sizes
-    game_.countDeal();
-    game_.resetOfferCounts();
+    // The tutorial's own set, but for its last step
+    showDeal(game_.deal(tutorial_.step() != 5));
+}
+
+// ---------------------------------------------------------------------------
+// TitleMain::showDeal
+// ---------------------------------------------------------------------------
+void TitleMain::showDeal(const puzzle::DealOutcome& dealt) {
     for (C_BlockManager* piece : tray) {
         piece->columns = piece->rows = 0;
         piece->left = piece->right = piece->bottom = piece->top = 0.f;
     }
-
-    // Which deal
-    if (!game_.titleDealDone()) {
-        titleDeal();
-        // The title piece waits in place
-        SetInitMidPos();
-        game_.setTitleDealDone(true);
-        return;
-    }
-    if (!tutorial_.done() && tutorial_.step() != 5) {
-        tutorialDeal();
-    } else {
-        normalDeal();
+    switch (dealt.kind) {
+        case puzzle::DealKind::Title:
+            showTitleDeal();
+            // The title piece waits in place
+            SetInitMidPos();
+            return;
+        case puzzle::DealKind::Tutorial:
+            replaceAllPieceCells();
+            for (int p = 0; p < 3; ++p)
+                buildPieceCells(p, "Block/BasicBlock.png", 23.25f + 0.002084f * layout_.visibleSize.width);
+            placeDealtPieces(5);
+            break;
+        case puzzle::DealKind::Normal:
+            for (int p = 0; p < 3; ++p) buildPieceCells(p, "Block/B1.png", 26.25f);
+            placeDealtPieces(4);
+            break;
     }
 
     // The pieces slide in from the right
@@ -333,5 +270,4 @@ void TitleMain::CreateNewBlock() {
                                                   ox::CallFunc::create([this] { SetInitMidPos(); })}));
         }
     }
-    if (tutorial_.done()) game_.setPhase(STATE_DEAL);
 }

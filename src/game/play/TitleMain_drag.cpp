@@ -34,7 +34,7 @@ void TitleMain::trayPickUp() {
     // Slots 0 and 2 open only after the first fitting drop
     const int slot = slotAt(touchPoint);
     if (slot < 0 || (slot != 1 && !allSlotsOpen)) return;
-    game_.setPhase(STATE_DRAG);
+    game_.takePiece();
     selectedPiece = slot;
     if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
     if (game_.offer(slot).available) BlockMoving();
@@ -143,34 +143,34 @@ bool TitleMain::CheckBlock() {
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::FullBlock: the placement commit
+// TitleMain::FullBlock: the placement commit. The model places the piece and says what
+// followed; the cells become board blocks, then the clearing, the move test, the next set
+// and a pickup are shown in the order they happened.
 // ---------------------------------------------------------------------------
 void TitleMain::FullBlock() {
     const int p = selectedPiece;
     // Only a drop that passed the fit test commits, and the fit test needs a held piece
     if (!OX_VERIFY(p >= 0 && p <= 2)) return;
     SaveInfo();
-    // The cells become board blocks
-    for (C_Block* cell : occupiedCells(p)) {
-        if (scoringAllowed()) {
-            awardPoint();
-            changeLevel();
-        }
+    const std::vector<C_Block*> cells = occupiedCells(p);
+    std::vector<rules::Square> squares;
+    squares.reserve(cells.size());
+    for (const C_Block* cell : cells) squares.push_back({cell->gridX, cell->gridY});
+    const puzzle::PlaceOutcome placed = game_.place(p, squares, pickupDraw(), tutorial_.step() != 5);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        showPoint(placed.cellPoints[i]);
+        C_Block* cell = cells[i];
         C_Block* square = boardCells[cell->gridX][cell->gridY];
         cell->setPosition(square->getPosition());
-        game_.commitSquares({{cell->gridX, cell->gridY}}, cell->kind);
         cell->vacant = true;
         square->setTexture(cell->getTexture());
         cell->setVisible(false);
-        game_.placeOfferCell(p);
     }
-    game_.setOfferAvailable(p, false);
-    // Lines; a move that clears nothing is tested at once
-    if (!RemoveBlockCheck()) moveTestStep();
-    // A new set when the tray is empty
+    showClearing(placed);
+    if (placed.moveTest) showMoveTest(*placed.moveTest);
     selectedPiece = 3;
-    if (game_.trayEmpty()) CreateNewBlock();
-    if (game_.pickupPending()) createBoardItem();
+    if (placed.deal) showDeal(*placed.deal);
+    if (placed.pickup) attachItem(placed.pickup->index, placed.pickup->square);
 }
 
 // ---------------------------------------------------------------------------
@@ -178,7 +178,8 @@ void TitleMain::FullBlock() {
 // square (column, row)
 // ---------------------------------------------------------------------------
 void TitleMain::placePieceAt(int p, int column, int row) {
-    if (p < 0 || p > 2) return;
+    // The launcher and the tests name a tray slot, 0..2
+    if (!OX_VERIFY(p >= 0 && p <= 2)) return;
     for (int mx = 0; mx < 5; ++mx) {
         for (int my = 0; my < 5; ++my) {
             C_Block* cell = pieceCells[p][mx][my];
@@ -204,7 +205,7 @@ void TitleMain::BackBlock() {
             cell->gridY = -1;
         }
         if (game_.phase() == STATE_TUTORIAL) tutorial_.actionTutorial();
-        if (game_.phase() == STATE_DRAG) game_.setPhase(STATE_PLAY);
+        game_.putPieceBack();
     }
     selectedPiece = 0;
 }

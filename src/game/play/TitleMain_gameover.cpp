@@ -9,38 +9,32 @@ bool TitleMain::GameOverCheck() {
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::gameOverStep: no piece fits
+// TitleMain::showMoveTest: held items offered, or the game over
 // ---------------------------------------------------------------------------
-void TitleMain::gameOverStep() {
-    // Held items keep the game going
-    for (int i = 0; i < 3; ++i) {
-        if (items[i] && game_.stock(i) > 0) {
-            game_.setPhase(STATE_NO_MOVE);
+void TitleMain::showMoveTest(const puzzle::MoveTest& test) {
+    switch (test.end) {
+        case puzzle::MoveEnd::Moves:
+            return;
+        case puzzle::MoveEnd::ItemsHeld:
             gameOverNotYetItem();
             return;
-        }
+        case puzzle::MoveEnd::GameOver:
+            SaveInfo();
+            executeGameOver();
+            // Now and then the review request stands in for the game-over window
+            review_.standInForGameOver();
+            return;
     }
-    SaveInfo();
-    executeGameOver();
-    // Now and then the review request stands in for the game-over window
-    if (review_.standInForGameOver()) return;
-    game_.setPhase(STATE_GAME_OVER);
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::moveTestStep, TitleMain::settledMoveTest
+// TitleMain::settledMoveTest: STATE_CHECK and STATE_SETTLE once still
 // ---------------------------------------------------------------------------
-void TitleMain::moveTestStep() {
-    if (!GameOverCheck()) gameOverStep();
-}
-
 void TitleMain::settledMoveTest() {
-    if (!GameOverCheck()) {
-        gameOverStep();
-        return;
-    }
-    pickupSoundPlayed = false;
-    game_.setPhase(STATE_PLAY);
+    const puzzle::SettleOutcome settled = game_.settle();
+    // Play goes on: the next move may play the collect sound again
+    if (settled.moveTest.end == puzzle::MoveEnd::Moves) pickupSoundPlayed = false;
+    showMoveTest(settled.moveTest);
 }
 
 // ---------------------------------------------------------------------------
@@ -71,18 +65,10 @@ void TitleMain::returnState() {
 }
 
 // ---------------------------------------------------------------------------
-// TitleMain::executeGameOver
+// TitleMain::executeGameOver: the window shows the score reached, the bar the score of 0
 // ---------------------------------------------------------------------------
 void TitleMain::executeGameOver() {
-    // From now on only an empty tray counts as a move
-    game_.endOffers();
-    // The window shows the score reached
     gameOver_.showScores(nodes_.scoreLabel->getString(), nodes_.bestLabel->getString());
-    game_.setScore(0);
     UpdateScore();
     gameOver_.show();
-}
-
-void TitleMain::GameOverWindowOutPut() {
-    executeGameOver();
 }

@@ -25,45 +25,26 @@ void TitleMain::runDelayedPieceEffect(void (TitleMain::*effect)()) {
 }
 
 // ============================================================================
-// TitleMain::quarterTurn
-// ============================================================================
-// Matrices are [column][row], row 0 at the bottom.
-void TitleMain::quarterTurn(const int (&from)[5][5], int (&to)[5][5], bool clockwise) {
-    for (int i = 0; i < 5; ++i) {
-        for (int j = 0; j < 5; ++j) {
-            if (clockwise) {
-                to[j][4 - i] = from[i][j];
-            } else {
-                to[4 - j][i] = from[i][j];
-            }
-        }
-    }
-}
-
-// ============================================================================
 // TitleMain::rebuildPiece
 // ============================================================================
-// Replaces the 25 cells of slot p by cells of the given shape, all of one kind, and puts
-// the piece back in its slot as a freshly dealt one; its cells then grow from nothing.
-void TitleMain::rebuildPiece(int p, const int (&shape)[5][5], int kind, float growTime) {
-    rules::Shape cells{};
+// Replaces the 25 cells of slot p by cells of the model's offer, and puts the piece back
+// in its slot as a freshly dealt one; its cells then grow from nothing.
+void TitleMain::rebuildPiece(int p, float growTime) {
+    const puzzle::Offer& offer = game_.offer(p);
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 5; ++j) {
-            if (shape[i][j] == 0) {
+            if (!offer.cells[i][j]) {
                 setPieceCell(p, i, j, bareCell());
                 continue;
             }
             C_Block* cell = newCell("Block/B1.png");
             setPieceCell(p, i, j, cell);
-            cells[i][j] = true;
-            cell->f_SetColor(kind);
-            cell->setTexture(blockImage(kind));
+            cell->f_SetColor(offer.kind);
+            cell->setTexture(blockImage(offer.kind));
             cell->vacant = false;
             cell->setPosition(i * 3.f + (i * 62.f + 62.f) * 0.375f, j * 3.f + (j * 62.f + 62.f) * 0.375f);
         }
     }
-    // The count of cells the move test needs is kept: a turned piece needs as many as before
-    game_.offerCells(p, cells, game_.offer(p).cellCount);
     placePieceInSlot(p, 3);
 
     // Placing gives the tray scale at once; start from 0 so that the new piece grows into it.
@@ -74,27 +55,14 @@ void TitleMain::rebuildPiece(int p, const int (&shape)[5][5], int kind, float gr
 }
 
 // ============================================================================
-// TitleMain::rotateArray
+// TitleMain::rotateArray: the model turns the offers, the tray shows them turned
 // ============================================================================
 void TitleMain::rotateArray() {
+    game_.turnOffers();
     for (int p = 0; p < 3; ++p) {
         tray[p]->columns = 0;
         tray[p]->rows = 0;
-        if (!game_.offer(p).available) continue;
-
-        // Clockwise on a 0 of three draws; slot 2 always turns clockwise in the tutorial.
-        const int d = Rand(0, 2);
-        const bool clockwise = d == 0 || (game_.phase() == STATE_TUTORIAL_STEP && p == 2);
-
-        // An occupied place is one whose cell has left the origin.
-        int occupied[5][5];
-        for (int i = 0; i < 5; ++i) {
-            for (int j = 0; j < 5; ++j) occupied[i][j] = pieceCells[p][i][j]->getPositionX() != 0.f ? 1 : 0;
-        }
-        int turned[5][5];
-        quarterTurn(occupied, turned, clockwise);
-        game_.turnOffer(p, clockwise);
-        rebuildPiece(p, turned, puzzle::Game::kindOfShape(game_.offer(p).shape), 0.2f);
+        if (game_.offer(p).available) rebuildPiece(p, 0.2f);
     }
     SetInitMidPos();
 }
@@ -103,29 +71,24 @@ void TitleMain::rotateArray() {
 // TitleMain::changeOneBlock
 // ============================================================================
 void TitleMain::changeOneBlock() {
-    static constexpr int kSingle[5][5] = {{1}};
+    game_.singleCells();
     for (int p = 0; p < 3; ++p) {
         if (!game_.offer(p).available) continue;
-        game_.setOfferCellCount(p, 1);
-        game_.offerShape(p, 0, 0, 0);
         tray[p]->columns = 0;
         tray[p]->rows = 0;
-        rebuildPiece(p, kSingle, 0, 0.5f);
+        rebuildPiece(p, 0.5f);
     }
     SetInitMidPos();
 }
 
 // ============================================================================
-// TitleMain::deleteRandSix
+// TitleMain::deleteRandSix, TitleMain::showBomb: the bomb's cross, drawn by the model
 // ============================================================================
 void TitleMain::deleteRandSix() {
-    // The tutorial always bombs (4, 5); otherwise the centre keeps off the outer two lines.
-    int x = 4;
-    int y = 5;
-    if (game_.phase() != STATE_TUTORIAL) {
-        x = Rand(2, 7);
-        y = Rand(2, 7);
-    }
+    showBomb(game_.bomb());
+}
+
+void TitleMain::showBomb(const puzzle::ItemOutcome& bombed) {
     bombClear = true;
-    applyClearPlan(game_.bombCross(x, y));
+    showClearPlan(bombed.clear, bombed.points);
 }

@@ -7,6 +7,7 @@
 #include "data/Counts.h"
 #include "data/SaveKeys.h"
 #include "game/TitleMain.h"
+#include "ox/Assert.h"
 
 std::string TitleMain::itemImage(const char* pattern, int index) {
     char name[64];
@@ -89,7 +90,8 @@ void TitleMain::updateItem() {
 // TitleMain::showStock: button i as its stock in the model calls for
 // ============================================================================
 void TitleMain::showStock(int i) {
-    if (i < 0 || i > 2 || items[i] == nullptr) return;
+    // An item kind, 0..2, whose button was made when the saved progress was loaded
+    if (!OX_VERIFY(i >= 0 && i <= 2 && items[i] != nullptr)) return;
     // As after a purchase, or as after using the last one.
     const bool held = game_.stock(i) > 0;
     items[i]->enabled = held;
@@ -172,7 +174,7 @@ bool TitleMain::itemPress() {
     items[i]->setScale(0.9f);
     if (!soundOff) SoundPlay::getInstance()->playInstantEffect("do.mp3", false, 0.5f);
     selectedPiece = i;
-    if (game_.phase() == STATE_PLAY) game_.setPhase(STATE_ITEM);
+    game_.armItem();
     return true;
 }
 
@@ -188,18 +190,21 @@ void TitleMain::itemRelease() {
     C_Item* item = items[used];
     item->setTexture(itemImage("item/it%02don.png", used));
 
-    // Start the effect. The no-move prompt is undone first, except for the turn, whose
-    // delayed effect is started before.
-    switch (item->itemType) {
-        case ITEM_ROTATE:
+    // The model uses the item (the bomb clears at once) and leaves the phase settling; the
+    // turn and the single cells change the offers once the pieces have shrunk away.
+    const puzzle::ItemOutcome outcome = game_.useItem(used);
+    // The no-move prompt is undone first, except for the turn, whose delayed effect is
+    // started before.
+    switch (used) {
+        case puzzle::TURN_ITEM:
             runDelayedPieceEffect(&TitleMain::rotateArray);
             if (noMove) returnState();
             break;
-        case ITEM_BOMB:
+        case puzzle::BOMB_ITEM:
             if (noMove) returnState();
-            deleteRandSix();
+            showBomb(outcome);
             break;
-        case ITEM_SINGLE:
+        case puzzle::SINGLE_ITEM:
             if (noMove) returnState();
             runDelayedPieceEffect(&TitleMain::changeOneBlock);
             break;
@@ -208,14 +213,14 @@ void TitleMain::itemRelease() {
     }
     item->runAction(ox::Sequence::create({ox::ScaleTo::create(0.2f, 1.2f), ox::ScaleTo::create(0.1f, 1.0f)}));
 
-    game_.useItem(used);
-    if (game_.stock(used) <= 0) {
+    if (outcome.stock <= 0) {
         item->enabled = false;
-        item->setTexture(itemImage("item/it%02d_t.png", item->itemType));
+        item->setTexture(itemImage("item/it%02d_t.png", used));
     }
 
     UpdateScore();
     updateItem();
-    DeleteBlock();  // Animates the bomb's cells; with an empty list it only plays sound 0 and refreshes
-    game_.setPhase(STATE_ITEM_SETTLE);
+    // Animates the bomb's cells; with an empty list it only plays sound 0 and refreshes
+    animateClearing(outcome.kindsBefore);
+    showClearingStart(outcome.clearing, game_.score(), game_.highScore());
 }

@@ -3,6 +3,7 @@
 #include "blocks_settings.h"
 #include "data/SaveKeys.h"
 #include "game/TitleMain.h"
+#include "ox/Assert.h"
 #include "platform/GooglePlayManager.h"
 
 // ============================================================================
@@ -32,6 +33,8 @@ ox::Sprite* TitleMain::addPickupIcon(C_Block* cell, int index) {
 // TitleMain::getItem
 // ============================================================================
 void TitleMain::getItem(ox::Node* node, int kind, ox::Vec2 position) {
+    // Only a cell that held a pickup collects one
+    OX_ASSERT(rules::isPickupKind(kind));
     if (kind >= 10 && kind <= 12) {
         const int index = kind - 10;
         ox::Sprite* icon = ox::Sprite::create(itemImage("item/it%02don.png", index));

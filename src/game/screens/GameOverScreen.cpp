@@ -84,12 +84,10 @@ void GameOverScreen::menuRetry() {
         layer_.retryCount = 0;
     }
 
-    game.setPickupPending(false);
     layer_.SaveInfo();
-    layer_.removeAllBlock();
-    layer_.CreateNewBlock();
-    game.setScore(0);
-    game.setPhase(STATE_DEAL);
+    const puzzle::RetryOutcome retried = game.retry();
+    layer_.showEmptying(retried.emptied);
+    layer_.showDeal(retried.deal);
     hide();
 }
 

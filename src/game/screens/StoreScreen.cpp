@@ -165,7 +165,7 @@ void StoreScreen::buyItem(int index) {
         ox::RemoveSelf::create(),
     }));
 
-    layer_.model().buy(index, price);
+    (void)layer_.model().buy(index, price);
     C_Item* item = layer_.items[index];
     layer_.updateItem();
     if (!item->enabled) {

@@ -75,6 +75,14 @@ ox::Sprite* guideBrick(const char* picture, const char* overlay) {
 
 }  // namespace
 
+bool TutorialScreen::done() const {
+    return layer_.model().tutorialDone();
+}
+
+void TutorialScreen::setDone(bool done) {
+    layer_.model().setTutorialDone(done);
+}
+
 // ============================================================================
 // TutorialScreen::build
 // ============================================================================
@@ -110,7 +118,7 @@ void TutorialScreen::build() {
 void TutorialScreen::menuTuto() {
     TitleMain& layer = layer_;
     if (layer.game_.phase() != STATE_TITLE) return;
-    tutorialDone_ = false;
+    setDone(false);
     layer.allSlotsOpen = false;
     layer.game_.setTitleDealDone(true);
     // The board empties; the clearing that follows moves on to STATE_TUTORIAL_STEP, and the
@@ -133,7 +141,7 @@ void TutorialScreen::menuTuto() {
 void TutorialScreen::frameStep() {
     TitleMain& layer = layer_;
     // The tutorial starts
-    if (!tutorialDone_ && tutorialStep_ == -1) {
+    if (!done() && tutorialStep_ == -1) {
         layer.allSlotsOpen = false;
         _tutorialGuidePlay();
         nodes_.tutorialBlink->setVisible(true);
@@ -153,7 +161,7 @@ void TutorialScreen::frameStep() {
         nodes_.tutorialBlink->setVisible(false);
         shadeScreen(false);
         placeTutorialGuide(0);
-        tutorialDone_ = true;
+        setDone(true);
         layer.returNBombState();
         layer.game_.setPhase(STATE_PLAY);
         layer.runAction(
@@ -195,7 +203,7 @@ void TutorialScreen::leave() {
     shadeScreen(false);
 
     // In memory only: a tutorial left here is not offered again in this run.
-    tutorialDone_ = true;
+    setDone(true);
 }
 
 // ============================================================================

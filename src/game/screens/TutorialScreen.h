@@ -32,8 +32,9 @@ class TutorialScreen {
     static int tutorialItemOfStep(int step);  // Item armed by steps 1, 3, 4; -1 for the drag steps
     [[nodiscard]] int step() const { return tutorialStep_; }  // -1 outside the tutorial, 0..5 within
     void setStep(int step) { tutorialStep_ = step; }
-    [[nodiscard]] bool done() const { return tutorialDone_; }  // False until a first tutorial ends
-    void setDone(bool done) { tutorialDone_ = done; }
+    // False until a first tutorial ends; the model keeps it, as it decides the phases by it
+    [[nodiscard]] bool done() const;
+    void setDone(bool done);
     [[nodiscard]] const Nodes& nodes() const { return nodes_; }
 
   private:
@@ -48,7 +49,6 @@ class TutorialScreen {
 
     TitleMain& layer_;
     Nodes nodes_;
-    bool tutorialDone_ = false;
     int tutorialStep_ = -1;
     bool tutorialGuideOn_ = false;  // The pointer bobs
 };
