@@ -2,12 +2,15 @@
 # The window's CPU use while nothing or little moves, counting every thread of the game's
 # process: on the title screen (only the guide under the title piece fades in and out)
 # and at rest on a play board (pieces offered, nothing moving), each for SECONDS under
-# Xvfb, at 450 x 800 and at 1080 x 1920, with the anchor at each size in the same run: a
-# bare SDL program blocked in SDL_WaitEvent (window_anchor, built beside the launcher).
-# Prints one line per case with the share of one core.
+# Xvfb, at 450 x 800 and at 1080 x 1920, with the anchors at each size in the same run
+# (window_anchor, built beside the launcher): a bare SDL program blocked in SDL_WaitEvent,
+# the floor at rest; and one that repaints and sends a square the size of the guide's
+# changed region 60 times a second, the floor of the title's fade. Prints one line per
+# case with the share of one core.
 #   usage: bench/window_cpu.sh [PATH/TO/blocks] [SECONDS] [-- LAUNCHER OPTIONS...]
 #   e.g.   bench/window_cpu.sh build/blocks 10 -- --renderer gpu
-# SHOTS=FOLDER keeps a picture of each scene as it was measured.
+# SCENES="title play" measures only those scenes (and the resting anchor). SHOTS=FOLDER keeps a picture of each scene as it was measured. THREADS=1 adds, under each
+# line, the threads that took any time, by name.
 # Needs Xvfb and xdotool.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,6 +33,15 @@ ticks=$(getconf CLK_TCK)
 # User and system time of every thread of the process so far, in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
+# Each thread's name and its user and system time so far, in clock ticks.
+thread_ticks() {
+    local t
+    for t in /proc/"$1"/task/*; do
+        [ -r "$t/stat" ] && printf '%s %s\n' "${t##*/}" "$(sed 's/^[0-9]* (\(.*\)) /\1\t/' "$t/stat" |
+            awk -F'\t' '{ split($2, f, " "); gsub(/ /, "_", $1); print $1, f[12] + f[13] }')"
+    done
+}
+
 # Design point (x, y up) to window pixels at width x height (the 809 x 1439 design, fixed height).
 to_pixels() {  # X Y WIDTH HEIGHT
     awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" 'BEGIN { s = h / 1439; printf "%d %d\n", x * s, (1439 - y) * s }'
@@ -37,9 +49,15 @@ to_pixels() {  # X Y WIDTH HEIGHT
 
 measure() {  # WIDTH HEIGHT SCENE
     local width=$1 height=$2 scene=$3
+    case " anchor ${SCENES:-fade title play} " in *" $scene "*) ;; *) return 0 ;; esac
     rm -rf "$work/data"
     if [ "$scene" = anchor ]; then
         "$anchor" "$width" "$height" >"$work/game.log" 2>&1 &
+    elif [ "$scene" = fade ]; then
+        # The guide is 64 design points square (1439 to the window's height), and a changed
+        # region takes a pixel more on each side.
+        "$anchor" "$width" "$height" "$(awk -v h="$height" 'BEGIN { printf "%d", 64 * h / 1439 + 3 }')" \
+            >"$work/game.log" 2>&1 &
     else
         "$blocks" --screen "${width}x${height}" --data-dir "$work/data" --setting TUTORIAL=true "${extra[@]}" \
             >"$work/game.log" 2>&1 &
@@ -47,7 +65,7 @@ measure() {  # WIDTH HEIGHT SCENE
     game_pid=$!
     local wid
     wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1)
-    [ "$scene" = anchor ] || sleep 5  # Past the splash, onto the title
+    case "$scene" in anchor | fade) ;; *) sleep 5 ;; esac  # Past the splash, onto the title
     if [ "$scene" = play ]; then
         # Drop the title piece onto the centre of the board: a game starts, pieces are offered.
         local visible_w
@@ -65,23 +83,28 @@ measure() {  # WIDTH HEIGHT SCENE
         xdotool mousemove --window "$wid" 5 5
         sleep 1
     fi
-    # SHOTS=FOLDER keeps a picture of each measured scene (ImageMagick's import).
+    # SCENES="title play" measures only those scenes (and the resting anchor). SHOTS=FOLDER keeps a picture of each measured scene (ImageMagick's import).
     if [ -n "${SHOTS:-}" ]; then mkdir -p "$SHOTS" && import -window "$wid" "$SHOTS/$scene-${width}x$height.png"; fi
     local before after
     before=$(cpu_ticks "$game_pid")
+    [ -z "${THREADS:-}" ] || thread_ticks "$game_pid" >"$work/threads.before"
     sleep "$seconds"
     after=$(cpu_ticks "$game_pid")
+    [ -z "${THREADS:-}" ] || thread_ticks "$game_pid" >"$work/threads.after"
     kill "$game_pid"
     wait "$game_pid" 2>/dev/null || true
     game_pid=
     awk -v d=$((after - before)) -v t="$ticks" -v s="$seconds" -v n="$scene" -v w="$width" -v h="$height" \
         'BEGIN { printf "%-6s %4dx%-4d  %5.1f%% of one core over %d s\n", n, w, h, 100 * d / t / s, s }'
+    if [ -n "${THREADS:-}" ]; then
+        # Threads that started during the measure count from zero.
+        awk -v t="$ticks" -v s="$seconds" 'NR == FNR { was[$1] = $3; next }
+            { d = $3 - was[$1]; if (d > 0) printf "         %-16s %5.1f%%\n", $2, 100 * d / t / s }' \
+            "$work/threads.before" "$work/threads.after"
+    fi
 }
 
 echo "window CPU, every thread of the process (${extra[*]:-default renderer})"
-measure 450 800 anchor
-measure 450 800 title
-measure 450 800 play
-measure 1080 1920 anchor
-measure 1080 1920 play
-measure 1080 1920 title
+for size in "450 800" "1080 1920"; do
+    for scene in anchor fade title play; do measure $size $scene; done
+done

@@ -19,14 +19,19 @@ AudioDevice* device() {
     return backend ? &backend->audio() : nullptr;
 }
 
-// The file behind a sound name; the name itself when nothing matches, so the device
-// can report it.
-std::string resolve(const std::string& path) {
-    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-    return full.empty() ? path : full;
-}
-
 }  // namespace
+
+// The name itself when nothing matches, so the device can report it.
+const std::string& AudioEngine::resolve(const std::string& path) {
+    const unsigned long generation = FileUtils::getInstance()->lookupGeneration();
+    if (generation != nameGeneration_) {
+        resolved_.clear();
+        nameGeneration_ = generation;
+    }
+    if (auto found = resolved_.find(path); found != resolved_.end()) return found->second;
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    return resolved_.emplace(path, full.empty() ? path : std::move(full)).first->second;
+}
 
 AudioEngine* AudioEngine::getInstance() {
     static AudioEngine engine;

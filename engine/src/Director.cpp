@@ -168,6 +168,11 @@ void Director::reset() {
     }
     detail::discardMainThreadQueue();
     AutoreleasePool::drain();
+    if (director) {
+        // Nodes that outlive the director may be queued again by the next one.
+        for (Node* node : director->drawChanges_) node->changeQueued_ = false;
+        director->drawChanges_.clear();
+    }
     g_director = nullptr;
     delete director;
 }
@@ -199,12 +204,14 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::pushScene(Scene* scene) {
     if (!scene) return;
+    rebuildDrawList_ = true;
     scenes_.emplace_back(scene);
     scene->onEnter();
 }
 
 void Director::popScene() {
     if (scenes_.empty()) return;
+    rebuildDrawList_ = true;
     RefPtr<Scene> top = scenes_.back();
     scenes_.pop_back();
     if (top->isRunning()) top->onExit();
@@ -241,10 +248,8 @@ void Director::mainLoop(float dt) {
     ActionRunner::dropFinished(actionNodes_, actionsReleased_);
     releaseHeld(actionsReleased_);
     // 6. Draw, unless the backend shows nothing (a frame nobody sees builds no list).
-    if (backend_ && backend_->presentsFrames()) {
-        buildDrawList(drawList_);
-        backend_->present(drawList_, clear_, getVisibleSize());
-    }
+    if (backend_ && backend_->presentsFrames())
+        backend_->present(refreshDrawList(), clear_, getVisibleSize());
     // 7. End of frame.
     Settings::getInstance()->flushIfChanged();
     AutoreleasePool::drain();
@@ -278,6 +283,63 @@ void Director::releaseHeld(std::vector<RefPtr<Node>>& held) {
 void Director::buildDrawList(DrawList& out) const {
     out.clear();
     if (Scene* scene = getRunningScene()) scene->visit(out, Affine(), 1.f);
+}
+
+const DrawList& Director::refreshDrawList() {
+    if (!rebuildDrawList_ && !drawChanges_.empty() && !patchDrawList()) rebuildDrawList_ = true;
+    if (rebuildDrawList_) {
+        // Numbered across directors: a node that outlives one never matches the next's list.
+        static uint64_t builds = 0;
+        drawList_.beginRebuild(++builds);
+        Node::keptListBuilt_ = true;
+        if (Scene* scene = getRunningScene()) scene->visit(drawList_, Affine(), 1.f);
+        rebuildDrawList_ = false;
+    }
+    for (Node* node : drawChanges_) node->changeQueued_ = false;
+    drawChanges_.clear();
+    return drawList_;
+}
+
+bool Director::patchDrawList() {
+    drawList_.beginPatch();
+    for (Node* node : drawChanges_) {
+        // The ancestors' transform and opacity, folded from the root down as visit folds
+        // them, so the commands come out bit for bit as a rebuild would make them.
+        drawAncestors_.clear();
+        bool covered = false;  // An ancestor that changed too redraws this node with its own
+        for (const Node* n = node->parent_; n && !covered; n = n->parent_) {
+            covered = n->changeQueued_;
+            drawAncestors_.push_back(n);
+        }
+        if (covered) continue;
+        Affine toWorld;
+        float opacity = 1.f;
+        for (auto it = drawAncestors_.rbegin(); it != drawAncestors_.rend(); ++it) {
+            toWorld = toWorld * (*it)->nodeToParentTransform();
+            opacity = Node::cascadeOpacity(opacity, (*it)->opacity_);
+        }
+        drawPatch_.clear();
+        node->visit(drawPatch_, toWorld, opacity);
+        if (drawPatch_.size() != size_t(node->drawEnd_ - node->drawFirst_)) return false;
+        drawList_.replace(node->drawFirst_, drawPatch_);
+    }
+    return true;
+}
+
+void Director::queueDrawnChange(Node* node) {
+    // Only a node drawn in the kept list as it stands: any other is not seen, or the list
+    // is rebuilt before it could be.
+    if (node->changeQueued_ || node->drawBuild_ != drawList_.build()) return;
+    node->changeQueued_ = true;
+    drawChanges_.push_back(node);
+}
+
+void Director::noteRedrawn(const Node& node) {
+    if (node.drawBuild_ == drawList_.build()) rebuildDrawList_ = true;
+}
+
+void Director::forgetDrawnChange(const Node* node) {
+    std::erase(drawChanges_, node);
 }
 
 void Director::touchBegan(int id, Vec2 designPoint) {

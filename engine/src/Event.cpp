@@ -27,6 +27,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->node_ = node;
     listener->registration_ = ++registrations_;
     listeners_.emplace_back(listener);
+    listenersChanged();
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -36,6 +37,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     RefPtr<EventListener> hold = *it;
     hold->node_ = nullptr;  // Marks it as gone for a dispatch in progress
     listeners_.erase(it);
+    listenersChanged();
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
@@ -46,6 +48,7 @@ void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
         removed.push_back(l);
         return true;
     });
+    if (!removed.empty()) listenersChanged();
 }
 
 void EventDispatcher::removeEventListenersForNode(Node* node) {
@@ -56,36 +59,49 @@ void EventDispatcher::removeEventListenersForNode(Node* node) {
         removed.push_back(l);
         return true;
     });
+    if (!removed.empty()) listenersChanged();
 }
 
 void EventDispatcher::removeAllEventListeners() {
     for (const RefPtr<EventListener>& l : listeners_) l->node_ = nullptr;
     std::vector<RefPtr<EventListener>> removed;
     removed.swap(listeners_);
+    listenersChanged();
     decltype(claims_) claims;
     claims.swap(claims_);
 }
 
 // [SECTION] Touches
 
-void EventDispatcher::touchListenersInOrder(Listeners& out) const {
-    // Ranks the listeners' own nodes against each other (each comparison walks up to
-    // their common ancestor), so a touch costs what the listeners cost, not the scene.
+void EventDispatcher::touchListenersInOrder(Listeners& out) {
     out.clear();
     Scene* scene = Director::getInstance()->getRunningScene();
     if (!scene) return;
-    for (const RefPtr<EventListener>& l : listeners_) {
-        if (l->type_ != EventListener::Type::TouchOneByOne || !l->enabled_ || !l->node_->isRunning())
-            continue;
-        const Node* root = l->node_;
-        while (root->getParent()) root = root->getParent();
-        if (root == scene) out.push_back(l);
+    if (scene != rankedScene_ || Node::treeChanges() != rankedTree_) {
+        // Ranks the listeners' own nodes against each other (each comparison walks up to
+        // their common ancestor), so ranking costs what the listeners cost, not the scene;
+        // a touch on an unchanged scene only reads the ranking.
+        ranked_.clear();
+        for (const RefPtr<EventListener>& l : listeners_) {
+            if (l->type_ != EventListener::Type::TouchOneByOne) continue;
+            const Node* root = l->node_;
+            while (root->getParent()) root = root->getParent();
+            if (root == scene) ranked_.push_back(l);
+        }
+        // The node drawn last (on top) first; one node's listeners in order of registration.
+        std::sort(ranked_.begin(), ranked_.end(),
+                  [](const RefPtr<EventListener>& x, const RefPtr<EventListener>& y) {
+                      if (x->node_ != y->node_) return y->node_->isDrawnBefore(*x->node_);
+                      return x->registration_ < y->registration_;
+                  });
+        rankedScene_ = scene;
+        rankedTree_ = Node::treeChanges();
     }
-    // The node drawn last (on top) first; one node's listeners in order of registration.
-    std::sort(out.begin(), out.end(), [](const RefPtr<EventListener>& x, const RefPtr<EventListener>& y) {
-        if (x->node_ != y->node_) return y->node_->isDrawnBefore(*x->node_);
-        return x->registration_ < y->registration_;
-    });
+    // Enabled, and running (a node can leave the running tree and come back without
+    // another node moving).
+    for (const RefPtr<EventListener>& l : ranked_) {
+        if (l->enabled_ && l->node_->isRunning()) out.push_back(l);
+    }
 }
 
 namespace {

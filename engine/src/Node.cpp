@@ -52,8 +52,10 @@ std::vector<RefPtr<Node>> heldChildren(const NodeList& children) {
 Node::Node() = default;
 
 Node::~Node() {
-    // A listener keeps only a plain pointer to its node.
+    // A listener keeps only a plain pointer to its node, and so does the list of changes.
     if (EventDispatcher* dispatcher = dispatcherIfAny()) dispatcher->removeEventListenersForNode(this);
+    if (Director* director = changeQueued_ ? detail::directorIfAny() : nullptr)
+        director->forgetDrawnChange(this);
     for (Node* child : children_) {
         child->parent_ = nullptr;
         child->release();
@@ -99,6 +101,8 @@ void Node::insertChild(Node* child, int z) {
     auto at = std::upper_bound(children_.begin(), children_.end(), z,
                                [](int value, const Node* n) { return value < n->zOrder_; });
     children_.insert(at, child);
+    ++treeChanges_;
+    redrawn();
 }
 
 void Node::removeFromParent() {
@@ -124,6 +128,8 @@ void Node::detachChild(Node* child, bool cleanup) {
     children_.erase(it);
     child->parent_ = nullptr;
     child->release();
+    ++treeChanges_;
+    redrawn();
 }
 
 void Node::removeAllChildren() {
@@ -156,6 +162,8 @@ void Node::reorderChild(Node* child, int localZOrder) {
         const auto to = std::upper_bound(children_.begin(), it, localZOrder, after);
         std::rotate(to, it, it + 1);
     }
+    ++treeChanges_;
+    redrawn();
 }
 
 void Node::setLocalZOrder(int z) {
@@ -172,21 +180,54 @@ Node* Node::getChildByTag(int tag) const {
     return nullptr;
 }
 
+// Each setter notes a change only when the value differs: a node set to what it already
+// is does not make the window draw again.
 void Node::setPosition(const Vec2& p) {
+    if (p.x != position_.x || p.y != position_.y) drawnChanged();
     position_ = p;
 }
 
 void Node::setAnchorPoint(const Vec2& a) {
+    if (a.x != anchor_.x || a.y != anchor_.y) drawnChanged();
     anchor_ = a;
 }
 
 void Node::setScale(float sx, float sy) {
+    if (sx != scaleX_ || sy != scaleY_) drawnChanged();
     scaleX_ = sx;
     scaleY_ = sy;
 }
 
 void Node::setRotation(float degrees) {
+    if (degrees != rotation_) drawnChanged();
     rotation_ = degrees;
+}
+
+void Node::setVisible(bool visible) {
+    // Shown or hidden, the node's commands join or leave its parent's (which matters only
+    // once a kept list was built; until then the parent is not even looked at).
+    if (visible != visible_ && keptListBuilt_) {
+        if (parent_)
+            parent_->redrawn();
+        else
+            redrawn();
+    }
+    visible_ = visible;
+}
+
+void Node::setOpacity(uint8_t opacity) {
+    if (opacity != opacity_) drawnChanged();
+    opacity_ = opacity;
+}
+
+void Node::setColor(const Color3B& c) {
+    if (c.r != color_.r || c.g != color_.g || c.b != color_.b) drawnChanged();
+    color_ = c;
+}
+
+void Node::setContentSize(const Size& s) {
+    if (s.width != contentSize_.width || s.height != contentSize_.height) drawnChanged();
+    contentSize_ = s;
 }
 
 Affine Node::nodeToParentTransform() const {
@@ -332,14 +373,28 @@ void Node::draw(DrawList&, const Affine&, float) {}
 
 void Node::visit(DrawList& list, const Affine& parentToWorld, float parentOpacity) {
     if (!visible_) return;
+    const size_t first = list.size();
     const Affine toWorld = parentToWorld * nodeToParentTransform();
-    const float opacity = parentOpacity * float(opacity_) / 255.f;
+    const float opacity = cascadeOpacity(parentOpacity, opacity_);
     // Children are kept sorted by z: those below zero draw under this node's picture.
     size_t i = 0;
     for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i)
         children_[i]->visit(list, toWorld, opacity);
     draw(list, toWorld, opacity);
     for (; i < children_.size(); ++i) children_[i]->visit(list, toWorld, opacity);
+    if (list.build() != 0) {
+        drawBuild_ = list.build();
+        drawFirst_ = uint32_t(first);
+        drawEnd_ = uint32_t(list.size());
+    }
+}
+
+void Node::noteDrawnChange() {
+    if (Director* director = detail::directorIfAny()) director->queueDrawnChange(this);
+}
+
+void Node::noteRedrawn() {
+    if (Director* director = detail::directorIfAny()) director->noteRedrawn(*this);
 }
 
 // [SECTION] Scene

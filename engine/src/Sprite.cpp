@@ -130,6 +130,11 @@ void Sprite::setTexture(const std::string& path) {
 }
 
 void Sprite::setTexture(Texture2D* texture) {
+    // A sprite without a picture draws no command.
+    if ((texture == nullptr) != (texture_ == nullptr))
+        redrawn();
+    else if (texture != texture_.get())
+        drawnChanged();
     texture_ = texture;
     setContentSize(texture ? texture->getContentSize() : Size());
 }
@@ -201,6 +206,11 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 
 void Label::setString(const std::string& text) {
     if (text == text_) return;
+    // An empty label draws no command.
+    if (text.empty() != text_.empty())
+        redrawn();
+    else
+        drawnChanged();
     text_ = text;
     remeasure();
 }

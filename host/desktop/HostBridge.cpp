@@ -40,9 +40,16 @@ bool HostBridge::startJava(const std::string& language, const std::string& count
     // The activity loads the game library itself, as on a phone; newer VMs warn about
     // that unless native access is granted.
     std::string nativeAccess = "--enable-native-access=ALL-UNNAMED";
+    // A VM at rest wakes no thread of its own: no statistics sampled every 50 ms (no
+    // performance data file either), and the serial collector, whose heap of a few small
+    // stand-ins needs no service threads.
+    std::string noSampling = "-XX:-UsePerfData";
+    std::string serialGc = "-XX:+UseSerialGC";
     std::vector<JavaVMOption> vmOptions;
     vmOptions.push_back({classPath.data(), nullptr});
     vmOptions.push_back({ownSignals.data(), nullptr});
+    vmOptions.push_back({noSampling.data(), nullptr});
+    vmOptions.push_back({serialGc.data(), nullptr});
     vmOptions.push_back({nativeAccess.data(), nullptr});
     if (std::getenv("OX_CHECK_JNI")) vmOptions.push_back({checkJni.data(), nullptr});
 
@@ -95,11 +102,17 @@ bool HostBridge::findClass(const char* path, jclass& out) {
 }
 
 jmethodID HostBridge::staticMethod(jclass cls, const char* name, const char* signature) {
+    // Looked up once: the window asks some of them every frame. A method id stays valid
+    // while its class is loaded, which the global reference to it ensures.
+    for (const KnownMethod& known : methods_) {
+        if (known.cls == cls && known.name == name && known.signature == signature) return known.id;
+    }
     jmethodID method = env_->GetStaticMethodID(cls, name, signature);
     if (!method) {
         env_->ExceptionClear();
         std::cerr << "blocks: the host stand-in has no method " << name << signature << "\n";
     }
+    methods_.push_back({cls, name, signature, method});
     return method;
 }
 

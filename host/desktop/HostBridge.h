@@ -46,6 +46,13 @@ class HostBridge {
     bool callVoid(jclass cls, const char* name, const char* signature, ...);
     bool checkException(const char* what);
 
+    struct KnownMethod {
+        jclass cls;
+        std::string name;
+        std::string signature;
+        jmethodID id;  // Null: there is no such method (said once)
+    };
+    std::vector<KnownMethod> methods_;
     JNIEnv* env_ = nullptr;  // The main thread's environment
     jclass activity_ = nullptr;
     jclass cafe_ = nullptr;

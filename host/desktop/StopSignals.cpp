@@ -1,9 +1,14 @@
 #include "StopSignals.h"
 
+#include <semaphore.h>
 #include <signal.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <thread>
+
+#include "ox/MainThread.h"
 
 namespace launcher {
 
@@ -12,16 +17,35 @@ namespace {
 std::atomic<int> received{0};  // The first stop signal, or 0
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 void (*endRun)(int) = nullptr;
+sem_t arrived;  // Posted by the handler (sem_post may be called from one)
 
 void noteSignal(int signal) {
     int none = 0;
     received.compare_exchange_strong(none, signal);
+    sem_post(&arrived);
+}
+
+// A window resting until its next event wakes for a signal too: a thread of its own
+// waits for the handler and posts an empty closure, which wakes the loop (the frame then
+// ends the run through stopIfSignalled).
+void wakeOnSignal() {
+    static const bool started = [] {
+        if (sem_init(&arrived, 0, 0) != 0) return false;
+        std::thread([] {
+            while (sem_wait(&arrived) != 0 && errno == EINTR) {
+            }
+            ox::MainThread::post([] {});
+        }).detach();
+        return true;
+    }();
+    (void)started;
 }
 
 }  // namespace
 
 void watchStopSignals(void (*end)(int exitCode)) {
     endRun = end;
+    wakeOnSignal();
     struct sigaction action {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);

@@ -1,7 +1,8 @@
 // Ending a run on SIGINT, SIGTERM or SIGHUP as it ends on its own: on the main thread,
 // between frames, with every store written. The handlers only note the signal (whichever
-// thread takes it); the Java VM, started with -Xrs, installs none of its own for these, so
-// it never ends the process from one of its threads while the main thread still draws.
+// thread takes it) and wake a resting window (ox::MainThread::post); the Java VM, started
+// with -Xrs, installs none of its own for these, so it never ends the process from one of
+// its threads while the main thread still draws.
 #pragma once
 
 namespace launcher {

@@ -177,7 +177,7 @@ int runWindowed(const LauncherOptions& options) {
     // Each frame starts with the host's queued calls; the host's gameOver closes the game.
     // The settings store is written at the end of every frame, so closing loses nothing.
     // While a host answer is on its way the window keeps its frames, for the call it
-    // queues; a resting window looks at a stop signal four times a second.
+    // queues; a stop signal wakes a resting window (StopSignals.h).
     const int code = ox::runWindowLoop(
         backend, *ox::Director::getInstance(),
         [&host] {

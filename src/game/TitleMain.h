@@ -87,6 +87,7 @@ class TitleMain : public ox::Layer {
     TitleMain();
     void CreateGameScene();
     int runningActionsOn(bool layer, bool itemButtons, bool board, bool pieces) const;
+    [[nodiscard]] bool anyRunningActionOn(bool layer, bool itemButtons, bool board, bool pieces) const;
     // The window lost the focus: a held touch is cancelled and a game in progress pauses,
     // as with the pause button.
     void pauseForInterruption();

@@ -209,6 +209,8 @@ saved::Game TitleMain::savedGame() const {
 
 void TitleMain::keepGameInProgress(bool now) {
     GameKeeper& keeper = GameKeeper::instance();
+    // A keeper that keeps nothing (self-play) needs no picture of the game.
+    if (!keeper.enabled()) return;
     if (!gameInProgress()) {
         keeper.forget(now);
         return;

@@ -171,30 +171,50 @@ void TitleMain::onExit() {
 // [SECTION] Per-frame step
 
 // ---------------------------------------------------------------------------
-// TitleMain::runningActionsOn: the running actions of the nodes a phase waits for
+// TitleMain::runningActionsOn, anyRunningActionOn: the running actions of the nodes a phase
+// waits for
 // ---------------------------------------------------------------------------
-int TitleMain::runningActionsOn(bool layer, bool itemButtons, bool board, bool pieces) const {
-    int running = layer ? getNumberOfRunningActions() : 0;
-    if (itemButtons) {
-        for (const C_Item* item : items) {
-            if (item) running += item->getNumberOfRunningActions();
+namespace {
+
+// Offers each node of the groups asked for (the layer, the item buttons, the board, the
+// piece cells) to visit until it returns true; true when it did.
+template <class Visit>
+bool visitWaitedNodes(const TitleMain& layer, bool self, bool itemButtons, bool board, bool pieces,
+                      Visit visit) {
+    if (self && visit(layer)) return true;
+    for (int i = 0; itemButtons && i < 3; ++i) {
+        if (layer.itemButton(i) && visit(*layer.itemButton(i))) return true;
+    }
+    for (int x = 0; board && x < rules::BOARD_SIZE; ++x) {
+        for (int y = 0; y < rules::BOARD_SIZE; ++y) {
+            if (visit(*layer.boardCell(x, y))) return true;
         }
     }
-    if (board) {
-        for (const auto& column : boardCells) {
-            for (const C_Block* cell : column) running += cell->getNumberOfRunningActions();
-        }
-    }
-    if (pieces) {
-        for (const auto& slot : pieceCells) {
-            for (const auto& column : slot) {
-                for (const auto& cell : column) {
-                    if (cell) running += cell->getNumberOfRunningActions();
-                }
+    for (int p = 0; pieces && p < 3; ++p) {
+        for (int x = 0; x < 5; ++x) {
+            for (int y = 0; y < 5; ++y) {
+                if (layer.pieceCell(p, x, y) && visit(*layer.pieceCell(p, x, y))) return true;
             }
         }
     }
+    return false;
+}
+
+}  // namespace
+
+int TitleMain::runningActionsOn(bool layer, bool itemButtons, bool board, bool pieces) const {
+    int running = 0;
+    visitWaitedNodes(*this, layer, itemButtons, board, pieces, [&running](const ox::Node& node) {
+        running += node.getNumberOfRunningActions();
+        return false;
+    });
     return running;
+}
+
+bool TitleMain::anyRunningActionOn(bool layer, bool itemButtons, bool board, bool pieces) const {
+    // A phase waits while the sum is not zero: the first node with an action decides.
+    return visitWaitedNodes(*this, layer, itemButtons, board, pieces,
+                            [](const ox::Node& node) { return node.getNumberOfRunningActions() != 0; });
 }
 
 // ---------------------------------------------------------------------------
@@ -203,7 +223,7 @@ int TitleMain::runningActionsOn(bool layer, bool itemButtons, bool board, bool p
 void TitleMain::update(float dt) {
     switch (game_.phase()) {
         case STATE_DEAL:
-            if (runningActionsOn(true, false, true, true) != 0) break;
+            if (anyRunningActionOn(true, false, true, true)) break;
             pickupSoundPlayed = false;
             game_.settle();
             break;
@@ -214,7 +234,7 @@ void TitleMain::update(float dt) {
         case STATE_SETTLE:
         case STATE_TUTORIAL_STEP:
             // Once the layer and the board are still: the move test, or the tutorial's next step
-            if (runningActionsOn(true, false, true, false) != 0) break;
+            if (anyRunningActionOn(true, false, true, false)) break;
             if (game_.phase() == STATE_SETTLE) {
                 settledMoveTest();
             } else {
@@ -222,7 +242,7 @@ void TitleMain::update(float dt) {
             }
             break;
         case STATE_ITEM_SETTLE:
-            if (runningActionsOn(true, true, true, true) != 0) break;
+            if (anyRunningActionOn(true, true, true, true)) break;
             pickupSoundPlayed = false;
             showMoveTest(game_.settle().moveTest);
             break;

@@ -382,6 +382,7 @@ PlaceOutcome Game::place(int slot, const std::vector<rules::Square>& squares, co
     const int lines = out.clear.lines.count();
     if (pickupDraw && lines > 0) pickupChance(lines, pickupDraw());
     out.kindsBefore = vanishScheduled();
+    out.collected = pickupsVanishing(out.kindsBefore);
     out.clearing = startClearing();
     // A move that clears nothing is tested at once; one that clears, once it has settled
     if (!out.clear.cleared()) out.moveTest = moveTest();
@@ -435,6 +436,18 @@ Kinds Game::vanishScheduled() {
         }
     }
     return before;
+}
+
+std::vector<PickupOutcome> Game::pickupsVanishing(const Kinds& before) const {
+    std::vector<PickupOutcome> pickups;
+    for (int x = 0; x < rules::BOARD_SIZE; ++x) {
+        for (int y = 0; y < rules::BOARD_SIZE; ++y) {
+            const BoardSquare& s = board_[x][y];
+            if (s.scheduled && !s.vacant && rules::isPickupKind(before[x][y]))
+                pickups.push_back({before[x][y] - rules::FIRST_PICKUP_KIND, {x, y}});
+        }
+    }
+    return pickups;
 }
 
 ClearingStart Game::startClearing() {
@@ -521,6 +534,7 @@ ItemOutcome Game::useItem(int item) {
     if (!isItem(item)) return out;
     if (item == BOMB_ITEM) out = bomb();
     out.kindsBefore = vanishScheduled();
+    out.collected = pickupsVanishing(out.kindsBefore);
     out.clearing = startClearing();
     out.used = true;
     out.item = item;

@@ -167,7 +167,10 @@ struct PlaceOutcome {
     std::vector<PointOutcome> clearPoints;  // The clearing's points, in order
     int score = 0;                          // The score and the record once they are counted
     int record = 0;
-    Kinds kindsBefore{};                  // The squares' kinds before the vanishing began
+    Kinds kindsBefore{};  // The squares' kinds before the vanishing began
+    // The pickups on the vanishing squares, x-major: each is collected (an item to its
+    // stock, a jewel to the balance) when its icon's flight ends (`collectItem`, `addJewels`)
+    std::vector<PickupOutcome> collected;
     ClearingStart clearing;               // Where the clearing leads
     std::optional<MoveTest> moveTest;     // When nothing cleared: the move test at once
     std::optional<DealOutcome> deal;      // The tray emptied: the next set
@@ -190,6 +193,7 @@ struct ItemOutcome {
     rules::ClearPlan clear;                   // The bomb: the squares of its cross
     std::vector<PointOutcome> points;         // The bomb: its points, in order
     Kinds kindsBefore{};                      // The squares' kinds before the vanishing began
+    std::vector<PickupOutcome> collected;     // The pickups on the cross, as a placement's
     ClearingStart clearing;                   // Where the bomb's clearing led
     int stock = 0;                            // What remains of the item
     Phase phase = Phase::Title;
@@ -283,6 +287,8 @@ class Game {
     DealOutcome deal(bool tutorialPieces = false);
     // The scheduled squares begin to vanish (empty by kind); the kinds they held before.
     Kinds vanishScheduled();
+    // The pickups among the squares that held `before` and are now vanishing, x-major.
+    [[nodiscard]] std::vector<PickupOutcome> pickupsVanishing(const Kinds& before) const;
     // The clearing's animation has begun: the phase it leads to.
     ClearingStart startClearing();
     // The animations the current phase waits for have settled: a deal goes to its check,

@@ -2,6 +2,7 @@
 #include "puzzle/Rules.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace rules {
 
@@ -101,16 +102,42 @@ bool fits(const Taken& taken, const std::vector<Square>& squares) {
 
 bool fitsSomewhere(const Taken& taken, const Shape& shape, int cellsNeeded) {
     if (cellsNeeded <= 0) return false;
-    // Cells off the board or on a taken square do not count, so such a corner falls short
+    // Rows as bit masks: bit kMargin + x of open[kMargin + y] is board square (x, y) when it
+    // is open; the margin of closed squares around the board holds a corner's cells that
+    // fall off it, so such a corner falls short. A matrix row dy at corner (x, y) meets
+    // open[kMargin + y + dy] shifted by kMargin + x.
+    constexpr int kMargin = SHAPE_SIZE - 1;
+    std::array<uint32_t, BOARD_SIZE + 2 * kMargin> open{};
+    for (int y = 0; y < BOARD_SIZE; ++y) {
+        for (int x = 0; x < BOARD_SIZE; ++x) {
+            if (!taken[x][y]) open[size_t(kMargin + y)] |= 1u << (kMargin + x);
+        }
+    }
+    std::array<uint32_t, SHAPE_SIZE> rows{};
+    int cellCount = 0;
+    for (int dx = 0; dx < SHAPE_SIZE; ++dx) {
+        for (int dy = 0; dy < SHAPE_SIZE; ++dy) {
+            if (!shape[dx][dy]) continue;
+            rows[size_t(dy)] |= 1u << dx;
+            ++cellCount;
+        }
+    }
+    if (cellsNeeded > cellCount) return false;
+    // Counted without a library call (the baseline instruction set has no bit count).
+    const auto bits = [](uint32_t v) {
+        v = v - ((v >> 1) & 0x55555555u);
+        v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+        return int((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+    };
     for (int originX = kLowestCorner; originX <= kHighestCorner; ++originX) {
         for (int originY = kLowestCorner; originY <= kHighestCorner; ++originY) {
-            int fitting = 0;
-            for (int dx = 0; dx < SHAPE_SIZE; ++dx) {
-                for (int dy = 0; dy < SHAPE_SIZE; ++dy) {
-                    if (!shape[dx][dy] || !isOpen(taken, originX + dx, originY + dy)) continue;
-                    if (++fitting == cellsNeeded) return true;
-                }
+            // The cells that miss an open square, against what the piece may miss.
+            int missing = 0;
+            for (int dy = 0; dy < SHAPE_SIZE && missing <= cellCount - cellsNeeded; ++dy) {
+                const uint32_t cells = rows[size_t(dy)] << (kMargin + originX);
+                missing += bits(cells & ~open[size_t(kMargin + originY + dy)]);
             }
+            if (cellCount - missing >= cellsNeeded) return true;
         }
     }
     return false;

@@ -124,6 +124,34 @@ TEST(FrameDiff, ManyScatteredChangesStayAFewRegions) {
     }
 }
 
+TEST(FrameDiff, AKeptListIsComparedWhereItSaysItChangedWhenNoRevisionWasMissed) {
+    // Revision 1: two squares.
+    DrawList kept;
+    kept.beginRebuild(1);
+    kept.add(square(0, 0));
+    kept.add(square(50, 50));
+    ox::FrameDiff diff;
+    EXPECT_EQ(show(diff.update(kept, ox::Affine(), 1, 100, 80)), show({0, 0, 100, 80}));
+    EXPECT_TRUE(diff.update(kept, ox::Affine(), 1, 100, 80).empty()) << "the same revision";
+
+    // Revision 2 moves the second square: only it is compared.
+    DrawList moved = listOf({square(60, 50)});
+    kept.beginPatch();
+    kept.replace(1, moved);
+    EXPECT_EQ(show(diff.update(kept, ox::Affine(), 1, 100, 80)), show({49, 49, 22, 12}));
+
+    // Revisions 3 and 4 go by, the diff sees only the last: it compares every command and
+    // finds the change of revision 3 too.
+    DrawList recoloured = listOf({square(0, 0, {1, 2, 3, 255})});
+    kept.beginPatch();
+    kept.replace(0, recoloured);
+    DrawList back = listOf({square(50, 50)});
+    kept.beginPatch();
+    kept.replace(1, back);
+    EXPECT_EQ(show(diff.update(kept, ox::Affine(), 1, 100, 80)), show({0, 0, 71, 61}));
+    EXPECT_EQ(diff.regions().size(), 2u);
+}
+
 TEST(FrameDiff, AChangedFrameKeyOrAForgottenFrameRedrawsEverything) {
     ox::FrameDiff diff;
     const DrawList list = listOf({square(0, 0)});

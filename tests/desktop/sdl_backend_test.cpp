@@ -467,6 +467,48 @@ TEST_F(SdlAudioTest, MusicPlaysPausesAndStops) {
     EXPECT_FALSE(audio.isMusicPlaying());
 }
 
+TEST_F(SdlAudioTest, ASilentDeviceIsLetGoAndTheNextSoundOpensItAgain) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ox::SdlAudio audio(50);
+    ASSERT_TRUE(audio.hasDevice());
+    audio.playEffect(sound_, true, 1.f, 0.f, 0.5f);
+    EXPECT_GT(audio.settle(), 0) << "something sounds: looked at again later";
+    SDL_Delay(80);
+    EXPECT_GT(audio.settle(), 0);
+    EXPECT_FALSE(audio.asleep());
+
+    audio.stopAllEffects();
+    const int due = audio.settle();
+    EXPECT_GT(due, 0);
+    EXPECT_LE(due, 50);
+    SDL_Delay(80);
+    EXPECT_EQ(audio.settle(), -1);
+    ASSERT_TRUE(audio.asleep());
+    int frequency = 0;
+    EXPECT_EQ(Mix_QuerySpec(&frequency, nullptr, nullptr), 0) << "the device is closed";
+    // Asleep, the device takes everything but a sound as before, and gives nothing away.
+    audio.stopAllEffects();
+    audio.setEffectsVolume(0.5f);
+    audio.stopEffect(1);
+    EXPECT_FALSE(audio.isMusicPlaying());
+
+    const unsigned int id = audio.playEffect(sound_, true, 1.f, 0.f, 0.5f);
+    EXPECT_FALSE(audio.asleep());
+    const int ch = playingChannel();
+    ASSERT_GE(ch, 0) << "the effect loaded before plays on the device opened again";
+    EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME / 4);
+    audio.stopEffect(id);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+
+    // A tune keeps the device: closing it would lose where the tune was.
+    audio.playMusic(sound_, true);
+    audio.pauseMusic();
+    audio.settle();
+    SDL_Delay(80);
+    EXPECT_GT(audio.settle(), 0);
+    EXPECT_FALSE(audio.asleep());
+}
+
 TEST_F(SdlAudioTest, NoDevicePlaysSilentlyAndSaysSoOnce) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     testing::internal::CaptureStderr();

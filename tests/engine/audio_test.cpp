@@ -56,6 +56,27 @@ TEST_F(AudioTest, WithJournalingOffNothingIsKept) {
     EXPECT_EQ(backend_.takeURLs(), std::vector<std::string>{"https://example.org/after"});
 }
 
+TEST_F(AudioTest, ANameResolvesOnceUntilTheSearchPathsChange) {
+    std::filesystem::create_directories(scratch_.file("sound"));
+    std::filesystem::create_directories(scratch_.file("alt/sound"));
+    std::ofstream(scratch_.file("sound/theme.ogg")) << "sound";
+    std::ofstream(scratch_.file("alt/sound/theme.ogg")) << "sound";
+    AudioEngine* audio = AudioEngine::getInstance();
+    const auto playedFrom = [&] {
+        audio->playBackgroundMusic("sound/theme.ogg");
+        return backend_.recorder().musicFile();
+    };
+    EXPECT_EQ(playedFrom(), scratch_.file("sound/theme.ogg"));
+    // Found once, the file is not looked for again...
+    std::filesystem::remove(scratch_.file("sound/theme.ogg"));
+    EXPECT_EQ(playedFrom(), scratch_.file("sound/theme.ogg"));
+    // ...until the places names resolve in change; then a name not found is passed on.
+    FileUtils::getInstance()->setSearchPaths({"alt"});
+    EXPECT_EQ(playedFrom(), scratch_.file("alt/sound/theme.ogg"));
+    FileUtils::getInstance()->setSearchPaths({});
+    EXPECT_EQ(playedFrom(), "sound/theme.ogg");
+}
+
 // The browser's journal keeps the last effects played, however many games a page that
 // nobody dumps plays; everything is still played.
 TEST(JournalingAudio, KeepsOnlyTheLastEffectsAndPlaysThemAll) {

@@ -1,5 +1,7 @@
 // The director: visible size under the fixed-height policies, the frame order, the
-// stopped frame loop, the headless input queue, the scene stack and teardown.
+// stopped frame loop, the headless input queue, the scene stack, teardown and the kept
+// draw list.
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -312,6 +314,149 @@ TEST_F(DirectorTest, ResetTearsEverythingDown) {
     EXPECT_EQ(director()->getEventDispatcher()->listenerCount(), 0u);
     EXPECT_EQ(director()->getBackend(), nullptr);
     MainThread::drain();
+}
+
+// [SECTION] The kept draw list
+
+bool sameCommand(const DrawCommand& a, const DrawCommand& b) {
+    // Bit for bit: a patched command must be what a rebuild makes, not merely close to it.
+    return a.kind == b.kind && std::memcmp(&a.toWorld, &b.toWorld, sizeof a.toWorld) == 0 &&
+           std::memcmp(&a.size, &b.size, sizeof a.size) == 0 && a.color.r == b.color.r &&
+           a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a &&
+           a.texture == b.texture && a.flipX == b.flipX && a.flipY == b.flipY && a.text == b.text &&
+           a.fontFile == b.fontFile && a.fontSize == b.fontSize;
+}
+
+// A layer holding a sprite with children under and over it, a solid, a label and a
+// sprite that starts hidden.
+class KeptDrawList : public oxtest::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(oxtest::writePng(scratch_.file("a.png"), 8, 8));
+        ASSERT_TRUE(oxtest::writePng(scratch_.file("b.png"), 4, 4, {0, 0, 255, 255}));
+        Scene* scene = runScene();
+        layer = Layer::create();
+        scene->addChild(layer);
+        parent = Sprite::create("a.png");
+        parent->setPosition(100.f, 200.f);
+        parent->setRotation(12.5f);
+        layer->addChild(parent, 1);
+        under = Sprite::create("b.png");
+        parent->addChild(under, -1);
+        over = Sprite::create("b.png");
+        over->setPosition(3.f, 3.f);
+        parent->addChild(over, 2);
+        solid = LayerColor::create({10, 20, 30, 200}, 50.f, 40.f);
+        layer->addChild(solid, 0);
+        label = Label::createWithSystemFont("12", "", 30.f);
+        label->setPosition(300.f, 300.f);
+        layer->addChild(label, 3);
+        hidden = Sprite::create("a.png");
+        hidden->setVisible(false);
+        layer->addChild(hidden, 4);
+        director()->refreshDrawList();
+    }
+
+  public:
+    Layer* layer = nullptr;
+    Sprite* parent = nullptr;
+    Sprite* under = nullptr;
+    Sprite* over = nullptr;
+    LayerColor* solid = nullptr;
+    Label* label = nullptr;
+    Sprite* hidden = nullptr;
+};
+
+TEST_F(KeptDrawList, RedrawsOnlyWhatChangedAndStaysWhatARebuildMakes) {
+    enum class Outcome { Unchanged, Patched, Rebuilt };
+    struct Case {
+        const char* name;
+        std::function<void(KeptDrawList&)> change;
+        Outcome outcome;
+        size_t commandsRedrawn;  // When patched: the commands the changed ranges hold
+    };
+    const Case cases[] = {
+        {"nothing", [](KeptDrawList&) {}, Outcome::Unchanged, 0},
+        {"values set to what they are",
+         [](KeptDrawList& t) {
+             t.over->setOpacity(255);
+             t.parent->setPosition(100.f, 200.f);
+             t.label->setString("12");
+             t.hidden->setVisible(false);
+         },
+         Outcome::Unchanged, 0},
+        {"a hidden sprite fades", [](KeptDrawList& t) { t.hidden->setOpacity(30); }, Outcome::Unchanged, 0},
+        {"a sprite fades", [](KeptDrawList& t) { t.over->setOpacity(100); }, Outcome::Patched, 1},
+        {"a sprite with children moves", [](KeptDrawList& t) { t.parent->setPosition(120.f, 201.5f); },
+         Outcome::Patched, 3},
+        {"a sprite turns and so does its child",
+         [](KeptDrawList& t) {
+             t.parent->setRotation(33.3f);
+             t.over->setScale(1.7f);
+         },
+         Outcome::Patched, 3},
+        {"the layer fades", [](KeptDrawList& t) { t.layer->setOpacity(77); }, Outcome::Patched, 5},
+        {"a solid's colour and a label's text",
+         [](KeptDrawList& t) {
+             t.solid->setColor({1, 2, 3});
+             t.label->setString("345");
+         },
+         Outcome::Patched, 2},
+        {"a sprite's picture and flip",
+         [](KeptDrawList& t) {
+             t.under->setTexture("a.png");
+             t.under->setFlippedY(true);
+         },
+         Outcome::Patched, 1},
+        {"a label emptied", [](KeptDrawList& t) { t.label->setString(""); }, Outcome::Rebuilt, 0},
+        {"a sprite without its picture", [](KeptDrawList& t) { t.over->setTexture(nullptr); },
+         Outcome::Rebuilt, 0},
+        {"a sprite shown", [](KeptDrawList& t) { t.hidden->setVisible(true); }, Outcome::Rebuilt, 0},
+        {"a sprite hidden", [](KeptDrawList& t) { t.parent->setVisible(false); }, Outcome::Rebuilt, 0},
+        {"a child added", [](KeptDrawList& t) { t.over->addChild(Sprite::create("b.png")); },
+         Outcome::Rebuilt, 0},
+        {"a child reordered", [](KeptDrawList& t) { t.layer->reorderChild(t.solid, 9); }, Outcome::Rebuilt,
+         0},
+        {"a changed child removed and gone",
+         [](KeptDrawList& t) {
+             t.over->setOpacity(3);
+             t.over->removeFromParent();
+             AutoreleasePool::drain();
+         },
+         Outcome::Rebuilt, 0},
+        {"another scene", [](KeptDrawList&) { Director::getInstance()->pushScene(Scene::create()); },
+         Outcome::Rebuilt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const uint64_t before = director()->refreshDrawList().revision();
+        c.change(*this);
+        const DrawList& kept = director()->refreshDrawList();
+        DrawList fresh;
+        director()->buildDrawList(fresh);
+        ASSERT_EQ(kept.size(), fresh.size());
+        for (size_t i = 0; i < fresh.size(); ++i)
+            EXPECT_TRUE(sameCommand(kept.commands()[i], fresh.commands()[i])) << "command " << i;
+        size_t redrawn = 0;
+        for (const DrawList::Range& r : kept.changedRanges()) redrawn += r.end - r.first;
+        switch (c.outcome) {
+            case Outcome::Unchanged:
+                EXPECT_EQ(kept.revision(), before);
+                break;
+            case Outcome::Patched:
+                EXPECT_EQ(kept.baseRevision(), before);
+                EXPECT_EQ(kept.revision(), before + 1);
+                EXPECT_EQ(redrawn, c.commandsRedrawn);
+                break;
+            case Outcome::Rebuilt:
+                EXPECT_EQ(kept.baseRevision(), 0u);
+                EXPECT_GT(kept.revision(), before);
+                break;
+        }
+        TearDown();
+    }
 }
 
 }  // namespace

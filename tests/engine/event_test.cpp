@@ -146,6 +146,37 @@ TEST_F(EventTest, OnlyRunningNodesOfTheRunningSceneListen) {
     EXPECT_EQ(log, (Log{"top:began#0"}));
 }
 
+// The ranking is kept between touches: whatever changes between them shows in the next.
+TEST_F(EventTest, EachTouchSeesTheTreeAndTheListenersAsTheyAreNow) {
+    Scene* below = runScene();
+    listen(child(below), "below", false);
+    Scene* top = Scene::create();
+    director()->pushScene(top);
+    Node* low = child(top);
+    listen(low, "low", false);
+    auto* later = listen(child(top, 1), "later", false);
+    later->setEnabled(false);
+    RefPtr<Node> outside = Node::create();
+    listen(outside, "outside", false);
+    const auto touch = [&] {
+        log.clear();
+        director()->touchBegan(0, {0.f, 0.f});
+        return log;
+    };
+    EXPECT_EQ(touch(), (Log{"low:began#0"}));
+    later->setEnabled(true);
+    EXPECT_EQ(touch(), (Log{"later:began#0", "low:began#0"}));
+    top->addChild(outside, 2);
+    EXPECT_EQ(touch(), (Log{"outside:began#0", "later:began#0", "low:began#0"}));
+    low->setLocalZOrder(3);
+    EXPECT_EQ(touch(), (Log{"low:began#0", "outside:began#0", "later:began#0"}));
+    outside->removeFromParent();
+    dispatcher()->removeEventListenersForNode(low);
+    EXPECT_EQ(touch(), (Log{"later:began#0"}));
+    director()->popScene();
+    EXPECT_EQ(touch(), (Log{"below:began#0"}));
+}
+
 TEST_F(EventTest, ListenersAddedOrRemovedDuringDispatchAreSafe) {
     Scene* scene = runScene();
     Node* low = child(scene);

@@ -218,6 +218,9 @@ TEST(GameCommands, APlacementSaysWhatItTookScoredClearedAndWhereItLeads) {
     EXPECT_EQ(placed.score, 20);
     EXPECT_EQ(draws, 1);
     EXPECT_EQ(placed.kindsBefore[0][0], 13);
+    ASSERT_EQ(placed.collected.size(), 1u);
+    EXPECT_EQ(placed.collected[0].index, 3);  // The jewel
+    EXPECT_EQ(placed.collected[0].square, (Square{0, 0}));
     EXPECT_TRUE(game.square(0, 0).stillClearing());
     EXPECT_FALSE(game.offer(2).available);
     // A clearing move is tested once it has settled, and two offers remain: no deal

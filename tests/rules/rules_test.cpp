@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 #include "puzzle/Rules.h"
@@ -84,6 +85,39 @@ TEST(MoveTest, CellsInTheMatrixFarColumnOrRowStillReachTheFirstColumnOrRow) {
     for (const Case& c : cases) {
         const int cells = int(rules::cellsOf(c.shape).size());
         EXPECT_TRUE(rules::fitsSomewhere(c.board, c.shape, cells)) << c.name;
+    }
+}
+
+// Against the count written out square by square, on boards filled at random to every
+// density and for every count a piece may ask for: the row masks must agree at each edge.
+TEST(MoveTest, AgreesWithCountingEachCellOnRandomBoards) {
+    const auto countedFit = [](const rules::Taken& taken, const rules::Shape& shape, int needed) {
+        for (int ox = 1 - rules::SHAPE_SIZE; ox < rules::BOARD_SIZE; ++ox) {
+            for (int oy = 1 - rules::SHAPE_SIZE; oy < rules::BOARD_SIZE; ++oy) {
+                int open = 0;
+                for (int dx = 0; dx < rules::SHAPE_SIZE; ++dx) {
+                    for (int dy = 0; dy < rules::SHAPE_SIZE; ++dy)
+                        open += shape[dx][dy] && rules::isOpen(taken, ox + dx, oy + dy) ? 1 : 0;
+                }
+                if (needed > 0 && open >= needed) return true;
+            }
+        }
+        return false;
+    };
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int density = trial % 10;  // Tenths of the board taken
+        rules::Taken taken{};
+        for (auto& column : taken) {
+            for (auto&& square : column) square = int(random() % 10) < density;
+        }
+        rules::Shape shape{};
+        for (auto& column : shape) {
+            for (auto&& cell : column) cell = random() % 4 == 0;
+        }
+        for (int needed = 0; needed <= 6; ++needed)
+            ASSERT_EQ(rules::fitsSomewhere(taken, shape, needed), countedFit(taken, shape, needed))
+                << "trial " << trial << ", needing " << needed;
     }
 }
 

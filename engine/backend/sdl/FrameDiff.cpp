@@ -157,36 +157,55 @@ void FrameDiff::addRegion(PixelRect r) {
     regions_.erase(regions_.begin() + std::ptrdiff_t(bestB));
 }
 
+void FrameDiff::compare(size_t i, uint64_t hash, const PixelRect& bounds, const PixelRect& whole,
+                        PixelRect& dirty) {
+    if (hash != lastHashes_[i]) {
+        for (const PixelRect& r : {lastBounds_[i], bounds}) {
+            const PixelRect seen = intersect(r, whole);
+            dirty = unite(dirty, seen);
+            if (!seen.empty()) addRegion(seen);
+        }
+    }
+    lastHashes_[i] = hash;
+    lastBounds_[i] = bounds;
+}
+
 PixelRect FrameDiff::update(const DrawList& list, const Affine& designToPixels, uint64_t frameKey,
                             int outputW, int outputH) {
     const auto& commands = list.commands();
-    hashes_.resize(commands.size());
-    bounds_.resize(commands.size());
-    for (size_t i = 0; i < commands.size(); ++i) {
-        hashes_[i] = commandHash(commands[i]);
-        bounds_[i] = commandBounds(commands[i], designToPixels * commands[i].toWorld);
-    }
     const PixelRect whole{0, 0, outputW, outputH};
-    PixelRect dirty = whole;
     regions_.clear();
-    if (haveLast_ && frameKey == lastKey_ && hashes_.size() == lastHashes_.size()) {
-        // Every command that differs, where it was and where it is now.
-        dirty = {};
-        for (size_t i = 0; i < hashes_.size(); ++i) {
-            if (hashes_[i] == lastHashes_[i]) continue;
-            for (const PixelRect& r : {lastBounds_[i], bounds_[i]}) {
-                const PixelRect seen = intersect(r, whole);
-                dirty = unite(dirty, seen);
-                if (!seen.empty()) addRegion(seen);
-            }
+    const bool comparable = haveLast_ && frameKey == lastKey_ && commands.size() == lastHashes_.size();
+    const uint64_t revision = list.revision();
+    if (comparable && revision != 0 && revision == lastRevision_) return {};  // The very same list
+    PixelRect dirty{};
+    if (comparable && revision != 0 && list.baseRevision() != 0 && list.baseRevision() == lastRevision_) {
+        // Only the commands the list says changed.
+        for (const DrawList::Range& range : list.changedRanges()) {
+            for (size_t i = range.first; i < range.end && i < commands.size(); ++i)
+                compare(i, commandHash(commands[i]),
+                        commandBounds(commands[i], designToPixels * commands[i].toWorld), whole, dirty);
         }
-    } else if (!whole.empty()) {
-        regions_.push_back(whole);
+    } else {
+        hashes_.resize(commands.size());
+        bounds_.resize(commands.size());
+        for (size_t i = 0; i < commands.size(); ++i) {
+            hashes_[i] = commandHash(commands[i]);
+            bounds_[i] = commandBounds(commands[i], designToPixels * commands[i].toWorld);
+        }
+        if (comparable) {
+            // Every command that differs, where it was and where it is now.
+            for (size_t i = 0; i < commands.size(); ++i) compare(i, hashes_[i], bounds_[i], whole, dirty);
+        } else {
+            dirty = whole;
+            if (!whole.empty()) regions_.push_back(whole);
+            lastHashes_.swap(hashes_);
+            lastBounds_.swap(bounds_);
+        }
     }
     lastKey_ = frameKey;
+    lastRevision_ = revision;
     haveLast_ = true;
-    lastHashes_ = hashes_;
-    lastBounds_ = bounds_;
     return dirty;
 }
 

@@ -47,7 +47,7 @@ int mixerVolume(float volume) {
 
 }  // namespace
 
-SdlAudio::SdlAudio() {
+SdlAudio::SdlAudio(int restAfterMs) : restAfterMs_(restAfterMs) {
 #ifndef __EMSCRIPTEN__
     open();
 #endif
@@ -62,15 +62,66 @@ void SdlAudio::open() {
         return;
     }
     Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::fprintf(stderr, "audio: no audio device (%s); playing silently\n", Mix_GetError());
+    if (!openDevice()) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     open_ = true;
+    Mix_QuerySpec(&frequency_, &format_, &outputChannels_);
     voices_.resize(size_t(Mix_AllocateChannels(kChannels)));
     if (musicVolume_ != 1.f) Mix_VolumeMusic(mixerVolume(musicVolume_));
+}
+
+bool SdlAudio::openDevice() {
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    std::fprintf(stderr, "audio: no audio device (%s); playing silently\n", Mix_GetError());
+    return false;
+}
+
+int SdlAudio::settle() {
+    if (!open_ || asleep_) return -1;
+    // A paused effect counts as sounding, and a tune keeps the device: closing would lose
+    // where they were.
+    constexpr int kLookAgainMs = 250;
+    if (Mix_Playing(-1) != 0 || music_) {
+        silentSince_ = 0;
+        return kLookAgainMs;
+    }
+    const uint64_t now = SDL_GetTicks64();
+    if (silentSince_ == 0) silentSince_ = now;
+    if (now - silentSince_ < uint64_t(restAfterMs_)) return restAfterMs_ - int(now - silentSince_);
+    Mix_CloseAudio();
+    asleep_ = true;
+    return -1;
+}
+
+bool SdlAudio::wake() {
+    if (!asleep_) return open_;
+    asleep_ = false;
+    silentSince_ = 0;
+    if (!openDevice()) {
+        // Gone meanwhile: from now on everything plays silently, as on a machine without one.
+        for (auto& [path, c] : chunks_) Mix_FreeChunk(c);
+        chunks_.clear();
+        open_ = false;
+        return false;
+    }
+    Mix_AllocateChannels(kChannels);
+    int frequency = 0;
+    uint16_t format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    if (frequency != frequency_ || format != format_ || channels != outputChannels_) {
+        // The effects were converted for the old format: they load again when played.
+        for (auto& [path, c] : chunks_) Mix_FreeChunk(c);
+        chunks_.clear();
+        frequency_ = frequency;
+        format_ = format;
+        outputChannels_ = channels;
+    }
+    for (Voice& voice : voices_) voice = {};
+    return true;
 }
 
 SdlAudio::~SdlAudio() {
@@ -78,7 +129,7 @@ SdlAudio::~SdlAudio() {
     Mix_HaltChannel(-1);
     freeMusic();
     for (auto& [path, c] : chunks_) Mix_FreeChunk(c);
-    Mix_CloseAudio();
+    if (!asleep_) Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -90,7 +141,7 @@ void SdlAudio::reportUnreadable(const std::string& fullPath, const char* error) 
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& fullPath) {
-    if (!open_) return nullptr;
+    if (!wake()) return nullptr;
     if (auto it = chunks_.find(fullPath); it != chunks_.end()) return it->second;
     Mix_Chunk* c = Mix_LoadWAV(fullPath.c_str());
     if (!c) {
@@ -102,7 +153,7 @@ Mix_Chunk* SdlAudio::chunk(const std::string& fullPath) {
 }
 
 int SdlAudio::channelOf(unsigned int id) const {
-    if (id == 0) return -1;
+    if (id == 0 || !awake()) return -1;  // Nothing plays on a device let go
     for (size_t ch = 0; ch < voices_.size(); ++ch) {
         if (voices_[ch].id == id) return Mix_Playing(int(ch)) ? int(ch) : -1;
     }
@@ -110,6 +161,7 @@ int SdlAudio::channelOf(unsigned int id) const {
 }
 
 void SdlAudio::applyVolume(int channel) {
+    if (!awake()) return;  // Set again when the channel next plays
     Mix_Volume(channel, mixerVolume(voices_[size_t(channel)].gain * effectsVolume_));
 }
 
@@ -154,7 +206,7 @@ void SdlAudio::stopEffect(unsigned int id) {
 }
 
 void SdlAudio::stopAllEffects() {
-    if (open_) Mix_HaltChannel(-1);
+    if (awake()) Mix_HaltChannel(-1);
 }
 
 void SdlAudio::setEffectsVolume(float volume) {
@@ -171,7 +223,7 @@ void SdlAudio::freeMusic() {
 
 void SdlAudio::playMusic(const std::string& fullPath, bool loop) {
     haveMusic_ = musicPlaying_ = true;
-    if (!open_) return;
+    if (!wake()) return;
     freeMusic();
     music_ = Mix_LoadMUS(fullPath.c_str());
     if (!music_) {
@@ -185,29 +237,30 @@ void SdlAudio::playMusic(const std::string& fullPath, bool loop) {
 
 void SdlAudio::stopMusic() {
     musicPlaying_ = false;
-    if (open_) Mix_HaltMusic();
+    if (awake()) Mix_HaltMusic();
 }
 
 void SdlAudio::pauseMusic() {
     musicPlaying_ = false;
-    if (open_) Mix_PauseMusic();
+    if (awake()) Mix_PauseMusic();
 }
 
 void SdlAudio::resumeMusic() {
     if (!haveMusic_) return;
-    if (open_) Mix_ResumeMusic();
+    if (awake()) Mix_ResumeMusic();
     musicPlaying_ = true;
 }
 
 bool SdlAudio::isMusicPlaying() const {
     // A tune that has run out is no longer playing; a silent machine keeps what was asked.
+    if (asleep_) return false;  // Only a device without a tune is let go
     if (open_) return musicPlaying_ && Mix_PlayingMusic() != 0;
     return musicPlaying_;
 }
 
 void SdlAudio::setMusicVolume(float volume) {
     musicVolume_ = std::clamp(volume, 0.f, 1.f);
-    if (open_) Mix_VolumeMusic(mixerVolume(musicVolume_));
+    if (awake()) Mix_VolumeMusic(mixerVolume(musicVolume_));
 }
 
 }  // namespace ox

@@ -632,21 +632,28 @@ int runWindowLoop(SdlBackend& backend, Director& director, const std::function<b
         const double dt = std::min(double(start - last) / tick, kLongestStep);
         last = start;
         // Awaited at the start of the frame: its answer may have come just before the end,
-        // for the next frame's beforeFrame.
-        const bool awaitedBefore = awaiting && awaiting();
+        // for the next frame's beforeFrame. Asked only when this frame may end at rest
+        // (one quiet frame short of it): an animation's frames ask nothing.
+        const bool mayRest = canRest && director.quietFrames() + 1 >= Director::kSettledFrames;
+        const bool awaitedBefore = mayRest && awaiting && awaiting();
         if (beforeFrame && !beforeFrame()) break;
         // The director pumps the window's events itself, in its fixed frame order.
         director.mainLoop(float(dt));
+        const int audioDue = backend.settleAudio();
 
         const double interval = std::max(double(director.getAnimationInterval()), 0.001);
-        if (canRest && !awaitedBefore && !(awaiting && awaiting()) && !backend.lastFrameShown() &&
-            director.quietFrames() >= Director::kSettledFrames) {
-            // Nothing runs, nothing is held and nothing new was shown: no frame is built
-            // until an event or a post comes, or awaiting, asked a few times a second,
-            // wants frames again. The frame after advances by one interval.
-            constexpr int kAwaitingCheckMs = 250;
-            while (!SDL_WaitEventTimeout(nullptr, kAwaitingCheckMs)) {
-                if (awaiting && awaiting()) break;
+        if (mayRest && !awaitedBefore && !backend.lastFrameShown() &&
+            director.quietFrames() >= Director::kSettledFrames && !(awaiting && awaiting())) {
+            // Nothing runs, nothing is held, nothing is awaited and nothing new was shown:
+            // no frame is built until an event or a post comes (what is awaited starts in
+            // a frame, so none can begin meanwhile). An audio device still open wakes it
+            // only to be let go. The frame after advances by one interval.
+            for (int due = audioDue;; due = backend.settleAudio()) {
+                if (due < 0) {
+                    SDL_WaitEvent(nullptr);
+                    break;
+                }
+                if (SDL_WaitEventTimeout(nullptr, due)) break;
             }
             last = SDL_GetPerformanceCounter() - Uint64(interval * tick);
             continue;

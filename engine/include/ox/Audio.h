@@ -1,9 +1,12 @@
 // The audio engine: effects and background music over the backend's audio device.
 // Names resolve through FileUtils (a name that resolves to nothing is passed on as it
-// is); without a backend nothing plays and playEffect returns 0.
+// is), each once until the search paths or the assets root change: the assets do not
+// change while the game runs, and an effect played again touches no file. Without a
+// backend nothing plays and playEffect returns 0. Main thread only.
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 namespace ox {
 
@@ -29,6 +32,9 @@ class AudioEngine {
     void setBackgroundMusicVolume(float volume);
 
   private:
+    const std::string& resolve(const std::string& path);     // The file behind a sound name
+    std::unordered_map<std::string, std::string> resolved_;  // By name, under nameGeneration_
+    unsigned long nameGeneration_ = 0;
     float effectsVolume_ = 1.f;
     float musicVolume_ = 1.f;
 };

@@ -2,6 +2,9 @@
 // the core hands to it.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,14 +30,65 @@ struct DrawCommand {
     float fontSize = 0.f;  // Text
 };
 
+// The commands of a frame in draw order. A list kept from frame to frame (the director's)
+// also tells what changed between two of its states, so that a backend compares only
+// those commands: each state that changes a command is a new revision, and the changed
+// ranges lead from the base revision to it. A list that is not kept (revision 0) may
+// differ anywhere from whatever was drawn before.
 class DrawList {
   public:
+    // A run of commands [first, end).
+    struct Range {
+        uint32_t first = 0;
+        uint32_t end = 0;
+    };
+
     void add(DrawCommand cmd) { commands_.push_back(std::move(cmd)); }
-    void clear() { commands_.clear(); }  // Keeps the buffer for the next frame
+    void clear() {  // Keeps the buffer for the next frame; the list is no longer a kept one
+        commands_.clear();
+        changed_.clear();
+        revision_ = baseRevision_ = build_ = 0;
+    }
     [[nodiscard]] const std::vector<DrawCommand>& commands() const { return commands_; }
+    [[nodiscard]] size_t size() const { return commands_.size(); }
+
+    [[nodiscard]] uint64_t revision() const { return revision_; }          // 0: not kept
+    [[nodiscard]] uint64_t baseRevision() const { return baseRevision_; }  // 0: every command is new
+    // From baseRevision to revision only these commands changed (some may have kept their
+    // look); meaningless when baseRevision is 0.
+    [[nodiscard]] const std::vector<Range>& changedRanges() const { return changed_; }
+    // Nodes note where they drew themselves while the list is rebuilt under a build number
+    // (0: a list nobody keeps, such as a screenshot's).
+    [[nodiscard]] uint64_t build() const { return build_; }
+
+    // [SECTION] For the list's keeper
+    // A rebuild from nothing under a new build number (not 0): a new revision in which every
+    // command is new. The commands are then added.
+    void beginRebuild(uint64_t build) {
+        commands_.clear();
+        changed_.clear();
+        build_ = build;
+        baseRevision_ = 0;
+        ++revision_;
+    }
+    // A revision that replaces runs of commands in place (replace).
+    void beginPatch() {
+        changed_.clear();
+        baseRevision_ = revision_;
+        ++revision_;
+    }
+    // Moves the commands of from over those from first on, in this revision.
+    void replace(size_t first, DrawList& from) {
+        std::move(from.commands_.begin(), from.commands_.end(), commands_.begin() + std::ptrdiff_t(first));
+        changed_.push_back({uint32_t(first), uint32_t(first + from.commands_.size())});
+    }
 
   private:
     std::vector<DrawCommand> commands_;
+    std::vector<Range> changed_;
+    uint64_t revision_ = 0;
+    uint64_t baseRevision_ = 0;
+    uint64_t build_ = 0;
 };
 
 // Pixels of an image or of a rendered frame: RGBA, row 0 at the top.

@@ -125,8 +125,14 @@ class Director : public InputSink {
     [[nodiscard]] double getTotalTime() const { return totalTime_; }  // Simulated seconds
     [[nodiscard]] bool quitRequested() const { return quit_; }
 
-    // Builds the draw list of the running scene (what step 6 presents).
+    // Builds the draw list of the running scene afresh (a screenshot's).
     void buildDrawList(DrawList& out) const;
+    // Brings the kept draw list, which step 6 presents, up to date with the running scene
+    // and returns it: unchanged (the same revision) when nothing drawn changed; the
+    // commands of the nodes that changed redrawn in place when only their look or place
+    // did; rebuilt when nodes were added, removed, reordered, shown or hidden, or the
+    // scene changed. Either way its commands are those buildDrawList would make.
+    const DrawList& refreshDrawList();
 
     // InputSink: what the backend reports.
     void touchBegan(int id, Vec2 designPoint) override;
@@ -144,11 +150,15 @@ class Director : public InputSink {
     void registerUpdateNode(Node* node);
     void unregisterUpdateNode(Node* node);
     [[nodiscard]] unsigned long actionPhase() const { return actionPhase_; }
+    void queueDrawnChange(Node* node);         // The node's commands in the kept list may look otherwise
+    void noteRedrawn(const Node& node);        // The node's commands there may be more, fewer or others
+    void forgetDrawnChange(const Node* node);  // A queued node goes away
 
   private:
     Director();
     static void releaseHeld(std::vector<RefPtr<Node>>& held);  // Empties held, keeping its buffer
     [[nodiscard]] bool anyActionShows() const;                 // Some running action may change what is seen
+    bool patchDrawList();  // False when a changed node's commands changed in number
     Backend* backend_ = nullptr;
     RefPtr<GLView> view_;
     std::vector<RefPtr<Scene>> scenes_;
@@ -158,7 +168,11 @@ class Director : public InputSink {
     std::vector<RefPtr<Node>> updateNodes_;
     std::vector<RefPtr<Node>> updatesRunning_;   // This frame's copy of updateNodes_
     std::vector<RefPtr<Node>> actionsReleased_;  // Nodes whose last action just finished
-    DrawList drawList_;                          // Rebuilt every drawn frame, its buffer kept
+    DrawList drawList_;                          // Kept from frame to frame (refreshDrawList)
+    DrawList drawPatch_;                         // A changed node's commands, redrawn
+    std::vector<Node*> drawChanges_;             // Nodes drawn in drawList_ that changed since
+    std::vector<const Node*> drawAncestors_;     // A changed node's ancestors, while it is redrawn
+    bool rebuildDrawList_ = true;
     Color4F clear_{0.f, 0.f, 0.f, 1.f};
     float contentScale_ = 1.f;
     float interval_ = 1.f / 60.f;

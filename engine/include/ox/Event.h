@@ -132,10 +132,19 @@ class EventDispatcher {
         RefPtr<Touch> touch;
         Listeners listeners;
     };
-    void touchListenersInOrder(Listeners& out) const;
+    void touchListenersInOrder(Listeners& out);
+    void listenersChanged() {
+        ranked_.clear();
+        rankedScene_ = nullptr;
+    }
     void dispatchKey(int code, bool pressed);
     std::vector<RefPtr<EventListener>> listeners_;
     unsigned long long registrations_ = 0;
+    // The touch listeners of the running scene in the order touches are offered, kept while
+    // the scene, every tree's shape (Node::treeChanges) and the listeners stay as they are.
+    Listeners ranked_;
+    const Node* rankedScene_ = nullptr;
+    unsigned long long rankedTree_ = 0;
     std::map<int, Claim, std::less<>, RefBlockAllocator<std::pair<const int, Claim>>> claims_;
 };
 

@@ -69,13 +69,13 @@ class Node : public Ref {
     [[nodiscard]] float getScaleY() const { return scaleY_; }
     virtual void setRotation(float degrees);  // Clockwise on screen
     [[nodiscard]] float getRotation() const { return rotation_; }
-    virtual void setVisible(bool visible) { visible_ = visible; }
+    virtual void setVisible(bool visible);
     [[nodiscard]] bool isVisible() const { return visible_; }
-    virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; }  // Multiplies into descendants
+    virtual void setOpacity(uint8_t opacity);  // Multiplies into descendants
     [[nodiscard]] uint8_t getOpacity() const { return opacity_; }
-    virtual void setColor(const Color3B& c) { color_ = c; }  // Multiplied into this node's own picture
+    virtual void setColor(const Color3B& c);  // Multiplied into this node's own picture
     [[nodiscard]] const Color3B& getColor() const { return color_; }
-    virtual void setContentSize(const Size& s) { contentSize_ = s; }
+    virtual void setContentSize(const Size& s);
     [[nodiscard]] const Size& getContentSize() const { return contentSize_; }
     // The content rectangle transformed into the parent's coordinates (axis-aligned hull).
     [[nodiscard]] Rect getBoundingBox() const;
@@ -88,6 +88,9 @@ class Node : public Ref {
     // True when this node is drawn before other, both in one tree (false for the same
     // node, or nodes of different trees). Costs the depth of the two, not the tree's size.
     [[nodiscard]] bool isDrawnBefore(const Node& other) const;
+    // Counts the changes of every tree's shape (a child added, removed or reordered): the
+    // draw order of any two nodes stays as it was while the count does.
+    [[nodiscard]] static unsigned long long treeChanges() { return treeChanges_; }
 
     // [SECTION] Actions (timing rules: ox/Action.h)
     Action* runAction(Action* action);  // Retains the action; returns it
@@ -108,17 +111,35 @@ class Node : public Ref {
     // [SECTION] Drawing
     // Appends this node's picture (if any) to the draw list; called by visit().
     virtual void draw(DrawList& list, const Affine& toWorld, float worldOpacity);
-    // Walks the visible subtree in draw order.
+    // Walks the visible subtree in draw order. Into a list being rebuilt under a build
+    // number (DrawList::build), each node notes where its commands lie.
     void visit(DrawList& list, const Affine& parentToWorld, float parentOpacity);
+    // The opacity a node of opacity ends up with under a parent of parentOpacity.
+    [[nodiscard]] static float cascadeOpacity(float parentOpacity, uint8_t opacity) {
+        return parentOpacity * float(opacity) / 255.f;
+    }
 
   protected:
     Node();
+    // What a draw override reads changed. Drawn changes only what this node's commands
+    // look like (not how many there are); redrawn may change how many this node adds.
+    // Both cost nothing unless the node was drawn into the director's kept list.
+    void drawnChanged() {
+        if (drawBuild_ != 0 && !changeQueued_) noteDrawnChange();
+    }
+    void redrawn() {
+        if (drawBuild_ != 0) noteRedrawn();
+    }
 
   private:
     friend class Director;
     friend class ActionRunner;
     void insertChild(Node* child, int z);
     void detachChild(Node* child, bool cleanup);
+    void noteDrawnChange();
+    void noteRedrawn();
+    static inline bool keptListBuilt_ = false;          // Some director has built its kept draw list
+    static inline unsigned long long treeChanges_ = 0;  // Main thread only, as every node
 
     Node* parent_ = nullptr;
     NodeList children_;
@@ -141,6 +162,12 @@ class Node : public Ref {
     bool running_ = false;
     bool updateScheduled_ = false;
     bool inActionList_ = false;  // Listed by the director's action phase
+    bool changeQueued_ = false;  // Listed among the director's changed nodes
+    // Where this node's subtree lies in the director's kept draw list, as of the build it
+    // was last drawn in (0: never drawn there).
+    uint32_t drawFirst_ = 0;
+    uint32_t drawEnd_ = 0;
+    uint64_t drawBuild_ = 0;
 };
 
 // The root of a scene graph. Anchor (0, 0), content size = the visible size.

@@ -65,8 +65,14 @@ class Sprite : public Node {
     void setTexture(const std::string& path);  // Swap the picture by file name (content size follows)
     void setTexture(Texture2D* texture);       // Swap to another texture (null: no picture)
     [[nodiscard]] Texture2D* getTexture() const { return texture_.get(); }
-    void setFlippedX(bool flipped) { flipX_ = flipped; }
-    void setFlippedY(bool flipped) { flipY_ = flipped; }
+    void setFlippedX(bool flipped) {
+        if (flipped != flipX_) drawnChanged();
+        flipX_ = flipped;
+    }
+    void setFlippedY(bool flipped) {
+        if (flipped != flipY_) drawnChanged();
+        flipY_ = flipped;
+    }
     [[nodiscard]] bool isFlippedX() const { return flipX_; }
     [[nodiscard]] bool isFlippedY() const { return flipY_; }
 

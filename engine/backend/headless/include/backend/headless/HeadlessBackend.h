@@ -45,6 +45,7 @@ class RecordingAudio : public AudioDevice {
     void resumeMusic() override { musicPlaying_ = !music_.empty(); }
     [[nodiscard]] bool isMusicPlaying() const override { return musicPlaying_; }
     void setMusicVolume(float) override {}
+    [[nodiscard]] const std::string& musicFile() const { return music_; }  // As resolved, last played
 
     std::vector<Effect> takeEffects();  // The effects played since the last call
     void setJournaling(bool on);        // Off: what is played from now on is not kept

@@ -69,7 +69,9 @@ class FrameDiff {
     // Takes this frame's list (designToPixels places it on an output of outputW x
     // outputH) and returns the region that may differ from the last frame: empty when
     // nothing does, the whole output for the first frame, after forget(), or when the
-    // frame's key (clear colour, sizes) or the number of commands changed.
+    // frame's key (clear colour, sizes) or the number of commands changed. A kept list
+    // (DrawList::revision) that follows the revision given last is compared only where
+    // it says it changed: a frame costs what changed, not the whole list.
     PixelRect update(const DrawList& list, const Affine& designToPixels, uint64_t frameKey, int outputW,
                      int outputH);
     // The region of the last update as a few rectangles (at most kMostRegions) that cover
@@ -79,10 +81,13 @@ class FrameDiff {
     static constexpr size_t kMostRegions = 8;
     void forget() { haveLast_ = false; }  // The next update returns the whole output
     // The bounds update found for each command of the list it was given.
-    [[nodiscard]] const std::vector<PixelRect>& bounds() const { return bounds_; }
+    [[nodiscard]] const std::vector<PixelRect>& bounds() const { return lastBounds_; }
 
   private:
     void addRegion(PixelRect r);
+    // Compares command i (hash, bounds) with the last frame's and keeps it; a command that
+    // differs adds where it was and where it is now.
+    void compare(size_t i, uint64_t hash, const PixelRect& bounds, const PixelRect& whole, PixelRect& dirty);
 
     std::vector<PixelRect> regions_;
     std::vector<uint64_t> hashes_;
@@ -90,6 +95,7 @@ class FrameDiff {
     std::vector<PixelRect> bounds_;
     std::vector<PixelRect> lastBounds_;
     uint64_t lastKey_ = 0;
+    uint64_t lastRevision_ = 0;  // Of the last list, when it was a kept one
     bool haveLast_ = false;
 };
 

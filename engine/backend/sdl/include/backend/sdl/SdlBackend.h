@@ -78,6 +78,7 @@ class SdlBackend : public Backend {
     [[nodiscard]] const std::string& rendererName() const { return rendererName_; }
     // True when the last present drew and showed a frame (false: it was the same as the one before).
     [[nodiscard]] bool lastFrameShown() const { return lastShown_; }
+    int settleAudio() { return audio_.settle(); }  // SdlAudio::settle
     [[nodiscard]] unsigned long framesShown() const { return framesShown_; }
     [[nodiscard]] Letterbox letterbox() const;  // Where the surface lies in the window's pixels
     void toggleFullscreen();
@@ -156,9 +157,10 @@ class SdlBackend : public Backend {
 // stall is capped so animations do not jump), paced by vsync or by waiting out the
 // director's frame interval. After a frame that showed nothing new it sleeps until the
 // next event or the next tick; once the director is at rest (Director::quietFrames) it
-// runs no frame at all until an event or a post from another thread comes, unless
-// awaiting (when given, and asked a few times a second while at rest) says something is
-// on its way that neither will announce (a host call queued for beforeFrame, a signal).
+// runs no frame at all until an event or a post from another thread comes (blocked, no
+// timer), unless awaiting (when given, asked after each frame) says something started in
+// a frame is on its way that neither will announce (a host call queued for beforeFrame).
+// While at rest the audio device is let go (SdlAudio::rest).
 // Returns 0, or 1 when the window is not open.
 int runWindowLoop(SdlBackend& backend, Director& director, const std::function<bool()>& beforeFrame = {},
                   const std::function<bool()>& awaiting = {});
