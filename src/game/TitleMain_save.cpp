@@ -158,19 +158,8 @@ bool TitleMain::gameInProgress() const {
     // The tutorial is not kept: it starts over as it always has.
     const puzzle::Phase phase = game_.phase() == STATE_PAUSE ? game_.savedPhase() : game_.phase();
     if (!tutorial_.done() || tutorial_.step() != -1) return false;
-    switch (phase) {
-        case STATE_PLAY:
-        case STATE_DRAG:
-        case STATE_DEAL:
-        case STATE_CHECK:
-        case STATE_ITEM:
-        case STATE_SETTLE:
-        case STATE_NO_MOVE:
-        case STATE_ITEM_SETTLE:
-            return true;
-        default:
-            return false;
-    }
+    // A board with no move left but items held is still a game to come back to.
+    return puzzle::isBoardPlay(phase) || phase == STATE_NO_MOVE;
 }
 
 saved::Game TitleMain::savedGame() const {

@@ -48,6 +48,24 @@ enum class Phase : int {
     TutorialStep = 17,  // tutorial move made; wait, then next step
 };
 
+// The phases of a game being played on the board, from the first deal to its end: a piece
+// or an item may be in play, or the board may be settling. Windows, the title, the tutorial
+// and a board with no move left are not among them.
+[[nodiscard]] constexpr bool isBoardPlay(Phase phase) {
+    switch (phase) {
+        case Phase::Play:
+        case Phase::Drag:
+        case Phase::Deal:
+        case Phase::Check:
+        case Phase::Item:
+        case Phase::Settle:
+        case Phase::ItemSettle:
+            return true;
+        default:
+            return false;
+    }
+}
+
 inline constexpr int ITEM_KINDS = 3;
 inline constexpr int TURN_ITEM = 0;    // Turns every offered piece a quarter
 inline constexpr int BOMB_ITEM = 1;    // Clears a cross of the board

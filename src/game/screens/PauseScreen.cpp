@@ -20,19 +20,8 @@ void PauseScreen::PauseInit() {
 // PauseScreen::pausableState, PauseScreen::gamePause, PauseScreen::menuResume
 // ============================================================================
 bool PauseScreen::pausableState(puzzle::Phase state) {
-    switch (state) {
-        case STATE_PLAY:
-        case STATE_DRAG:
-        case STATE_DEAL:
-        case STATE_CHECK:
-        case STATE_ITEM:
-        case STATE_SETTLE:
-        case STATE_ITEM_SETTLE:
-        case STATE_TUTORIAL:
-            return true;
-        default:
-            return false;
-    }
+    // The tutorial pauses too; a board with no move left waits on its items instead.
+    return puzzle::isBoardPlay(state) || state == STATE_TUTORIAL;
 }
 
 void PauseScreen::gamePause() {
