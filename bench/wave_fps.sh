@@ -25,6 +25,7 @@ for needed in "$anchor" "$counter" Xvfb xdotool; do
 done
 
 . "$here/../tests/desktop/xvfb_lib.sh"
+. "$here/window_lib.sh"
 xvfb_start 1920x2048
 export SDL_AUDIODRIVER=dummy
 width=1080
@@ -41,15 +42,6 @@ rate() {
                printf "%.1f %d %.2f %.1f\n", (n - 1) / (last - first), n, last - first, 1000 * most }' "$log"
 }
 
-# User and system time of every thread of the process so far, in clock ticks.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-ticks=$(getconf CLK_TCK)
-
-# Design point (x, y up) to window pixels (the 809 x 1439 design, fixed height).
-to_pixels() {  # X Y
-    awk -v x="$1" -v y="$2" -v h="$height" 'BEGIN { s = h / 1439; printf "%d %d\n", x * s, (1439 - y) * s }'
-}
-
 anchor() {  # [--unpaced]
     : >"$log"
     PRESENT_LOG=$log LD_PRELOAD=$counter "$anchor" "$width" "$height" 3 "$@" >"$work/anchor.log" 2>&1
@@ -63,18 +55,9 @@ wave() {
         --setting TUTORIAL=true "${extra[@]}" >"$work/game.log" 2>&1 &
     game_pid=$!
     local wid
-    wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1)
+    wid=$(window_of "$game_pid")
     sleep 5  # Past the splash, onto the title
-    local visible_w px py dx dy
-    visible_w=$(awk -v w="$width" -v h="$height" 'BEGIN { print 1439 * w / h }')
-    read -r px py < <(to_pixels 404.5 265.5)
-    read -r dx dy < <(to_pixels "$(awk -v v="$visible_w" 'BEGIN { print v / 2 - 341 + 31 + 280 }')" \
-        $((409 + 31 + 69 * 4 - 170)))
-    xdotool mousemove --window "$wid" "$px" "$py" && sleep 0.2 && xdotool mousedown 1
-    for i in $(seq 1 10); do
-        xdotool mousemove --window "$wid" $((px + (dx - px) * i / 10)) $((py + (dy - py) * i / 10))
-        sleep 0.05
-    done
+    carry_title_piece "$wid" "$width" "$height"
     sleep 0.5
     : >"$log"
     local before after seen=-1 count

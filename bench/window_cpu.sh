@@ -26,12 +26,9 @@ for tool in Xvfb xdotool; do
 done
 
 . "$here/../tests/desktop/xvfb_lib.sh"
+. "$here/window_lib.sh"
 xvfb_start 1920x2048
 export SDL_AUDIODRIVER=dummy
-ticks=$(getconf CLK_TCK)
-
-# User and system time of every thread of the process so far, in clock ticks.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # Each thread's name and its user and system time so far, in clock ticks.
 thread_ticks() {
@@ -40,11 +37,6 @@ thread_ticks() {
         [ -r "$t/stat" ] && printf '%s %s\n' "${t##*/}" "$(sed 's/^[0-9]* (\(.*\)) /\1\t/' "$t/stat" |
             awk -F'\t' '{ split($2, f, " "); gsub(/ /, "_", $1); print $1, f[12] + f[13] }')"
     done
-}
-
-# Design point (x, y up) to window pixels at width x height (the 809 x 1439 design, fixed height).
-to_pixels() {  # X Y WIDTH HEIGHT
-    awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" 'BEGIN { s = h / 1439; printf "%d %d\n", x * s, (1439 - y) * s }'
 }
 
 measure() {  # WIDTH HEIGHT SCENE
@@ -64,20 +56,11 @@ measure() {  # WIDTH HEIGHT SCENE
     fi
     game_pid=$!
     local wid
-    wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1)
+    wid=$(window_of "$game_pid")
     case "$scene" in anchor | fade) ;; *) sleep 5 ;; esac  # Past the splash, onto the title
     if [ "$scene" = play ]; then
         # Drop the title piece onto the centre of the board: a game starts, pieces are offered.
-        local visible_w
-        visible_w=$(awk -v w="$width" -v h="$height" 'BEGIN { print 1439 * w / h }')
-        read -r px py < <(to_pixels 404.5 265.5 "$width" "$height")
-        read -r dx dy < <(to_pixels "$(awk -v v="$visible_w" 'BEGIN { print v / 2 - 341 + 31 + 280 }')" \
-            $((409 + 31 + 69 * 4 - 170)) "$width" "$height")
-        xdotool mousemove --window "$wid" "$px" "$py" && sleep 0.2 && xdotool mousedown 1
-        for i in $(seq 1 10); do
-            xdotool mousemove --window "$wid" $((px + (dx - px) * i / 10)) $((py + (dy - py) * i / 10))
-            sleep 0.05
-        done
+        carry_title_piece "$wid" "$width" "$height"
         xdotool mouseup 1
         sleep 4  # The clear and the new deal settle
         xdotool mousemove --window "$wid" 5 5
