@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -12,12 +13,35 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 kernels, chosen at run time where the processor has it, beside the SSE2 code.
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define OX_RENDER_AVX2 1
+#include <immintrin.h>
+#else
+#define OX_RENDER_AVX2 0
+#endif
 
 #include "ox/Sprite.h"
 #include "render/TextCache.h"
 
 namespace ox::render {
 namespace {
+
+bool processorHasAvx2() {
+#if OX_RENDER_AVX2
+    __builtin_cpu_init();  // The library's constructors may run before the runtime's own
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+// Whether the inner loops take their AVX2 forms; read once a draw.
+std::atomic<bool> g_wideVectors{processorHasAvx2()};
+
+[[nodiscard]] bool wideVectors() {
+    return g_wideVectors.load(std::memory_order_relaxed);
+}
 
 // A straight-alpha RGBA picture, row 0 at the top. serial names a texture's pixels (0: a
 // picture of the moment, such as a text's); opaque: every texel has alpha 255.
@@ -591,24 +615,121 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
     if (x < xe) draw(x, xe);
 }
 
+// Samples pixel x of a turned picture's row whose texels all lie inside it (no clamping),
+// the texel coordinates (u0, v0) + x (du, dv) at pixel x.
+[[gnu::always_inline]] inline void sampleInnerPixel(uint8_t* dst, int x, float u0, float v0, float du, float dv,
+                                                    const uint8_t* pixels, uint32_t stride, const Tint& tint) {
+    const int su = int((u0 + du * float(x)) * 256.f) - 128;
+    const int sv = int((v0 + dv * float(x)) * 256.f) - 128;
+    const uint8_t* t0 = pixels + size_t(sv >> 8) * stride + size_t(su >> 8) * 4;
+    const uint8_t* t2 = t0 + stride;
+    uint64_t above;
+    uint64_t below;
+    std::memcpy(&above, t0, 8);
+    std::memcpy(&below, t2, 8);
+    sampleTexels(dst, t0, t0 + 4, t2, t2 + 4, above, below, uint32_t(su & 255), uint32_t(sv & 255), tint);
+}
+
+#if OX_RENDER_AVX2
+// Four bilinear weights w (32-bit lanes) as 16-bit pairs 256 - w, w in both halves, and
+// spread for two pixels of four: lanes of [256 - w, w] pairs, each weight four times, for
+// the pixels the shuffle control picks.
+[[gnu::target("avx2")]] inline __m256i spreadWeights(__m256i pairs, __m256i control) {
+    return _mm256_shuffle_epi8(pairs, control);
+}
+
+[[gnu::target("avx2")]] inline __m256i weightPairs(__m128i w) {
+    const __m128i words = _mm_packs_epi32(w, w);
+    return _mm256_broadcastsi128_si256(_mm_unpacklo_epi16(_mm_sub_epi16(_mm_set1_epi16(256), words), words));
+}
+
+// The bilinear mix of two pixels' opaque texels, one pixel in each 128-bit half: up and
+// down their upper and lower pairs of texels as 16-bit channels, xs and ys their weights
+// (256 - w four times, then w four times); the four channels of each as 32-bit lanes,
+// the same integers as mixOpaque.
+[[gnu::target("avx2")]] inline __m256i mixTwo(__m256i up, __m256i down, __m256i xs, __m256i ys) {
+    const __m256i u = _mm256_mullo_epi16(up, xs);
+    const __m256i d = _mm256_mullo_epi16(down, xs);
+    const __m256i rows = _mm256_add_epi16(_mm256_unpacklo_epi64(u, d), _mm256_unpackhi_epi64(u, d));
+    const __m256i lo = _mm256_mullo_epi16(rows, ys);
+    const __m256i hi = _mm256_mulhi_epu16(rows, ys);
+    const __m256i sum = _mm256_add_epi32(_mm256_unpacklo_epi16(lo, hi), _mm256_unpackhi_epi16(lo, hi));
+    return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
+}
+
+// The pixels [a, b) of a turned picture drawn as it is, four at a time: the texel
+// coordinates are worked out as the scalar code does (the same float operations, with no
+// fused multiply-add), the texel pairs gathered, and the four pixels mixed at once where
+// all sixteen texels are opaque; any other four go through the scalar code. Returns the
+// first pixel it left (fewer than four remain).
+[[gnu::target("avx2")]] int sampleInnerRunWide(uint8_t* target, int a, int b, float u0, float v0, float du,
+                                               float dv, const uint8_t* pixels, uint32_t stride,
+                                               const Tint& tint) {
+    const __m128 u0s = _mm_set1_ps(u0);
+    const __m128 v0s = _mm_set1_ps(v0);
+    const __m128 dus = _mm_set1_ps(du);
+    const __m128 dvs = _mm_set1_ps(dv);
+    const __m128 texelSteps = _mm_set1_ps(256.f);
+    const __m128i centre = _mm_set1_epi32(128);
+    const __m128i fraction = _mm_set1_epi32(255);
+    const __m128i strides = _mm_set1_epi32(int(stride));
+    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+    const __m256i colours = _mm256_set1_epi32(0x00ffffff);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i zero = _mm256_setzero_si256();
+    // The weights of pixels 0 and 2 (a half each), and of pixels 1 and 3.
+    const __m256i evenPixels = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8, 9, 8,
+                                                9, 10, 11, 10, 11, 10, 11, 10, 11);
+    const __m256i oddPixels = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13, 12,
+                                               13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+    const auto* base = reinterpret_cast<const long long*>(pixels);
+    const auto* nextRow = reinterpret_cast<const long long*>(pixels + stride);
+    int x = a;
+    for (; x + 4 <= b; x += 4, target += 16) {
+        const __m128 xs = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), steps));
+        const __m128i su =
+            _mm_sub_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(u0s, _mm_mul_ps(dus, xs)), texelSteps)), centre);
+        const __m128i sv =
+            _mm_sub_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(v0s, _mm_mul_ps(dvs, xs)), texelSteps)), centre);
+        const __m128i offsets = _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(sv, 8), strides),
+                                              _mm_slli_epi32(_mm_srai_epi32(su, 8), 2));
+        const __m256i above = _mm256_i32gather_epi64(base, offsets, 1);
+        const __m256i below = _mm256_i32gather_epi64(nextRow, offsets, 1);
+        const __m256i alphas = _mm256_or_si256(_mm256_and_si256(above, below), colours);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(alphas, ones)) != -1) {
+            for (int k = 0; k < 4; ++k)
+                sampleInnerPixel(target + 4 * k, x + k, u0, v0, du, dv, pixels, stride, tint);
+            continue;
+        }
+        const __m256i xw = weightPairs(_mm_and_si128(su, fraction));
+        const __m256i yw = weightPairs(_mm_and_si128(sv, fraction));
+        const __m256i even = mixTwo(_mm256_unpacklo_epi8(above, zero), _mm256_unpacklo_epi8(below, zero),
+                                    spreadWeights(xw, evenPixels), spreadWeights(yw, evenPixels));
+        const __m256i odd = mixTwo(_mm256_unpackhi_epi8(above, zero), _mm256_unpackhi_epi8(below, zero),
+                                   spreadWeights(xw, oddPixels), spreadWeights(yw, oddPixels));
+        // Pixels 0 1 in the low half, 2 3 in the high one, as bytes; then side by side.
+        const __m256i words = _mm256_packs_epi32(even, odd);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm256_castsi256_si128(bytes));
+    }
+    return x;
+}
+#endif
+
 // Samples the pixels [a, b) of a turned picture's row whose texels all lie inside it (no
-// clamping), the texel coordinates (u0, v0) + x (du, dv) at pixel x. Every value is its
-// own copy, so none is read again from memory after a pixel is written.
+// clamping). Every value is its own copy, so none is read again from memory after a pixel
+// is written.
 [[gnu::always_inline]] inline void sampleInnerRun(uint8_t* target, int a, int b, float u0, float v0, float du,
                                                   float dv, const uint8_t* pixels, uint32_t stride,
                                                   Tint tint) {
-    for (int x = a; x < b; ++x, target += 4) {
-        const int su = int((u0 + du * float(x)) * 256.f) - 128;
-        const int sv = int((v0 + dv * float(x)) * 256.f) - 128;
-        const uint8_t* t0 = pixels + size_t(sv >> 8) * stride + size_t(su >> 8) * 4;
-        const uint8_t* t2 = t0 + stride;
-        uint64_t above;
-        uint64_t below;
-        std::memcpy(&above, t0, 8);
-        std::memcpy(&below, t2, 8);
-        sampleTexels(target, t0, t0 + 4, t2, t2 + 4, above, below, uint32_t(su & 255), uint32_t(sv & 255),
-                     tint);
+#if OX_RENDER_AVX2
+    if (tint.plain && b - a >= 4 && wideVectors()) {
+        const int done = sampleInnerRunWide(target, a, b, u0, v0, du, dv, pixels, stride, tint);
+        target += size_t(done - a) * 4;
+        a = done;
     }
+#endif
+    for (int x = a; x < b; ++x, target += 4) sampleInnerPixel(target, x, u0, v0, du, dv, pixels, stride, tint);
 }
 
 // covers: later commands' covers (in command order) that may hide pixels of this picture.
@@ -885,6 +1006,14 @@ const BaseLayer* baseLayer(const DrawCommand& cmd, const Affine& designToPixels,
 }
 
 }  // namespace
+
+void useVectors(VectorWidth width) {
+    g_wideVectors.store(width == VectorWidth::Widest && processorHasAvx2(), std::memory_order_relaxed);
+}
+
+bool drawsWithAvx2() {
+    return wideVectors();
+}
 
 int textPoints(float fontSize, float pixelScale) {
     return detail::pointSize(fontSize * pixelScale);
