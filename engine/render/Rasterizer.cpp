@@ -409,8 +409,39 @@ bool mixRow(uint16_t* channels, uint8_t* alphas, const uint8_t* line, const Tap*
 
 // The second half: the rows above and below mixed down, (256 - yw) a + yw b + 32768 >> 16
 // per channel (32 bits), as RGBA bytes per column into out.
+#if OX_RENDER_AVX2
+// The same four pixels at a time; returns the first column it left (fewer than four remain).
+[[gnu::target("avx2")]] size_t mixColumnsWide(const uint16_t* above, const uint16_t* below, size_t n,
+                                              uint32_t yw, uint8_t* out) {
+    const __m256i wa = _mm256_set1_epi16(short(256 - yw));
+    const __m256i wb = _mm256_set1_epi16(short(yw));
+    const __m256i half = _mm256_set1_epi32(32768);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + i * 4));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i * 4));
+        const __m256i alo = _mm256_mullo_epi16(a, wa);
+        const __m256i ahi = _mm256_mulhi_epu16(a, wa);
+        const __m256i blo = _mm256_mullo_epi16(b, wb);
+        const __m256i bhi = _mm256_mulhi_epu16(b, wb);
+        // Columns 0 and 2 (a half each), then 1 and 3.
+        __m256i even = _mm256_add_epi32(_mm256_unpacklo_epi16(alo, ahi), _mm256_unpacklo_epi16(blo, bhi));
+        __m256i odd = _mm256_add_epi32(_mm256_unpackhi_epi16(alo, ahi), _mm256_unpackhi_epi16(blo, bhi));
+        even = _mm256_srli_epi32(_mm256_add_epi32(even, half), 16);
+        odd = _mm256_srli_epi32(_mm256_add_epi32(odd, half), 16);
+        const __m256i words = _mm256_packs_epi32(even, odd);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm256_castsi256_si128(bytes));
+    }
+    return i;
+}
+#endif
+
 void mixColumns(const MixedRow& above, const MixedRow& below, size_t n, uint32_t yw, uint8_t* out) {
     size_t i = 0;
+#if OX_RENDER_AVX2
+    if (wideVectors()) i = mixColumnsWide(above.channels, below.channels, n, yw, out);
+#endif
 #if defined(__SSE2__)
     const __m128i wa = _mm_set1_epi16(short(256 - yw));
     const __m128i wb = _mm_set1_epi16(short(yw));
@@ -617,8 +648,9 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
 
 // Samples pixel x of a turned picture's row whose texels all lie inside it (no clamping),
 // the texel coordinates (u0, v0) + x (du, dv) at pixel x.
-[[gnu::always_inline]] inline void sampleInnerPixel(uint8_t* dst, int x, float u0, float v0, float du, float dv,
-                                                    const uint8_t* pixels, uint32_t stride, const Tint& tint) {
+[[gnu::always_inline]] inline void sampleInnerPixel(uint8_t* dst, int x, float u0, float v0, float du,
+                                                    float dv, const uint8_t* pixels, uint32_t stride,
+                                                    const Tint& tint) {
     const int su = int((u0 + du * float(x)) * 256.f) - 128;
     const int sv = int((v0 + dv * float(x)) * 256.f) - 128;
     const uint8_t* t0 = pixels + size_t(sv >> 8) * stride + size_t(su >> 8) * 4;
@@ -678,19 +710,19 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
     const __m256i ones = _mm256_set1_epi32(-1);
     const __m256i zero = _mm256_setzero_si256();
     // The weights of pixels 0 and 2 (a half each), and of pixels 1 and 3.
-    const __m256i evenPixels = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8, 9, 8,
-                                                9, 10, 11, 10, 11, 10, 11, 10, 11);
-    const __m256i oddPixels = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13, 12,
-                                               13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i evenPixels = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8,
+                                                9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
+    const __m256i oddPixels = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13,
+                                               12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
     const auto* base = reinterpret_cast<const long long*>(pixels);
     const auto* nextRow = reinterpret_cast<const long long*>(pixels + stride);
     int x = a;
     for (; x + 4 <= b; x += 4, target += 16) {
         const __m128 xs = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), steps));
-        const __m128i su =
-            _mm_sub_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(u0s, _mm_mul_ps(dus, xs)), texelSteps)), centre);
-        const __m128i sv =
-            _mm_sub_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(v0s, _mm_mul_ps(dvs, xs)), texelSteps)), centre);
+        const __m128i su = _mm_sub_epi32(
+            _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(u0s, _mm_mul_ps(dus, xs)), texelSteps)), centre);
+        const __m128i sv = _mm_sub_epi32(
+            _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(v0s, _mm_mul_ps(dvs, xs)), texelSteps)), centre);
         const __m128i offsets = _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(sv, 8), strides),
                                               _mm_slli_epi32(_mm_srai_epi32(su, 8), 2));
         const __m256i above = _mm256_i32gather_epi64(base, offsets, 1);
@@ -729,7 +761,8 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
         a = done;
     }
 #endif
-    for (int x = a; x < b; ++x, target += 4) sampleInnerPixel(target, x, u0, v0, du, dv, pixels, stride, tint);
+    for (int x = a; x < b; ++x, target += 4)
+        sampleInnerPixel(target, x, u0, v0, du, dv, pixels, stride, tint);
 }
 
 // covers: later commands' covers (in command order) that may hide pixels of this picture.
@@ -864,6 +897,39 @@ void fillPixels(uint8_t* dst, size_t count, const uint8_t colour[4]) {
 // opaque pixels (every pixel of a frame cleared opaque) the blend runs at once in 16-bit
 // lanes: colour + target * (255 - alpha) is at most 255 * 255, and ((t + 128) * 257) >> 16
 // is t / 255 rounded, as div255.
+#if OX_RENDER_AVX2
+// The same eight pixels at a time over n bytes; returns the first byte it left.
+[[gnu::target("avx2")]] size_t blendSpanWide(uint8_t* dst, size_t n, uint32_t r, uint32_t g, uint32_t b,
+                                             uint32_t a) {
+    const auto keep = short(255 - a);
+    const auto ar = short(r + 128);
+    const auto ag = short(g + 128);
+    const auto ab = short(b + 128);
+    const auto aa = short(65025 + 128);
+    const __m256i add = _mm256_setr_epi16(ar, ag, ab, aa, ar, ag, ab, aa, ar, ag, ab, aa, ar, ag, ab, aa);
+    const __m256i times =
+        _mm256_setr_epi16(keep, keep, keep, 0, keep, keep, keep, 0, keep, keep, keep, 0, keep, keep, keep, 0);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i colours = _mm256_set1_epi32(0x00ffffff);
+    const __m256i div = _mm256_set1_epi16(257);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(v, colours), ones)) != -1) {
+            for (size_t k = 0; k < 32; k += 4) blend(dst + i + k, r, g, b, a);
+            continue;
+        }
+        const __m256i lo = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), times), add), div);
+        const __m256i hi = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), times), add), div);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
 void blendSpan(uint8_t* dst, int count, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     const size_t n = size_t(count) * 4;
     if (a == 255) {
@@ -873,6 +939,9 @@ void blendSpan(uint8_t* dst, int count, uint32_t r, uint32_t g, uint32_t b, uint
     }
     // Four pixels at a time where all four are opaque; any other pixel through blend.
     size_t i = 0;
+#if OX_RENDER_AVX2
+    if (wideVectors()) i = blendSpanWide(dst, n, r, g, b, a);
+#endif
 #if defined(__SSE2__)
     const uint32_t keep = 255 - a;
     const __m128i add = _mm_set_epi16(short(65025 + 128), short(b + 128), short(g + 128), short(r + 128),

@@ -667,7 +667,8 @@ std::vector<Color4B> variedTexels(int width, int height, int seeThroughBorder, b
         for (int x = 0; x < width; ++x) {
             const auto h = uint32_t(x * 73856093) ^ uint32_t(y * 19349663) ^ uint32_t(width * 83492791);
             uint8_t alpha = 255;
-            if (std::min({x, y, width - 1 - x, height - 1 - y}) < seeThroughBorder) alpha = uint8_t(h % 3 ? 0 : 140);
+            if (std::min({x, y, width - 1 - x, height - 1 - y}) < seeThroughBorder)
+                alpha = uint8_t(h % 3 ? 0 : 140);
             if (holes && (x * 7 + y * 3) % 23 == 0) alpha = uint8_t(h % 200);
             texels.push_back({uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16), alpha});
         }
@@ -684,7 +685,7 @@ std::vector<Color4B> variedTexels(int width, int height, int seeThroughBorder, b
 TEST_F(RenderScene, WideAndBaselineVectorsDrawTheSameBytes) {
     ox::render::useVectors(ox::render::VectorWidth::Widest);
     if (!ox::render::drawsWithAvx2()) GTEST_SKIP() << "this processor has no wider vectors than the baseline";
-    const std::string background = picture("bg.png", 32, 32, variedTexels(32, 32, 0, false));
+    const std::string background = picture("bg.png", 32, 32, variedTexels(32, 32, 1, false));
     const std::string opaque = picture("opaque.png", 12, 12, variedTexels(12, 12, 0, false));
     const std::string rim = picture("rim.png", 16, 16, variedTexels(16, 16, 2, false));
     const std::string holes = picture("holes.png", 9, 13, variedTexels(9, 13, 1, true));
@@ -716,23 +717,32 @@ TEST_F(RenderScene, WideAndBaselineVectorsDrawTheSameBytes) {
 
     ox::DrawList list;
     director_->buildDrawList(list);
-    const auto draw = [&](ox::render::VectorWidth width, int w, int h) {
+    struct Size {
+        int w, h;
+        ox::Color4F clear;
+    };
+    const auto draw = [&](ox::render::VectorWidth width, const Size& size) {
+        const auto [w, h, clear] = size;
         ox::render::useVectors(width);
         std::vector<Image> frames(2);
-        for (Image& frame : frames) ox::render::rasterize(list, {0.1f, 0.2f, 0.3f, 1.f}, {kW, kH}, w, h, frame);
+        for (Image& frame : frames) ox::render::rasterize(list, clear, {kW, kH}, w, h, frame);
         const int regions[][4] = {{0, 0, w, h}, {w / 7, h / 5, w / 2 + 3, h / 3 + 1}, {w / 3, h / 2, w, h}};
         for (const auto& r : regions) {
             frames.push_back(frames[0]);
             std::fill(frames.back().rgba.begin(), frames.back().rgba.end(), uint8_t(9));
-            ox::render::rasterizeRegion(list, {0.1f, 0.2f, 0.3f, 1.f}, {kW, kH}, frames.back(), r[0], r[1],
-                                        r[2], r[3]);
+            ox::render::rasterizeRegion(list, clear, {kW, kH}, frames.back(), r[0], r[1], r[2], r[3]);
         }
         return frames;
     };
-    for (const auto& [w, h] : {std::pair{300, 480}, std::pair{333, 517}, std::pair{1080, 1920}}) {
-        SCOPED_TRACE(testing::Message() << w << " x " << h);
-        const std::vector<Image> wide = draw(ox::render::VectorWidth::Widest, w, h);
-        const std::vector<Image> baseline = draw(ox::render::VectorWidth::Baseline, w, h);
+    // The see-through clear colour leaves see-through pixels at the background's rim.
+    const Size sizes[] = {{300, 480, {0.1f, 0.2f, 0.3f, 1.f}},
+                          {333, 517, {0.f, 0.f, 0.f, 0.f}},
+                          {1080, 1920, {0.1f, 0.2f, 0.3f, 1.f}}};
+    for (const Size& size : sizes) {
+        const int w = size.w;
+        SCOPED_TRACE(testing::Message() << w << " x " << size.h);
+        const std::vector<Image> wide = draw(ox::render::VectorWidth::Widest, size);
+        const std::vector<Image> baseline = draw(ox::render::VectorWidth::Baseline, size);
         for (size_t f = 0; f < wide.size(); ++f) {
             size_t differ = 0;
             size_t first = 0;
