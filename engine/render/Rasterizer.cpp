@@ -379,30 +379,106 @@ struct MixedRow {
     bool opaque = false;  // Every alpha is 255
 };
 
+#if OX_RENDER_AVX2
+// Four bilinear weights w (32-bit lanes) as 16-bit pairs 256 - w, w in both halves, and
+// spread for two pixels of four: lanes of [256 - w, w] pairs, each weight four times, for
+// the pixels the shuffle control picks.
+[[gnu::target("avx2")]] inline __m256i spreadWeights(__m256i pairs, __m256i control) {
+    return _mm256_shuffle_epi8(pairs, control);
+}
+
+[[gnu::target("avx2")]] inline __m256i weightPairs(__m128i w) {
+    const __m128i words = _mm_packs_epi32(w, w);
+    return _mm256_broadcastsi128_si256(_mm_unpacklo_epi16(_mm_sub_epi16(_mm_set1_epi16(256), words), words));
+}
+
+#endif
+
+// Mixes the picture row at line across at one column: its four channels into channels, and
+// returns the AND of the two texels' alphas.
+[[gnu::always_inline]] inline uint8_t mixColumn(uint16_t* channels, const uint8_t* line, const Tap& c) {
+    uint64_t pair;
+    if (c.second == c.first + 4)
+        std::memcpy(&pair, line + c.first, 8);
+    else
+        pair = texelPair(line + c.first, line + c.second);
+#if defined(__SSE2__)
+    __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(pair)), _mm_setzero_si128()),
+                                weightLanes(c.weight));
+    v = _mm_add_epi16(v, _mm_srli_si128(v, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(channels), v);
+#else
+    for (int k = 0; k < 4; ++k)
+        channels[k] = uint16_t((256 - c.weight) * ((pair >> (8 * k)) & 255) +
+                               c.weight * ((pair >> (32 + 8 * k)) & 255));
+#endif
+    return uint8_t((pair >> 24) & (pair >> 56));
+}
+
+#if OX_RENDER_AVX2
+// The columns [0, n) four at a time: where the four taps read neighbouring texels, their
+// pairs are gathered and mixed at once, any other four column by column. Returns the AND of
+// the alphas and the first column it left (fewer than four remain).
+[[gnu::target("avx2")]] size_t mixRowWide(uint16_t* channels, uint8_t* alphas, const uint8_t* line,
+                                          const Tap* taps, size_t n, uint8_t& all) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i next = _mm_set1_epi32(4);
+    // The weights of columns 0 and 2 (a half each), and of columns 1 and 3.
+    const __m256i evenColumns = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9,
+                                                 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
+    const __m256i oddColumns = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12,
+                                                13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+    // The alphas' AND of each pair (byte 3 of it) into the first two bytes of each half.
+    const __m256i alphaBytes =
+        _mm256_setr_epi8(3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 11, -1, -1, -1, -1,
+                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const auto* texels = reinterpret_cast<const long long*>(line);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const Tap* c = taps + i;
+        const __m128i firsts =
+            _mm_setr_epi32(int(c[0].first), int(c[1].first), int(c[2].first), int(c[3].first));
+        const __m128i seconds =
+            _mm_setr_epi32(int(c[0].second), int(c[1].second), int(c[2].second), int(c[3].second));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_add_epi32(firsts, next), seconds)) != 0xffff) {
+            for (size_t k = i; k < i + 4; ++k) {
+                alphas[k] = mixColumn(channels + k * 4, line, taps[k]);
+                all &= alphas[k];
+            }
+            continue;
+        }
+        const __m256i pairs = _mm256_i32gather_epi64(texels, firsts, 1);
+        const __m256i weights = weightPairs(
+            _mm_setr_epi32(int(c[0].weight), int(c[1].weight), int(c[2].weight), int(c[3].weight)));
+        __m256i even =
+            _mm256_mullo_epi16(_mm256_unpacklo_epi8(pairs, zero), spreadWeights(weights, evenColumns));
+        __m256i odd =
+            _mm256_mullo_epi16(_mm256_unpackhi_epi8(pairs, zero), spreadWeights(weights, oddColumns));
+        even = _mm256_add_epi16(even, _mm256_srli_si256(even, 8));
+        odd = _mm256_add_epi16(odd, _mm256_srli_si256(odd, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(channels + i * 4), _mm256_unpacklo_epi64(even, odd));
+        const __m256i ands =
+            _mm256_shuffle_epi8(_mm256_and_si256(pairs, _mm256_srli_epi64(pairs, 32)), alphaBytes);
+        const auto four = uint32_t(_mm256_extract_epi16(ands, 0)) | uint32_t(_mm256_extract_epi16(ands, 8))
+                                                                        << 16;
+        std::memcpy(alphas + i, &four, 4);
+        all &= uint8_t(four & four >> 8 & four >> 16 & four >> 24);
+    }
+    return i;
+}
+#endif
+
 // Mixes the picture row at line across at the n columns taps into channels and alphas;
 // true when every alpha is 255.
 bool mixRow(uint16_t* channels, uint8_t* alphas, const uint8_t* line, const Tap* taps, size_t n) {
     uint8_t all = 255;
-    for (size_t i = 0; i < n; ++i) {
-        const Tap c = taps[i];
-        uint64_t pair;
-        if (c.second == c.first + 4)
-            std::memcpy(&pair, line + c.first, 8);
-        else
-            pair = texelPair(line + c.first, line + c.second);
-        const auto alpha = uint8_t((pair >> 24) & (pair >> 56));
-        alphas[i] = alpha;
-        all &= alpha;
-#if defined(__SSE2__)
-        __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(pair)), _mm_setzero_si128()),
-                                    weightLanes(c.weight));
-        v = _mm_add_epi16(v, _mm_srli_si128(v, 8));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(channels + i * 4), v);
-#else
-        for (int k = 0; k < 4; ++k)
-            channels[i * 4 + size_t(k)] = uint16_t((256 - c.weight) * ((pair >> (8 * k)) & 255) +
-                                                   c.weight * ((pair >> (32 + 8 * k)) & 255));
+    size_t i = 0;
+#if OX_RENDER_AVX2
+    if (wideVectors()) i = mixRowWide(channels, alphas, line, taps, n, all);
 #endif
+    for (; i < n; ++i) {
+        alphas[i] = mixColumn(channels + i * 4, line, taps[i]);
+        all &= alphas[i];
     }
     return all == 255;
 }
@@ -663,18 +739,6 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
 }
 
 #if OX_RENDER_AVX2
-// Four bilinear weights w (32-bit lanes) as 16-bit pairs 256 - w, w in both halves, and
-// spread for two pixels of four: lanes of [256 - w, w] pairs, each weight four times, for
-// the pixels the shuffle control picks.
-[[gnu::target("avx2")]] inline __m256i spreadWeights(__m256i pairs, __m256i control) {
-    return _mm256_shuffle_epi8(pairs, control);
-}
-
-[[gnu::target("avx2")]] inline __m256i weightPairs(__m128i w) {
-    const __m128i words = _mm_packs_epi32(w, w);
-    return _mm256_broadcastsi128_si256(_mm_unpacklo_epi16(_mm_sub_epi16(_mm_set1_epi16(256), words), words));
-}
-
 // The bilinear mix of two pixels' opaque texels, one pixel in each 128-bit half: up and
 // down their upper and lower pairs of texels as 16-bit channels, xs and ys their weights
 // (256 - w four times, then w four times); the four channels of each as 32-bit lanes,
