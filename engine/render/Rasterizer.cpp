@@ -546,6 +546,96 @@ void mixColumns(const MixedRow& above, const MixedRow& below, size_t n, uint32_t
     }
 }
 
+#if OX_RENDER_AVX2
+// Two texels of a row (the bytes line + a and line + b of pixels) as 32-bit channels.
+[[gnu::target("avx2")]] inline __m256i texelsOf(const uint8_t* pixels, uint32_t line, uint32_t a,
+                                                uint32_t b) {
+    uint32_t first;
+    uint32_t second;
+    std::memcpy(&first, pixels + line + a, 4);
+    std::memcpy(&second, pixels + line + b, 4);
+    return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(uint64_t(first) | uint64_t(second) << 32)));
+}
+
+// Texels times their weights and alphas, the alpha lane counting the weight alone.
+[[gnu::target("avx2")]] inline __m256i premultiplied(__m256i t, __m256i w) {
+    const __m256i p = _mm256_mullo_epi32(w, _mm256_shuffle_epi32(t, 0xff));
+    return _mm256_mullo_epi32(p, _mm256_blend_epi32(t, _mm256_set1_epi32(1), 0x88));
+}
+
+// Two pixels of count, each with a see-through texel, at a time, drawn as they are: one
+// pixel's four channels in each half, 32 bits each. The bilinear mix in premultiplied
+// alpha (weights in 1/65536 times the texels' alphas; with the tint and opacity both 255,
+// sampleTexels' rounding is (sum + 32768) >> 16) and the blend over an opaque target are
+// the scalar code's integers; a pixel over a see-through target goes through blend itself.
+// Returns the first pixel it left (one at most remains).
+[[gnu::target("avx2")]] size_t sampleSeeThroughWide(uint8_t* dst, const uint8_t* pixels, const Tap* taps,
+                                                    size_t count, const Tap& row) {
+    const __m256i full = _mm256_set1_epi32(256);
+    const __m256i ys = _mm256_set1_epi32(int(row.weight));
+    const __m256i ysLeft = _mm256_sub_epi32(full, ys);
+    const __m256i opaque = _mm256_set1_epi32(255);
+    const __m256i half = _mm256_set1_epi32(32768);
+    const __m256i round = _mm256_set1_epi32(127);
+    const __m256i by255 = _mm256_set1_epi32(32897);  // (t + 127) * 32897 >> 23 is div255 to 66171
+    const __m256i alphaLanes = _mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1);
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2, dst += 8) {
+        const Tap& a = taps[i];
+        const Tap& b = taps[i + 1];
+        const __m256i xs = _mm256_setr_epi32(int(a.weight), int(a.weight), int(a.weight), int(a.weight),
+                                             int(b.weight), int(b.weight), int(b.weight), int(b.weight));
+        const __m256i xsLeft = _mm256_sub_epi32(full, xs);
+        const __m256i t0 = texelsOf(pixels, row.first, a.first, b.first);
+        const __m256i t1 = texelsOf(pixels, row.first, a.second, b.second);
+        const __m256i t2 = texelsOf(pixels, row.second, a.first, b.first);
+        const __m256i t3 = texelsOf(pixels, row.second, a.second, b.second);
+        if (_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(t0, t1), _mm256_or_si256(t2, t3)), alphaLanes))
+            continue;  // Every texel clear: nothing shows
+        __m256i sum = premultiplied(t0, _mm256_mullo_epi32(xsLeft, ysLeft));
+        sum = _mm256_add_epi32(sum, premultiplied(t1, _mm256_mullo_epi32(xs, ysLeft)));
+        sum = _mm256_add_epi32(sum, premultiplied(t2, _mm256_mullo_epi32(xsLeft, ys)));
+        sum = _mm256_add_epi32(sum, premultiplied(t3, _mm256_mullo_epi32(xs, ys)));
+        // Premultiplied colour in 1/255 and alpha, then over the target.
+        const __m256i mix = _mm256_srli_epi32(_mm256_add_epi32(sum, half), 16);
+        const __m256i alpha = _mm256_shuffle_epi32(mix, 0xff);
+        const __m256i target = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)));
+        const __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
+        // Over a see-through target, a pixel that neither hides it nor leaves it is blend's.
+        const __m256i seeThrough = _mm256_andnot_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_shuffle_epi32(target, 0xff), opaque),
+                            _mm256_or_si256(clear, _mm256_cmpeq_epi32(alpha, opaque))),
+            alphaLanes);
+        if (!_mm256_testz_si256(seeThrough, seeThrough)) {
+            alignas(32) uint32_t mixes[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(mixes), mix);
+            for (size_t k = 0; k < 2; ++k)
+                blend(dst + 4 * k, mixes[4 * k], mixes[4 * k + 1], mixes[4 * k + 2], mixes[4 * k + 3]);
+            continue;
+        }
+        __m256i over = _mm256_add_epi32(mix, _mm256_mullo_epi32(target, _mm256_sub_epi32(opaque, alpha)));
+        over = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_add_epi32(over, round), by255), 23);
+        over = _mm256_blendv_epi8(_mm256_blend_epi32(over, opaque, 0x88), target, clear);
+        const __m256i words = _mm256_packus_epi32(over, over);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        _mm_storel_epi64(
+            reinterpret_cast<__m128i*>(dst),
+            _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
+    }
+    return i;
+}
+#endif
+
+// Samples count pixels, each with a see-through texel, at the columns taps of row.
+inline void sampleSeeThrough(uint8_t* dst, const uint8_t* pixels, const Tap* taps, size_t count,
+                             const Tap& row, const Tint& tint) {
+    size_t i = 0;
+#if OX_RENDER_AVX2
+    if (tint.plain && count >= 2 && wideVectors()) i = sampleSeeThroughWide(dst, pixels, taps, count, row);
+#endif
+    for (; i < count; ++i) sampleInto(dst + i * 4, pixels, taps[i], row, tint);
+}
+
 // What an upright draw works in, kept from one draw to the next (looked up once a draw: a
 // thread-local of a shared library costs a call each time it is found).
 // The rows of one picture mixed across at one set of columns are kept while the next
@@ -642,7 +732,12 @@ void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Af
         const Tap* taps = columns.data();
         for (size_t i = 0; i < n; ++i, dst += 4) {
             if ((alphasAbove[i] & alphasBelow[i]) != 255) {
-                sampleInto(dst, src.rgba, taps[i], row, tint);
+                // A run of pixels each with a see-through texel.
+                size_t end = i + 1;
+                while (end < n && (alphasAbove[end] & alphasBelow[end]) != 255) ++end;
+                sampleSeeThrough(dst, src.rgba, taps + i, end - i, row, tint);
+                dst += (end - 1 - i) * 4;
+                i = end - 1;
             } else if (tint.plain) {
                 // A run of opaque texels, their mixes as they are (alpha 255).
                 size_t end = i + 1;
