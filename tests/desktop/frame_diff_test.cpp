@@ -2,8 +2,10 @@
 // redraws only the region it returns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,14 @@ DrawCommand square(float x, float y, ox::Color4B color = {10, 20, 30, 255}) {
     cmd.size = {10.f, 10.f};
     cmd.color = color;
     return cmd;
+}
+
+// The regions in a fixed order: the diff gives them in none.
+std::vector<std::string> showAll(const std::vector<PixelRect>& regions) {
+    std::vector<std::string> shown;
+    for (const PixelRect& r : regions) shown.push_back(show(r));
+    std::sort(shown.begin(), shown.end());
+    return shown;
 }
 
 DrawList listOf(std::initializer_list<DrawCommand> commands) {
@@ -87,8 +97,21 @@ TEST(FrameDiff, TheRegionCoversEveryChangedCommandWhereItWasAndWhereItIs) {
          [] {
              return listOf({square(0, 0), square(50, 50), square(20, 20)});
          },
-         {0, 0, 100, 80},
-         {{0, 0, 100, 80}}},
+         {19, 19, 12, 12},
+         {{19, 19, 12, 12}}},
+        {"a command more before the others",
+         [] {
+             return listOf({square(20, 20), square(0, 0), square(50, 50)});
+         },
+         {19, 19, 12, 12},
+         {{19, 19, 12, 12}}},
+        {"a command fewer", [] { return listOf({square(50, 50)}); }, {0, 0, 11, 11}, {{0, 0, 11, 11}}},
+        {"one taken away, another added",
+         [] {
+             return listOf({square(50, 50), square(20, 20)});
+         },
+         {0, 0, 31, 31},
+         {{0, 0, 11, 11}, {19, 19, 12, 12}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +120,7 @@ TEST(FrameDiff, TheRegionCoversEveryChangedCommandWhereItWasAndWhereItIs) {
         EXPECT_EQ(show(diff.update(first, ox::Affine(), 1, 100, 80)), show({0, 0, 100, 80}))
             << "the first frame is drawn whole";
         EXPECT_EQ(show(diff.update(c.next(), ox::Affine(), 1, 100, 80)), show(c.expected));
-        EXPECT_EQ(diff.regions(), c.regions);
+        EXPECT_EQ(showAll(diff.regions()), showAll(c.regions));
     }
 }
 
@@ -121,6 +144,79 @@ TEST(FrameDiff, ManyScatteredChangesStayAFewRegions) {
         bool covered = false;
         for (const PixelRect& r : diff.regions()) covered = covered || ox::intersect(r, changed) == changed;
         EXPECT_TRUE(covered) << "square " << i;
+    }
+}
+
+// Paints the list's squares (solid, axis-aligned) into a grid of width x height, each
+// pixel holding the hash of the last command over it, as a painter would draw them.
+std::vector<uint64_t> paint(const DrawList& list, int width, int height) {
+    std::vector<uint64_t> pixels(size_t(width) * size_t(height), 0);
+    for (const DrawCommand& cmd : list.commands()) {
+        const int x0 = int(cmd.toWorld.tx);
+        const int y0 = int(cmd.toWorld.ty);
+        for (int y = std::max(y0, 0); y < std::min(y0 + int(cmd.size.height), height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x0 + int(cmd.size.width), width); ++x)
+                pixels[size_t(y) * size_t(width) + size_t(x)] = ox::commandHash(cmd);
+    }
+    return pixels;
+}
+
+TEST(FrameDiff, CommandsAddedRemovedAndChangedAnywhereLeaveNoChangedPixelOutsideTheRegions) {
+    // Overlapping squares from a small palette, so that equal commands recur and the
+    // matching has choices; the next frame adds, removes and recolours some anywhere in the
+    // list. Past the most differences the diff matches (the last rounds), it must still
+    // cover them all.
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 90;
+    std::mt19937 random(7);
+    const auto someSquare = [&] {
+        const uint8_t shade = uint8_t(random() % 3);
+        return square(float(random() % 110), float(random() % 80), {shade, 0, 0, 255});
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const size_t count = round < 190 ? 1 + random() % 40 : 400;
+        std::vector<DrawCommand> before;
+        for (size_t i = 0; i < count; ++i) before.push_back(someSquare());
+        std::vector<DrawCommand> after;
+        const unsigned changeOneIn = round < 190 ? 2 + random() % 8 : 1;
+        for (const DrawCommand& cmd : before) {
+            // The last rounds only replace, so that the list keeps its length.
+            switch (random() % changeOneIn != 0 ? 3 : round >= 195 ? 1 : random() % 3) {
+                case 0:  // Removed
+                    break;
+                case 1:  // Another in its place
+                    after.push_back(someSquare());
+                    break;
+                case 2:  // One added before it
+                    after.push_back(someSquare());
+                    after.push_back(cmd);
+                    break;
+                default:
+                    after.push_back(cmd);
+            }
+        }
+        DrawList was;
+        for (const DrawCommand& cmd : before) was.add(cmd);
+        DrawList is;
+        for (const DrawCommand& cmd : after) is.add(cmd);
+        ox::FrameDiff diff;
+        diff.update(was, ox::Affine(), 1, kWidth, kHeight);
+        const PixelRect dirty = diff.update(is, ox::Affine(), 1, kWidth, kHeight);
+        const std::vector<uint64_t> a = paint(was, kWidth, kHeight);
+        const std::vector<uint64_t> b = paint(is, kWidth, kHeight);
+        int uncovered = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (a[size_t(y) * kWidth + size_t(x)] == b[size_t(y) * kWidth + size_t(x)]) continue;
+                const PixelRect pixel{x, y, 1, 1};
+                bool covered = false;
+                for (const PixelRect& r : diff.regions())
+                    covered = covered || ox::intersect(r, pixel) == pixel;
+                if (!covered || ox::intersect(dirty, pixel) != pixel) ++uncovered;
+            }
+        }
+        EXPECT_EQ(uncovered, 0);
     }
 }
 

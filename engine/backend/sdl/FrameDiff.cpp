@@ -157,14 +157,89 @@ void FrameDiff::addRegion(PixelRect r) {
     regions_.erase(regions_.begin() + std::ptrdiff_t(bestB));
 }
 
+void FrameDiff::addChanged(const PixelRect& r, const PixelRect& whole, PixelRect& dirty) {
+    const PixelRect seen = intersect(r, whole);
+    dirty = unite(dirty, seen);
+    if (!seen.empty()) addRegion(seen);
+}
+
+void FrameDiff::align(const PixelRect& whole, PixelRect& dirty) {
+    // Outside every unmatched command, a pixel is drawn by the same commands in the same
+    // order in both frames, so it is the same pixel.
+    const size_t lastCount = lastHashes_.size();
+    const size_t count = hashes_.size();
+    size_t head = 0;
+    while (head < lastCount && head < count && lastHashes_[head] == hashes_[head]) ++head;
+    size_t tail = 0;
+    while (tail < lastCount - head && tail < count - head &&
+           lastHashes_[lastCount - 1 - tail] == hashes_[count - 1 - tail])
+        ++tail;
+    const uint64_t* was = lastHashes_.data() + head;
+    const uint64_t* is = hashes_.data() + head;
+    const int n = int(lastCount - head - tail);
+    const int m = int(count - head - tail);
+    if (n == 0 && m == 0) return;
+
+    // The shortest list of commands removed and added (Myers' greedy search): furthest_[k]
+    // is how far into the last frame the search has got on the diagonal where the last
+    // frame's index minus this frame's is k, after the same commands that follow. trail_
+    // keeps furthest_ over -d - 1..d + 1 before step d, to walk the path back.
+    const int most = std::min(n + m, kMostEdits);
+    const int centre = most + 1;
+    furthest_.assign(size_t(2 * most + 3), 0);
+    trail_.clear();
+    int edits = -1;
+    for (int d = 0; d <= most && edits < 0; ++d) {
+        trail_.insert(trail_.end(), furthest_.begin() + (centre - d - 1),
+                      furthest_.begin() + (centre + d + 2));
+        for (int k = -d; k <= d; k += 2) {
+            int* at = &furthest_[size_t(centre + k)];
+            // From the diagonal above (a command of this frame added) or below (one removed).
+            int x = (k == -d || (k != d && at[-1] < at[1])) ? at[1] : at[-1] + 1;
+            int y = x - k;
+            while (x < n && y < m && was[x] == is[y]) ++x, ++y;
+            *at = x;
+            if (x >= n && y >= m) {
+                edits = d;
+                break;
+            }
+        }
+    }
+    if (edits < 0) {
+        // Too many differences to match: as many commands as before are compared one by
+        // one; otherwise everything between the first difference and the last has changed.
+        for (int i = 0; i < n; ++i) {
+            if (n != m || was[i] != is[i]) addChanged(lastBounds_[head + size_t(i)], whole, dirty);
+        }
+        for (int j = 0; j < m; ++j) {
+            if (n != m || was[j] != is[j]) addChanged(bounds_[head + size_t(j)], whole, dirty);
+        }
+        return;
+    }
+    int x = n;
+    int y = m;
+    for (int d = edits; d > 0; --d) {
+        // furthest_ before step d (over -d - 1..d + 1, d squared + 2 d into trail_), at 0.
+        const int* before = &trail_[size_t(d) * size_t(d) + 3 * size_t(d) + 1];
+        const int k = x - y;
+        const bool added = k == -d || (k != d && before[k - 1] < before[k + 1]);
+        const int from = added ? k + 1 : k - 1;
+        const int fromX = before[from];
+        const int fromY = fromX - from;
+        if (added)
+            addChanged(bounds_[head + size_t(fromY)], whole, dirty);
+        else
+            addChanged(lastBounds_[head + size_t(fromX)], whole, dirty);
+        x = fromX;
+        y = fromY;
+    }
+}
+
 void FrameDiff::compare(size_t i, uint64_t hash, const PixelRect& bounds, const PixelRect& whole,
                         PixelRect& dirty) {
     if (hash != lastHashes_[i]) {
-        for (const PixelRect& r : {lastBounds_[i], bounds}) {
-            const PixelRect seen = intersect(r, whole);
-            dirty = unite(dirty, seen);
-            if (!seen.empty()) addRegion(seen);
-        }
+        addChanged(lastBounds_[i], whole, dirty);
+        addChanged(bounds, whole, dirty);
     }
     lastHashes_[i] = hash;
     lastBounds_[i] = bounds;
@@ -175,7 +250,8 @@ PixelRect FrameDiff::update(const DrawList& list, const Affine& designToPixels, 
     const auto& commands = list.commands();
     const PixelRect whole{0, 0, outputW, outputH};
     regions_.clear();
-    const bool comparable = haveLast_ && frameKey == lastKey_ && commands.size() == lastHashes_.size();
+    const bool sameFrame = haveLast_ && frameKey == lastKey_;
+    const bool comparable = sameFrame && commands.size() == lastHashes_.size();
     const uint64_t revision = list.revision();
     if (comparable && revision != 0 && revision == lastRevision_) return {};  // The very same list
     PixelRect dirty{};
@@ -193,15 +269,14 @@ PixelRect FrameDiff::update(const DrawList& list, const Affine& designToPixels, 
             hashes_[i] = commandHash(commands[i]);
             bounds_[i] = commandBounds(commands[i], designToPixels * commands[i].toWorld);
         }
-        if (comparable) {
-            // Every command that differs, where it was and where it is now.
-            for (size_t i = 0; i < commands.size(); ++i) compare(i, hashes_[i], bounds_[i], whole, dirty);
+        if (sameFrame) {
+            align(whole, dirty);
         } else {
             dirty = whole;
             if (!whole.empty()) regions_.push_back(whole);
-            lastHashes_.swap(hashes_);
-            lastBounds_.swap(bounds_);
         }
+        lastHashes_.swap(hashes_);
+        lastBounds_.swap(bounds_);
     }
     lastKey_ = frameKey;
     lastRevision_ = revision;

@@ -69,9 +69,11 @@ class FrameDiff {
     // Takes this frame's list (designToPixels places it on an output of outputW x
     // outputH) and returns the region that may differ from the last frame: empty when
     // nothing does, the whole output for the first frame, after forget(), or when the
-    // frame's key (clear colour, sizes) or the number of commands changed. A kept list
-    // (DrawList::revision) that follows the revision given last is compared only where
-    // it says it changed: a frame costs what changed, not the whole list.
+    // frame's key (clear colour, sizes) changed. A kept list (DrawList::revision) that
+    // follows the revision given last is compared only where it says it changed: a frame
+    // costs what changed, not the whole list. Any other list is matched against the last
+    // one in order, so that commands added or removed (a node shown, hidden, added or
+    // taken away) change only where they lie, not every command after them.
     PixelRect update(const DrawList& list, const Affine& designToPixels, uint64_t frameKey, int outputW,
                      int outputH);
     // The region of the last update as a few rectangles (at most kMostRegions) that cover
@@ -88,12 +90,22 @@ class FrameDiff {
     // Compares command i (hash, bounds) with the last frame's and keeps it; a command that
     // differs adds where it was and where it is now.
     void compare(size_t i, uint64_t hash, const PixelRect& bounds, const PixelRect& whole, PixelRect& dirty);
+    // Matches this frame's hashes_ with lastHashes_ in order (the fewest commands added
+    // and removed) and adds where the unmatched ones lie, in the last frame or in this one.
+    void align(const PixelRect& whole, PixelRect& dirty);
+    void addChanged(const PixelRect& r, const PixelRect& whole, PixelRect& dirty);
+    // Past this many commands added and removed, the commands are compared one by one
+    // when there are as many as before; otherwise all between the first and the last
+    // difference count as changed.
+    static constexpr int kMostEdits = 256;
 
     std::vector<PixelRect> regions_;
     std::vector<uint64_t> hashes_;
     std::vector<uint64_t> lastHashes_;
     std::vector<PixelRect> bounds_;
     std::vector<PixelRect> lastBounds_;
+    std::vector<int> furthest_;  // The matching's search: how far each diagonal reached
+    std::vector<int> trail_;     // furthest_ before each step, to walk the matching back
     uint64_t lastKey_ = 0;
     uint64_t lastRevision_ = 0;  // Of the last list, when it was a kept one
     bool haveLast_ = false;
