@@ -1,6 +1,7 @@
 // Rasterizing a full play frame (bench/PlayScene.h) at the default window size and at a
 // phone's full HD, against the anchor of one memcpy of 8 MB (a 1080 x 1920 frame's bytes)
-// timed in the same iterations: `ratio` is the frame's CPU time over the copy's.
+// timed in the same iterations: `ratio` is the frame's CPU time over the copy's. The third
+// argument is 1 for the widest vector instructions the processor has, 0 for the baseline.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -25,6 +26,8 @@ void BM_RasterizeFrame(benchmark::State& state) {
     oxbench::PlayScene frame;
     const int width = int(state.range(0));
     const int height = int(state.range(1));
+    ox::render::useVectors(state.range(2) != 0 ? ox::render::VectorWidth::Widest
+                                               : ox::render::VectorWidth::Baseline);
     const ox::Size visible(kDesignH * float(width) / float(height), kDesignH);
     ox::Image out;
     constexpr size_t kCopied = size_t(8) << 20;
@@ -49,7 +52,12 @@ void BM_RasterizeFrame(benchmark::State& state) {
     state.counters["frame_ms"] = 1e3 * drawing / n;
     state.counters["memcpy_8MB_ms"] = 1e3 * copying / n;
     state.counters["ratio"] = copying > 0 ? drawing / copying : 0;
+    state.counters["avx2"] = ox::render::drawsWithAvx2() ? 1 : 0;
+    ox::render::useVectors(ox::render::VectorWidth::Widest);
 }
-BENCHMARK(BM_RasterizeFrame)->Args({450, 800})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterizeFrame)
+    ->ArgsProduct({{450}, {800}, {1, 0}})
+    ->ArgsProduct({{1080}, {1920}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

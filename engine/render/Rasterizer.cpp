@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -12,12 +13,35 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 kernels, chosen at run time where the processor has it, beside the SSE2 code.
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define OX_RENDER_AVX2 1
+#include <immintrin.h>
+#else
+#define OX_RENDER_AVX2 0
+#endif
 
 #include "ox/Sprite.h"
 #include "render/TextCache.h"
 
 namespace ox::render {
 namespace {
+
+bool processorHasAvx2() {
+#if OX_RENDER_AVX2
+    __builtin_cpu_init();  // The library's constructors may run before the runtime's own
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+// Whether the inner loops take their AVX2 forms; read once a draw.
+std::atomic<bool> g_wideVectors{processorHasAvx2()};
+
+[[nodiscard]] bool wideVectors() {
+    return g_wideVectors.load(std::memory_order_relaxed);
+}
 
 // A straight-alpha RGBA picture, row 0 at the top. serial names a texture's pixels (0: a
 // picture of the moment, such as a text's); opaque: every texel has alpha 255.
@@ -130,18 +154,29 @@ struct Span2D {
     [[nodiscard]] bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
+// The extent of the corners of the quad (0..w, 0..h) placed by toPixels; corners that are
+// not numbers are passed over.
+struct Extent {
+    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+};
+
+Extent quadExtent(const Affine& toPixels, float w, float h) {
+    Extent e;
+    for (const Vec2& corner : {Vec2(0, 0), Vec2(w, 0), Vec2(0, h), Vec2(w, h)}) {
+        const Vec2 p = toPixels.apply(corner);
+        e.minX = std::min(e.minX, p.x);
+        e.maxX = std::max(e.maxX, p.x);
+        e.minY = std::min(e.minY, p.y);
+        e.maxY = std::max(e.maxY, p.y);
+    }
+    return e;
+}
+
 // The bounding box of the quad (0..w, 0..h) placed by toPixels, within clip; empty when
 // the quad cannot be drawn or misses the clip.
 Span2D quadBox(const Clip& clip, const Affine& toPixels, float w, float h) {
     if (!(w > 0.f) || !(h > 0.f) || !drawable(toPixels)) return {};
-    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
-    for (const Vec2& corner : {Vec2(0, 0), Vec2(w, 0), Vec2(0, h), Vec2(w, h)}) {
-        const Vec2 p = toPixels.apply(corner);
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
+    const auto [minX, maxX, minY, maxY] = quadExtent(toPixels, w, h);
     if (!(maxX > float(clip.x0)) || !(maxY > float(clip.y0)) || !(minX < float(clip.x1)) ||
         !(minY < float(clip.y1)))
         return {};
@@ -276,44 +311,67 @@ constexpr auto kWeightLanes = [] {
     return uint64_t(l) | uint64_t(r) << 32;
 }
 
-// Blends the mix of four texels (t0 t1 above, t2 t3 below, also read as the pairs above
-// and below), tinted, into dst; filtered in premultiplied alpha so that transparent texels
-// do not darken the edges.
-[[gnu::always_inline]] inline void sampleTexels(uint8_t* dst, const uint8_t* t0, const uint8_t* t1,
-                                                const uint8_t* t2, const uint8_t* t3, uint64_t above,
-                                                uint64_t below, uint32_t xw, uint32_t yw, const Tint& tint) {
-    const uint32_t o = tint.opacity;
-    constexpr uint64_t kAlphas = 0xff000000ff000000ull;
-    if ((above & below & kAlphas) == kAlphas) {
-        // Opaque texels (most of every picture) need no premultiplying.
-        const uint32_t mixed = mixOpaque(above, below, xw, yw);
-        if (tint.plain) {
-            std::memcpy(dst, &mixed, 4);  // Its alpha is 255
-            return;
-        }
-        uint8_t m[4];
-        std::memcpy(m, &mixed, 4);
-        blend(dst, div255(m[0] * tint.r * o), div255(m[1] * tint.g * o), div255(m[2] * tint.b * o), o);
+// The mix of four opaque texels (alpha 255), tinted, into dst.
+[[gnu::always_inline]] inline void blendMixed(uint8_t* dst, uint32_t mixed, const Tint& tint) {
+    if (tint.plain) {
+        std::memcpy(dst, &mixed, 4);
         return;
     }
+    const uint32_t o = tint.opacity;
+    uint8_t m[4];
+    std::memcpy(m, &mixed, 4);
+    blend(dst, div255(m[0] * tint.r * o), div255(m[1] * tint.g * o), div255(m[2] * tint.b * o), o);
+}
+
+// The bilinear mix of four texels that are not all opaque, in premultiplied alpha so that
+// transparent texels do not darken the edges: colour in 1/(65536 * 255) (at most 65536 *
+// 255 * 255, which fits), alpha in 1/65536. Before the tint and the opacity.
+struct TexelSums {
+    uint32_t r, g, b, a;
+};
+
+[[gnu::always_inline]] inline TexelSums texelSums(const uint8_t* t0, const uint8_t* t1, const uint8_t* t2,
+                                                  const uint8_t* t3, uint32_t xw, uint32_t yw) {
     // Weights in 1/65536.
     const uint32_t w0 = (256 - xw) * (256 - yw);
     const uint32_t w1 = xw * (256 - yw);
     const uint32_t w2 = (256 - xw) * yw;
     const uint32_t w3 = xw * yw;
-    const uint64_t p0 = uint64_t(w0) * t0[3], p1 = uint64_t(w1) * t1[3];
-    const uint64_t p2 = uint64_t(w2) * t2[3], p3 = uint64_t(w3) * t3[3];
-    const uint64_t sumA = p0 + p1 + p2 + p3;  // Alpha in 1/65536
-    if (sumA == 0) return;
-    // Premultiplied colour in 1/(65536 * 255), then the tint and the opacity.
+    const uint32_t p0 = w0 * t0[3], p1 = w1 * t1[3];
+    const uint32_t p2 = w2 * t2[3], p3 = w3 * t3[3];
+    const auto channel = [&](int c) { return p0 * t0[c] + p1 * t1[c] + p2 * t2[c] + p3 * t3[c]; };
+    return {channel(0), channel(1), channel(2), p0 + p1 + p2 + p3};
+}
+
+// The sums tinted, blended into dst.
+[[gnu::always_inline]] inline void blendSums(uint8_t* dst, const TexelSums& sums, const Tint& tint) {
+    if (sums.a == 0) return;
+    const uint64_t o = tint.opacity;
     constexpr uint64_t kColourUnit = uint64_t(65536) * 255 * 255;
     constexpr uint64_t kAlphaUnit = uint64_t(65536) * 255;
-    const auto channel = [&](int c, uint32_t t) {
-        const uint64_t sum = p0 * t0[c] + p1 * t1[c] + p2 * t2[c] + p3 * t3[c];
-        return uint32_t((sum * t * o + kColourUnit / 2) / kColourUnit);
+    const auto channel = [&](uint32_t sum, uint32_t t) {
+        return uint32_t((uint64_t(sum) * t * o + kColourUnit / 2) / kColourUnit);
     };
-    blend(dst, channel(0, tint.r), channel(1, tint.g), channel(2, tint.b),
-          uint32_t((sumA * o + kAlphaUnit / 2) / kAlphaUnit));
+    blend(dst, channel(sums.r, tint.r), channel(sums.g, tint.g), channel(sums.b, tint.b),
+          uint32_t((uint64_t(sums.a) * o + kAlphaUnit / 2) / kAlphaUnit));
+}
+
+// Whether both pairs of texels are opaque.
+[[gnu::always_inline]] inline bool opaquePairs(uint64_t above, uint64_t below) {
+    constexpr uint64_t kAlphas = 0xff000000ff000000ull;
+    return (above & below & kAlphas) == kAlphas;
+}
+
+// Blends the mix of four texels (t0 t1 above, t2 t3 below, also read as the pairs above
+// and below), tinted, into dst.
+[[gnu::always_inline]] inline void sampleTexels(uint8_t* dst, const uint8_t* t0, const uint8_t* t1,
+                                                const uint8_t* t2, const uint8_t* t3, uint64_t above,
+                                                uint64_t below, uint32_t xw, uint32_t yw, const Tint& tint) {
+    // Opaque texels (most of every picture) need no premultiplying.
+    if (opaquePairs(above, below))
+        blendMixed(dst, mixOpaque(above, below, xw, yw), tint);
+    else
+        blendSums(dst, texelSums(t0, t1, t2, t3, xw, yw), tint);
 }
 
 // Samples the picture between the four texels of the taps x and y into dst.
@@ -355,38 +413,145 @@ struct MixedRow {
     bool opaque = false;  // Every alpha is 255
 };
 
+#if OX_RENDER_AVX2
+// Four bilinear weights w (32-bit lanes) as 16-bit pairs 256 - w, w in both halves, and
+// spread for two pixels of four: lanes of [256 - w, w] pairs, each weight four times, for
+// the pixels the shuffle control picks.
+[[gnu::target("avx2")]] inline __m256i spreadWeights(__m256i pairs, __m256i control) {
+    return _mm256_shuffle_epi8(pairs, control);
+}
+
+[[gnu::target("avx2")]] inline __m256i weightPairs(__m128i w) {
+    const __m128i words = _mm_packs_epi32(w, w);
+    return _mm256_broadcastsi128_si256(_mm_unpacklo_epi16(_mm_sub_epi16(_mm_set1_epi16(256), words), words));
+}
+
+#endif
+
+// Mixes the picture row at line across at one column: its four channels into channels, and
+// returns the AND of the two texels' alphas.
+[[gnu::always_inline]] inline uint8_t mixColumn(uint16_t* channels, const uint8_t* line, const Tap& c) {
+    uint64_t pair;
+    if (c.second == c.first + 4)
+        std::memcpy(&pair, line + c.first, 8);
+    else
+        pair = texelPair(line + c.first, line + c.second);
+#if defined(__SSE2__)
+    __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(pair)), _mm_setzero_si128()),
+                                weightLanes(c.weight));
+    v = _mm_add_epi16(v, _mm_srli_si128(v, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(channels), v);
+#else
+    for (int k = 0; k < 4; ++k)
+        channels[k] = uint16_t((256 - c.weight) * ((pair >> (8 * k)) & 255) +
+                               c.weight * ((pair >> (32 + 8 * k)) & 255));
+#endif
+    return uint8_t((pair >> 24) & (pair >> 56));
+}
+
+#if OX_RENDER_AVX2
+// The columns [0, n) four at a time: where the four taps read neighbouring texels, their
+// pairs are gathered and mixed at once, any other four column by column. Returns the AND of
+// the alphas and the first column it left (fewer than four remain).
+[[gnu::target("avx2")]] size_t mixRowWide(uint16_t* channels, uint8_t* alphas, const uint8_t* line,
+                                          const Tap* taps, size_t n, uint8_t& all) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i next = _mm_set1_epi32(4);
+    // The weights of columns 0 and 2 (a half each), and of columns 1 and 3.
+    const __m256i evenColumns = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9,
+                                                 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
+    const __m256i oddColumns = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12,
+                                                13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+    // The alphas' AND of each pair (byte 3 of it) into the first two bytes of each half.
+    const __m256i alphaBytes =
+        _mm256_setr_epi8(3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 11, -1, -1, -1, -1,
+                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const auto* texels = reinterpret_cast<const long long*>(line);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const Tap* c = taps + i;
+        const __m128i firsts =
+            _mm_setr_epi32(int(c[0].first), int(c[1].first), int(c[2].first), int(c[3].first));
+        const __m128i seconds =
+            _mm_setr_epi32(int(c[0].second), int(c[1].second), int(c[2].second), int(c[3].second));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_add_epi32(firsts, next), seconds)) != 0xffff) {
+            for (size_t k = i; k < i + 4; ++k) {
+                alphas[k] = mixColumn(channels + k * 4, line, taps[k]);
+                all &= alphas[k];
+            }
+            continue;
+        }
+        const __m256i pairs = _mm256_i32gather_epi64(texels, firsts, 1);
+        const __m256i weights = weightPairs(
+            _mm_setr_epi32(int(c[0].weight), int(c[1].weight), int(c[2].weight), int(c[3].weight)));
+        __m256i even =
+            _mm256_mullo_epi16(_mm256_unpacklo_epi8(pairs, zero), spreadWeights(weights, evenColumns));
+        __m256i odd =
+            _mm256_mullo_epi16(_mm256_unpackhi_epi8(pairs, zero), spreadWeights(weights, oddColumns));
+        even = _mm256_add_epi16(even, _mm256_srli_si256(even, 8));
+        odd = _mm256_add_epi16(odd, _mm256_srli_si256(odd, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(channels + i * 4), _mm256_unpacklo_epi64(even, odd));
+        const __m256i ands =
+            _mm256_shuffle_epi8(_mm256_and_si256(pairs, _mm256_srli_epi64(pairs, 32)), alphaBytes);
+        const auto four = uint32_t(_mm256_extract_epi16(ands, 0)) | uint32_t(_mm256_extract_epi16(ands, 8))
+                                                                        << 16;
+        std::memcpy(alphas + i, &four, 4);
+        all &= uint8_t(four & four >> 8 & four >> 16 & four >> 24);
+    }
+    return i;
+}
+#endif
+
 // Mixes the picture row at line across at the n columns taps into channels and alphas;
 // true when every alpha is 255.
 bool mixRow(uint16_t* channels, uint8_t* alphas, const uint8_t* line, const Tap* taps, size_t n) {
     uint8_t all = 255;
-    for (size_t i = 0; i < n; ++i) {
-        const Tap c = taps[i];
-        uint64_t pair;
-        if (c.second == c.first + 4)
-            std::memcpy(&pair, line + c.first, 8);
-        else
-            pair = texelPair(line + c.first, line + c.second);
-        const auto alpha = uint8_t((pair >> 24) & (pair >> 56));
-        alphas[i] = alpha;
-        all &= alpha;
-#if defined(__SSE2__)
-        __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(pair)), _mm_setzero_si128()),
-                                    weightLanes(c.weight));
-        v = _mm_add_epi16(v, _mm_srli_si128(v, 8));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(channels + i * 4), v);
-#else
-        for (int k = 0; k < 4; ++k)
-            channels[i * 4 + size_t(k)] = uint16_t((256 - c.weight) * ((pair >> (8 * k)) & 255) +
-                                                   c.weight * ((pair >> (32 + 8 * k)) & 255));
+    size_t i = 0;
+#if OX_RENDER_AVX2
+    if (wideVectors()) i = mixRowWide(channels, alphas, line, taps, n, all);
 #endif
+    for (; i < n; ++i) {
+        alphas[i] = mixColumn(channels + i * 4, line, taps[i]);
+        all &= alphas[i];
     }
     return all == 255;
 }
 
 // The second half: the rows above and below mixed down, (256 - yw) a + yw b + 32768 >> 16
 // per channel (32 bits), as RGBA bytes per column into out.
+#if OX_RENDER_AVX2
+// The same four pixels at a time; returns the first column it left (fewer than four remain).
+[[gnu::target("avx2")]] size_t mixColumnsWide(const uint16_t* above, const uint16_t* below, size_t n,
+                                              uint32_t yw, uint8_t* out) {
+    const __m256i wa = _mm256_set1_epi16(short(256 - yw));
+    const __m256i wb = _mm256_set1_epi16(short(yw));
+    const __m256i half = _mm256_set1_epi32(32768);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + i * 4));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i * 4));
+        const __m256i alo = _mm256_mullo_epi16(a, wa);
+        const __m256i ahi = _mm256_mulhi_epu16(a, wa);
+        const __m256i blo = _mm256_mullo_epi16(b, wb);
+        const __m256i bhi = _mm256_mulhi_epu16(b, wb);
+        // Columns 0 and 2 (a half each), then 1 and 3.
+        __m256i even = _mm256_add_epi32(_mm256_unpacklo_epi16(alo, ahi), _mm256_unpacklo_epi16(blo, bhi));
+        __m256i odd = _mm256_add_epi32(_mm256_unpackhi_epi16(alo, ahi), _mm256_unpackhi_epi16(blo, bhi));
+        even = _mm256_srli_epi32(_mm256_add_epi32(even, half), 16);
+        odd = _mm256_srli_epi32(_mm256_add_epi32(odd, half), 16);
+        const __m256i words = _mm256_packs_epi32(even, odd);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm256_castsi256_si128(bytes));
+    }
+    return i;
+}
+#endif
+
 void mixColumns(const MixedRow& above, const MixedRow& below, size_t n, uint32_t yw, uint8_t* out) {
     size_t i = 0;
+#if OX_RENDER_AVX2
+    if (wideVectors()) i = mixColumnsWide(above.channels, below.channels, n, yw, out);
+#endif
 #if defined(__SSE2__)
     const __m128i wa = _mm_set1_epi16(short(256 - yw));
     const __m128i wb = _mm_set1_epi16(short(yw));
@@ -413,6 +578,96 @@ void mixColumns(const MixedRow& above, const MixedRow& below, size_t n, uint32_t
                 ((256 - yw) * above.channels[i * 4 + k] + yw * below.channels[i * 4 + k] + 32768) >> 16);
         std::memcpy(out + i * 4, bytes, 4);
     }
+}
+
+#if OX_RENDER_AVX2
+// Two texels of a row (the bytes line + a and line + b of pixels) as 32-bit channels.
+[[gnu::target("avx2")]] inline __m256i texelsOf(const uint8_t* pixels, uint32_t line, uint32_t a,
+                                                uint32_t b) {
+    uint32_t first;
+    uint32_t second;
+    std::memcpy(&first, pixels + line + a, 4);
+    std::memcpy(&second, pixels + line + b, 4);
+    return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(uint64_t(first) | uint64_t(second) << 32)));
+}
+
+// Texels times their weights and alphas, the alpha lane counting the weight alone.
+[[gnu::target("avx2")]] inline __m256i premultiplied(__m256i t, __m256i w) {
+    const __m256i p = _mm256_mullo_epi32(w, _mm256_shuffle_epi32(t, 0xff));
+    return _mm256_mullo_epi32(p, _mm256_blend_epi32(t, _mm256_set1_epi32(1), 0x88));
+}
+
+// Two pixels of count, each with a see-through texel, at a time, drawn as they are: one
+// pixel's four channels in each half, 32 bits each. The bilinear mix in premultiplied
+// alpha (weights in 1/65536 times the texels' alphas; with the tint and opacity both 255,
+// sampleTexels' rounding is (sum + 32768) >> 16) and the blend over an opaque target are
+// the scalar code's integers; a pixel over a see-through target goes through blend itself.
+// Returns the first pixel it left (one at most remains).
+[[gnu::target("avx2")]] size_t sampleSeeThroughWide(uint8_t* dst, const uint8_t* pixels, const Tap* taps,
+                                                    size_t count, const Tap& row) {
+    const __m256i full = _mm256_set1_epi32(256);
+    const __m256i ys = _mm256_set1_epi32(int(row.weight));
+    const __m256i ysLeft = _mm256_sub_epi32(full, ys);
+    const __m256i opaque = _mm256_set1_epi32(255);
+    const __m256i half = _mm256_set1_epi32(32768);
+    const __m256i round = _mm256_set1_epi32(127);
+    const __m256i by255 = _mm256_set1_epi32(32897);  // (t + 127) * 32897 >> 23 is div255 to 66171
+    const __m256i alphaLanes = _mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1);
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2, dst += 8) {
+        const Tap& a = taps[i];
+        const Tap& b = taps[i + 1];
+        const __m256i xs = _mm256_setr_epi32(int(a.weight), int(a.weight), int(a.weight), int(a.weight),
+                                             int(b.weight), int(b.weight), int(b.weight), int(b.weight));
+        const __m256i xsLeft = _mm256_sub_epi32(full, xs);
+        const __m256i t0 = texelsOf(pixels, row.first, a.first, b.first);
+        const __m256i t1 = texelsOf(pixels, row.first, a.second, b.second);
+        const __m256i t2 = texelsOf(pixels, row.second, a.first, b.first);
+        const __m256i t3 = texelsOf(pixels, row.second, a.second, b.second);
+        if (_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(t0, t1), _mm256_or_si256(t2, t3)), alphaLanes))
+            continue;  // Every texel clear: nothing shows
+        __m256i sum = premultiplied(t0, _mm256_mullo_epi32(xsLeft, ysLeft));
+        sum = _mm256_add_epi32(sum, premultiplied(t1, _mm256_mullo_epi32(xs, ysLeft)));
+        sum = _mm256_add_epi32(sum, premultiplied(t2, _mm256_mullo_epi32(xsLeft, ys)));
+        sum = _mm256_add_epi32(sum, premultiplied(t3, _mm256_mullo_epi32(xs, ys)));
+        // Premultiplied colour in 1/255 and alpha, then over the target.
+        const __m256i mix = _mm256_srli_epi32(_mm256_add_epi32(sum, half), 16);
+        const __m256i alpha = _mm256_shuffle_epi32(mix, 0xff);
+        const __m256i target = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)));
+        const __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
+        // Over a see-through target, a pixel that neither hides it nor leaves it is blend's.
+        const __m256i seeThrough = _mm256_andnot_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_shuffle_epi32(target, 0xff), opaque),
+                            _mm256_or_si256(clear, _mm256_cmpeq_epi32(alpha, opaque))),
+            alphaLanes);
+        if (!_mm256_testz_si256(seeThrough, seeThrough)) {
+            alignas(32) uint32_t mixes[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(mixes), mix);
+            for (size_t k = 0; k < 2; ++k)
+                blend(dst + 4 * k, mixes[4 * k], mixes[4 * k + 1], mixes[4 * k + 2], mixes[4 * k + 3]);
+            continue;
+        }
+        __m256i over = _mm256_add_epi32(mix, _mm256_mullo_epi32(target, _mm256_sub_epi32(opaque, alpha)));
+        over = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_add_epi32(over, round), by255), 23);
+        over = _mm256_blendv_epi8(_mm256_blend_epi32(over, opaque, 0x88), target, clear);
+        const __m256i words = _mm256_packus_epi32(over, over);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        _mm_storel_epi64(
+            reinterpret_cast<__m128i*>(dst),
+            _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
+    }
+    return i;
+}
+#endif
+
+// Samples count pixels, each with a see-through texel, at the columns taps of row.
+inline void sampleSeeThrough(uint8_t* dst, const uint8_t* pixels, const Tap* taps, size_t count,
+                             const Tap& row, const Tint& tint) {
+    size_t i = 0;
+#if OX_RENDER_AVX2
+    if (tint.plain && count >= 2 && wideVectors()) i = sampleSeeThroughWide(dst, pixels, taps, count, row);
+#endif
+    for (; i < count; ++i) sampleInto(dst + i * 4, pixels, taps[i], row, tint);
 }
 
 // What an upright draw works in, kept from one draw to the next (looked up once a draw: a
@@ -491,7 +746,6 @@ void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Af
         }
         return MixedRow{channels, alphas, rows.opaque[slot] != 0};
     };
-    const uint32_t o = tint.opacity;
     for (int y = cover.y0; y < cover.y1; ++y) {
         const Tap rowIndex = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, 1);
         const Tap row{rowIndex.first * sourceStride, rowIndex.second * sourceStride, rowIndex.weight};
@@ -511,7 +765,12 @@ void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Af
         const Tap* taps = columns.data();
         for (size_t i = 0; i < n; ++i, dst += 4) {
             if ((alphasAbove[i] & alphasBelow[i]) != 255) {
-                sampleInto(dst, src.rgba, taps[i], row, tint);
+                // A run of pixels each with a see-through texel.
+                size_t end = i + 1;
+                while (end < n && (alphasAbove[end] & alphasBelow[end]) != 255) ++end;
+                sampleSeeThrough(dst, src.rgba, taps + i, end - i, row, tint);
+                dst += (end - 1 - i) * 4;
+                i = end - 1;
             } else if (tint.plain) {
                 // A run of opaque texels, their mixes as they are (alpha 255).
                 size_t end = i + 1;
@@ -520,10 +779,7 @@ void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Af
                 dst += (end - 1 - i) * 4;
                 i = end - 1;
             } else {
-                uint8_t m[4];
-                std::memcpy(m, &mixes[i], 4);
-                blend(dst, div255(m[0] * tint.r * o), div255(m[1] * tint.g * o), div255(m[2] * tint.b * o),
-                      o);
+                blendMixed(dst, mixes[i], tint);
             }
         }
     }
@@ -534,12 +790,106 @@ bool coversOpaque(const Source& src, const Tint& tint) {
     return src.opaque && src.serial != 0 && tint.plain;
 }
 
+// The samples of a picture drawn upright at one place, before its tint and opacity: one
+// per pixel of its whole cover on the output, the mix of four opaque texels (a ==
+// kMixedSample, the mix in r) or the sums of four that are not (a == 0: nothing shows). A
+// tinted or fading picture that stays where it is (the same texels over the same pixels,
+// another opacity) blends them again each frame instead of sampling its texels. Kept the
+// second time a place is asked for in a row, so that a picture that moves keeps nothing.
+struct SampleKey {
+    uint64_t serial = 0;
+    const uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    float a = 0, d = 0, tx = 0, ty = 0;
+    int outWidth = 0, outHeight = 0;
+    bool operator==(const SampleKey&) const = default;
+};
+struct KeptSamples {
+    SampleKey key;
+    Span2D cover;
+    std::vector<TexelSums> samples;  // Row by row over cover
+};
+constexpr uint32_t kMixedSample = UINT32_MAX;
+constexpr int64_t kSampledArea = 256 * 256;  // Larger pictures are sampled each time
+constexpr size_t kSamplesKept = 2;
+
+const KeptSamples* keptSamples(const Image& out, const Affine& inv, const Source& src) {
+    if (src.serial == 0) return nullptr;
+    const SampleKey key{src.serial, src.rgba, src.width, src.height, inv.a,
+                        inv.d,      inv.tx,   inv.ty,    out.width,  out.height};
+    thread_local std::vector<KeptSamples> kept;  // Most recently used first
+    thread_local std::vector<SampleKey> asked;   // Places asked for once, the latest first
+    if (auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptSamples& k) { return k.key == key; });
+        it != kept.end()) {
+        std::rotate(kept.begin(), it, it + 1);
+        return &kept.front();
+    }
+    if (auto it = std::find(asked.begin(), asked.end(), key); it == asked.end()) {
+        if (asked.size() == kSamplesKept) asked.pop_back();
+        asked.insert(asked.begin(), key);
+        return nullptr;
+    } else {
+        asked.erase(it);
+    }
+    const Span2D cover = uprightCover(out, {0, 0, out.width, out.height}, inv, src);
+    if (cover.empty() || int64_t(cover.x1 - cover.x0) * (cover.y1 - cover.y0) > kSampledArea) return nullptr;
+    KeptSamples samples;
+    if (kept.size() >= kSamplesKept) {
+        samples = std::move(kept.back());
+        kept.pop_back();
+    }
+    samples.key = key;
+    samples.cover = cover;
+    samples.samples.clear();
+    const uint32_t stride = uint32_t(src.width) * 4;
+    for (int y = cover.y0; y < cover.y1; ++y) {
+        const Tap row = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, stride);
+        for (int x = cover.x0; x < cover.x1; ++x) {
+            const Tap column = tapOf(inv.a * (float(x) + 0.5f) + inv.tx, src.width, 4);
+            const uint8_t* t0 = src.rgba + row.first + column.first;
+            const uint8_t* t1 = src.rgba + row.first + column.second;
+            const uint8_t* t2 = src.rgba + row.second + column.first;
+            const uint8_t* t3 = src.rgba + row.second + column.second;
+            const uint64_t above = texelPair(t0, t1);
+            const uint64_t below = texelPair(t2, t3);
+            if (opaquePairs(above, below))
+                samples.samples.push_back(
+                    {mixOpaque(above, below, column.weight, row.weight), 0, 0, kMixedSample});
+            else
+                samples.samples.push_back(texelSums(t0, t1, t2, t3, column.weight, row.weight));
+        }
+    }
+    kept.insert(kept.begin(), std::move(samples));
+    return &kept.front();
+}
+
+// Kept samples, tinted, blended into the pixels of cover (a part of theirs).
+void blendKept(Image& out, const Span2D& cover, const KeptSamples& kept, const Tint& tint) {
+    const size_t keptWidth = size_t(kept.cover.x1 - kept.cover.x0);
+    const size_t n = size_t(cover.x1 - cover.x0);
+    for (int y = cover.y0; y < cover.y1; ++y) {
+        const TexelSums* sample =
+            kept.samples.data() + size_t(y - kept.cover.y0) * keptWidth + size_t(cover.x0 - kept.cover.x0);
+        uint8_t* dst = &out.rgba[(size_t(y) * size_t(out.width) + size_t(cover.x0)) * 4];
+        for (size_t i = 0; i < n; ++i, dst += 4) {
+            if (sample[i].a == kMixedSample)
+                blendMixed(dst, sample[i].r, tint);
+            else
+                blendSums(dst, sample[i], tint);
+        }
+    }
+}
+
 // An upright picture (scaled, moved or mirrored, not turned).
 void drawUpright(Image& out, const Clip& clip, const Affine& texelsToPixels, const Source& src,
                  const Tint& tint) {
     const Affine inv = texelsToPixels.inverse();
     const Span2D cover = uprightCover(out, clip, inv, src);
     if (cover.empty()) return;
+    if (const KeptSamples* kept = tint.plain ? nullptr : keptSamples(out, inv, src)) {
+        blendKept(out, cover, *kept, tint);
+        return;
+    }
     const size_t stride = size_t(out.width) * 4;
     sampleUpright(&out.rgba[(size_t(cover.y0) * out.width + cover.x0) * 4], stride, cover, inv, src, tint);
 }
@@ -591,24 +941,111 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
     if (x < xe) draw(x, xe);
 }
 
+// Samples pixel x of a turned picture's row whose texels all lie inside it (no clamping),
+// the texel coordinates (u0, v0) + x (du, dv) at pixel x.
+[[gnu::always_inline]] inline void sampleInnerPixel(uint8_t* dst, int x, float u0, float v0, float du,
+                                                    float dv, const uint8_t* pixels, uint32_t stride,
+                                                    const Tint& tint) {
+    const int su = int((u0 + du * float(x)) * 256.f) - 128;
+    const int sv = int((v0 + dv * float(x)) * 256.f) - 128;
+    const uint8_t* t0 = pixels + size_t(sv >> 8) * stride + size_t(su >> 8) * 4;
+    const uint8_t* t2 = t0 + stride;
+    uint64_t above;
+    uint64_t below;
+    std::memcpy(&above, t0, 8);
+    std::memcpy(&below, t2, 8);
+    sampleTexels(dst, t0, t0 + 4, t2, t2 + 4, above, below, uint32_t(su & 255), uint32_t(sv & 255), tint);
+}
+
+#if OX_RENDER_AVX2
+// The bilinear mix of two pixels' opaque texels, one pixel in each 128-bit half: up and
+// down their upper and lower pairs of texels as 16-bit channels, xs and ys their weights
+// (256 - w four times, then w four times); the four channels of each as 32-bit lanes,
+// the same integers as mixOpaque.
+[[gnu::target("avx2")]] inline __m256i mixTwo(__m256i up, __m256i down, __m256i xs, __m256i ys) {
+    const __m256i u = _mm256_mullo_epi16(up, xs);
+    const __m256i d = _mm256_mullo_epi16(down, xs);
+    const __m256i rows = _mm256_add_epi16(_mm256_unpacklo_epi64(u, d), _mm256_unpackhi_epi64(u, d));
+    const __m256i lo = _mm256_mullo_epi16(rows, ys);
+    const __m256i hi = _mm256_mulhi_epu16(rows, ys);
+    const __m256i sum = _mm256_add_epi32(_mm256_unpacklo_epi16(lo, hi), _mm256_unpackhi_epi16(lo, hi));
+    return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
+}
+
+// The pixels [a, b) of a turned picture drawn as it is, four at a time: the texel
+// coordinates are worked out as the scalar code does (the same float operations, with no
+// fused multiply-add), the texel pairs gathered, and the four pixels mixed at once where
+// all sixteen texels are opaque; any other four go through the scalar code. Returns the
+// first pixel it left (fewer than four remain).
+[[gnu::target("avx2")]] int sampleInnerRunWide(uint8_t* target, int a, int b, float u0, float v0, float du,
+                                               float dv, const uint8_t* pixels, uint32_t stride,
+                                               const Tint& tint) {
+    const __m128 u0s = _mm_set1_ps(u0);
+    const __m128 v0s = _mm_set1_ps(v0);
+    const __m128 dus = _mm_set1_ps(du);
+    const __m128 dvs = _mm_set1_ps(dv);
+    const __m128 texelSteps = _mm_set1_ps(256.f);
+    const __m128i centre = _mm_set1_epi32(128);
+    const __m128i fraction = _mm_set1_epi32(255);
+    const __m128i strides = _mm_set1_epi32(int(stride));
+    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+    const __m256i colours = _mm256_set1_epi32(0x00ffffff);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i zero = _mm256_setzero_si256();
+    // The weights of pixels 0 and 2 (a half each), and of pixels 1 and 3.
+    const __m256i evenPixels = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8,
+                                                9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
+    const __m256i oddPixels = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13,
+                                               12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+    const auto* base = reinterpret_cast<const long long*>(pixels);
+    const auto* nextRow = reinterpret_cast<const long long*>(pixels + stride);
+    int x = a;
+    for (; x + 4 <= b; x += 4, target += 16) {
+        const __m128 xs = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), steps));
+        const __m128i su = _mm_sub_epi32(
+            _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(u0s, _mm_mul_ps(dus, xs)), texelSteps)), centre);
+        const __m128i sv = _mm_sub_epi32(
+            _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(v0s, _mm_mul_ps(dvs, xs)), texelSteps)), centre);
+        const __m128i offsets = _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(sv, 8), strides),
+                                              _mm_slli_epi32(_mm_srai_epi32(su, 8), 2));
+        const __m256i above = _mm256_i32gather_epi64(base, offsets, 1);
+        const __m256i below = _mm256_i32gather_epi64(nextRow, offsets, 1);
+        const __m256i alphas = _mm256_or_si256(_mm256_and_si256(above, below), colours);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(alphas, ones)) != -1) {
+            for (int k = 0; k < 4; ++k)
+                sampleInnerPixel(target + 4 * k, x + k, u0, v0, du, dv, pixels, stride, tint);
+            continue;
+        }
+        const __m256i xw = weightPairs(_mm_and_si128(su, fraction));
+        const __m256i yw = weightPairs(_mm_and_si128(sv, fraction));
+        const __m256i even = mixTwo(_mm256_unpacklo_epi8(above, zero), _mm256_unpacklo_epi8(below, zero),
+                                    spreadWeights(xw, evenPixels), spreadWeights(yw, evenPixels));
+        const __m256i odd = mixTwo(_mm256_unpackhi_epi8(above, zero), _mm256_unpackhi_epi8(below, zero),
+                                   spreadWeights(xw, oddPixels), spreadWeights(yw, oddPixels));
+        // Pixels 0 1 in the low half, 2 3 in the high one, as bytes; then side by side.
+        const __m256i words = _mm256_packs_epi32(even, odd);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm256_castsi256_si128(bytes));
+    }
+    return x;
+}
+#endif
+
 // Samples the pixels [a, b) of a turned picture's row whose texels all lie inside it (no
-// clamping), the texel coordinates (u0, v0) + x (du, dv) at pixel x. Every value is its
-// own copy, so none is read again from memory after a pixel is written.
+// clamping). Every value is its own copy, so none is read again from memory after a pixel
+// is written.
 [[gnu::always_inline]] inline void sampleInnerRun(uint8_t* target, int a, int b, float u0, float v0, float du,
                                                   float dv, const uint8_t* pixels, uint32_t stride,
                                                   Tint tint) {
-    for (int x = a; x < b; ++x, target += 4) {
-        const int su = int((u0 + du * float(x)) * 256.f) - 128;
-        const int sv = int((v0 + dv * float(x)) * 256.f) - 128;
-        const uint8_t* t0 = pixels + size_t(sv >> 8) * stride + size_t(su >> 8) * 4;
-        const uint8_t* t2 = t0 + stride;
-        uint64_t above;
-        uint64_t below;
-        std::memcpy(&above, t0, 8);
-        std::memcpy(&below, t2, 8);
-        sampleTexels(target, t0, t0 + 4, t2, t2 + 4, above, below, uint32_t(su & 255), uint32_t(sv & 255),
-                     tint);
+#if OX_RENDER_AVX2
+    if (tint.plain && b - a >= 4 && wideVectors()) {
+        const int done = sampleInnerRunWide(target, a, b, u0, v0, du, dv, pixels, stride, tint);
+        target += size_t(done - a) * 4;
+        a = done;
     }
+#endif
+    for (int x = a; x < b; ++x, target += 4)
+        sampleInnerPixel(target, x, u0, v0, du, dv, pixels, stride, tint);
 }
 
 // covers: later commands' covers (in command order) that may hide pixels of this picture.
@@ -743,6 +1180,39 @@ void fillPixels(uint8_t* dst, size_t count, const uint8_t colour[4]) {
 // opaque pixels (every pixel of a frame cleared opaque) the blend runs at once in 16-bit
 // lanes: colour + target * (255 - alpha) is at most 255 * 255, and ((t + 128) * 257) >> 16
 // is t / 255 rounded, as div255.
+#if OX_RENDER_AVX2
+// The same eight pixels at a time over n bytes; returns the first byte it left.
+[[gnu::target("avx2")]] size_t blendSpanWide(uint8_t* dst, size_t n, uint32_t r, uint32_t g, uint32_t b,
+                                             uint32_t a) {
+    const auto keep = short(255 - a);
+    const auto ar = short(r + 128);
+    const auto ag = short(g + 128);
+    const auto ab = short(b + 128);
+    const auto aa = short(65025 + 128);
+    const __m256i add = _mm256_setr_epi16(ar, ag, ab, aa, ar, ag, ab, aa, ar, ag, ab, aa, ar, ag, ab, aa);
+    const __m256i times =
+        _mm256_setr_epi16(keep, keep, keep, 0, keep, keep, keep, 0, keep, keep, keep, 0, keep, keep, keep, 0);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i colours = _mm256_set1_epi32(0x00ffffff);
+    const __m256i div = _mm256_set1_epi16(257);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(v, colours), ones)) != -1) {
+            for (size_t k = 0; k < 32; k += 4) blend(dst + i + k, r, g, b, a);
+            continue;
+        }
+        const __m256i lo = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), times), add), div);
+        const __m256i hi = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), times), add), div);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
 void blendSpan(uint8_t* dst, int count, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     const size_t n = size_t(count) * 4;
     if (a == 255) {
@@ -752,6 +1222,9 @@ void blendSpan(uint8_t* dst, int count, uint32_t r, uint32_t g, uint32_t b, uint
     }
     // Four pixels at a time where all four are opaque; any other pixel through blend.
     size_t i = 0;
+#if OX_RENDER_AVX2
+    if (wideVectors()) i = blendSpanWide(dst, n, r, g, b, a);
+#endif
 #if defined(__SSE2__)
     const uint32_t keep = 255 - a;
     const __m128i add = _mm_set_epi16(short(65025 + 128), short(b + 128), short(g + 128), short(r + 128),
@@ -814,11 +1287,29 @@ bool hidesClip(const DrawCommand& cmd, const Affine& designToPixels, const Image
     return cover.x0 == clip.x0 && cover.y0 == clip.y0 && cover.x1 == clip.x1 && cover.y1 == clip.y1;
 }
 
-// The first command whose pixels show: the last that hides the whole clip, else the first.
-size_t firstSeen(const std::vector<DrawCommand>& commands, const Affine& designToPixels, const Image& out,
-                 const Clip& clip) {
-    for (size_t i = commands.size(); i-- > 0;)
-        if (hidesClip(commands[i], designToPixels, out, clip)) return i;
+// The commands that may set a pixel of clip, in draw order: those whose quad comes within
+// a pixel of it (a picture is drawn through its texels' quad, the same one but for
+// rounding). A small region of a large list looks at only these.
+void commandsNear(const std::vector<DrawCommand>& commands, const Affine& designToPixels, const Clip& clip,
+                  std::vector<uint32_t>& near) {
+    near.clear();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& cmd = commands[i];
+        const Extent e = quadExtent(designToPixels * cmd.toWorld, cmd.size.width, cmd.size.height);
+        // Left out when it lies apart from the clip (a quad whose corners are not numbers
+        // is not drawn at all).
+        const bool apart = e.maxX < float(clip.x0 - 1) || e.maxY < float(clip.y0 - 1) ||
+                           e.minX > float(clip.x1 + 1) || e.minY > float(clip.y1 + 1);
+        if (!apart) near.push_back(uint32_t(i));
+    }
+}
+
+// The place in near of the first command whose pixels show: the last that hides the whole
+// clip, else the first.
+size_t firstSeen(const std::vector<DrawCommand>& commands, const std::vector<uint32_t>& near,
+                 const Affine& designToPixels, const Image& out, const Clip& clip) {
+    for (size_t k = near.size(); k-- > 0;)
+        if (hidesClip(commands[near[k]], designToPixels, out, clip)) return k;
     return 0;
 }
 
@@ -886,6 +1377,14 @@ const BaseLayer* baseLayer(const DrawCommand& cmd, const Affine& designToPixels,
 
 }  // namespace
 
+void useVectors(VectorWidth width) {
+    g_wideVectors.store(width == VectorWidth::Widest && processorHasAvx2(), std::memory_order_relaxed);
+}
+
+bool drawsWithAvx2() {
+    return wideVectors();
+}
+
 int textPoints(float fontSize, float pixelScale) {
     return detail::pointSize(fontSize * pixelScale);
 }
@@ -926,22 +1425,26 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
         designToPixels.d = -float(out.height) / designSize.height;
         designToPixels.ty = float(out.height);
     }
-    // What lies under the last picture that hides the whole region is never seen: drawing
-    // starts there, with no clearing; from a kept bottom layer, at the command after it.
+    // Only the commands near the region can change it. What lies under the last picture
+    // that hides the whole region is never seen: drawing starts there, with no clearing;
+    // from a kept bottom layer, at the command after it.
     const auto& commands = list.commands();
-    size_t first = design ? firstSeen(commands, designToPixels, out, clip) : commands.size();
+    thread_local std::vector<uint32_t> near;
+    near.clear();
+    if (design) commandsNear(commands, designToPixels, clip, near);
+    size_t first = design ? firstSeen(commands, near, designToPixels, out, clip) : 0;
     const uint8_t fill[4] = {toByte(clear.r * 255.f), toByte(clear.g * 255.f), toByte(clear.b * 255.f),
                              toByte(clear.a * 255.f)};
     const size_t stride = size_t(out.width) * 4;
     const size_t clipBytes = size_t(clip.x1 - clip.x0) * 4;
     if (const BaseLayer* base =
-            first < commands.size() ? baseLayer(commands[first], designToPixels, out, fill) : nullptr) {
+            first < near.size() ? baseLayer(commands[near[first]], designToPixels, out, fill) : nullptr) {
         for (int y = clip.y0; y < clip.y1; ++y) {
             const size_t at = size_t(y) * stride + size_t(clip.x0) * 4;
             std::memcpy(&out.rgba[at], &base->rgba[at], clipBytes);
         }
         ++first;
-    } else if (first == commands.size() || !hidesClip(commands[first], designToPixels, out, clip)) {
+    } else if (first == near.size() || !hidesClip(commands[near[first]], designToPixels, out, clip)) {
         for (int y = clip.y0; y < clip.y1; ++y)
             fillPixels(&out.rgba[size_t(y) * stride + size_t(clip.x0) * 4], size_t(clip.x1 - clip.x0), fill);
     }
@@ -952,12 +1455,13 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
     // in the turned pictures under them are not drawn.
     thread_local std::vector<Cover> covers;
     size_t coverCount = 0;
-    for (size_t i = first; i < commands.size(); ++i) {
+    for (size_t k = first; k < near.size(); ++k) {
         if (coverCount == covers.size()) covers.emplace_back();
-        if (coverOf(commands[i], i, designToPixels, clip, covers[coverCount])) ++coverCount;
+        if (coverOf(commands[near[k]], near[k], designToPixels, clip, covers[coverCount])) ++coverCount;
     }
     size_t nextCover = 0;  // The first cover of a later command
-    for (size_t i = first; i < commands.size(); ++i) {
+    for (size_t k = first; k < near.size(); ++k) {
+        const size_t i = near[k];
         const DrawCommand& cmd = commands[i];
         const Affine toPixels = designToPixels * cmd.toWorld;
         while (nextCover < coverCount && covers[nextCover].command <= i) ++nextCover;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <thread>
 
 #include "backend/headless/HeadlessBackend.h"
 #include "ox/Director.h"
@@ -657,6 +658,106 @@ TEST_F(RenderScene, TurnedPicturesUnderAnOpaqueTurnedOneShowOnlyWhereItLetsThemT
     }
 }
 
+// [SECTION] Vector widths
+
+// Pictures of varied texels (every channel differs from its neighbours), so that a texel,
+// a channel or a weight taken from the wrong place shows in the mix.
+std::vector<Color4B> variedTexels(int width, int height, int seeThroughBorder, bool holes) {
+    std::vector<Color4B> texels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto h = uint32_t(x * 73856093) ^ uint32_t(y * 19349663) ^ uint32_t(width * 83492791);
+            uint8_t alpha = 255;
+            if (std::min({x, y, width - 1 - x, height - 1 - y}) < seeThroughBorder)
+                alpha = uint8_t(h % 3 ? 0 : 140);
+            if (holes && (x * 7 + y * 3) % 23 == 0) alpha = uint8_t(h % 200);
+            texels.push_back({uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16), alpha});
+        }
+    }
+    return texels;
+}
+
+// The same scenes drawn with the widest vector instructions and with the baseline: whole
+// frames at several sizes (twice each, the second from the kept background) and regions
+// of them, byte for byte. The scene has every kind of draw: a soft-cornered background,
+// upright pictures scaled up and down (opaque, see-through in places, tinted, faded, in
+// columns of one texture), turned ones over each other (opaque inside a see-through rim,
+// tinted, with holes), a label, a veil and what lies over it.
+TEST_F(RenderScene, WideAndBaselineVectorsDrawTheSameBytes) {
+    ox::render::useVectors(ox::render::VectorWidth::Widest);
+    if (!ox::render::drawsWithAvx2()) GTEST_SKIP() << "this processor has no wider vectors than the baseline";
+    const std::string background = picture("bg.png", 32, 32, variedTexels(32, 32, 1, false));
+    const std::string opaque = picture("opaque.png", 12, 12, variedTexels(12, 12, 0, false));
+    const std::string rim = picture("rim.png", 16, 16, variedTexels(16, 16, 2, false));
+    const std::string holes = picture("holes.png", 9, 13, variedTexels(9, 13, 1, true));
+    ox::Sprite* bg = sprite(background, kW / 2, kH / 2);
+    bg->setScale(kW / 32.f, kH / 32.f);
+    for (int i = 0; i < 24; ++i) {
+        const std::string& path = i % 3 == 2 ? holes : i % 3 == 1 ? rim : opaque;
+        ox::Sprite* s = sprite(path, 8.3f + 17.1f * float(i % 6), 12.7f + 15.9f * float(i / 6));
+        s->setScale(i % 4 == 3 ? 0.7f : 1.37f);
+        if (i % 5 == 1) s->setColor({250, 170, 90});
+        if (i % 7 == 2) s->setOpacity(170);
+    }
+    for (int i = 0; i < 14; ++i) {
+        const std::string& path = i % 4 == 3 ? holes : i % 4 == 2 ? opaque : rim;
+        ox::Sprite* s = sprite(path, 10.f + 6.1f * float(i), 100.f + float(i % 3) * 5.3f);
+        s->setScale(2.1f - 0.09f * float(i));
+        s->setRotation(float(i) * 23.f - 40.f);
+        if (i == 5) s->setColor({120, 255, 200});
+        if (i == 9) s->setOpacity(200);
+    }
+    ox::Label* label = ox::Label::createWithTTF("Score 9", kFont, 15.f);
+    label->setPosition(50, 140);
+    scene_->addChild(label);
+    block({255, 255, 255, 255}, 0, 0, kW, kH)->setOpacity(150);
+    ox::Sprite* over = sprite(rim, 70, 40);
+    over->setScale(2.5f);
+    over->setRotation(33.f);
+    block({20, 40, 200, 255}, 30, 60, 20, 30)->setOpacity(90);
+
+    ox::DrawList list;
+    director_->buildDrawList(list);
+    struct Size {
+        int w, h;
+        ox::Color4F clear;
+    };
+    const auto draw = [&](ox::render::VectorWidth width, const Size& size) {
+        const auto [w, h, clear] = size;
+        ox::render::useVectors(width);
+        std::vector<Image> frames(2);
+        for (Image& frame : frames) ox::render::rasterize(list, clear, {kW, kH}, w, h, frame);
+        const int regions[][4] = {{0, 0, w, h}, {w / 7, h / 5, w / 2 + 3, h / 3 + 1}, {w / 3, h / 2, w, h}};
+        for (const auto& r : regions) {
+            frames.push_back(frames[0]);
+            std::fill(frames.back().rgba.begin(), frames.back().rgba.end(), uint8_t(9));
+            ox::render::rasterizeRegion(list, clear, {kW, kH}, frames.back(), r[0], r[1], r[2], r[3]);
+        }
+        return frames;
+    };
+    // The see-through clear colour leaves see-through pixels at the background's rim.
+    const Size sizes[] = {{300, 480, {0.1f, 0.2f, 0.3f, 1.f}},
+                          {333, 517, {0.f, 0.f, 0.f, 0.f}},
+                          {1080, 1920, {0.1f, 0.2f, 0.3f, 1.f}}};
+    for (const Size& size : sizes) {
+        const int w = size.w;
+        SCOPED_TRACE(testing::Message() << w << " x " << size.h);
+        const std::vector<Image> wide = draw(ox::render::VectorWidth::Widest, size);
+        const std::vector<Image> baseline = draw(ox::render::VectorWidth::Baseline, size);
+        for (size_t f = 0; f < wide.size(); ++f) {
+            size_t differ = 0;
+            size_t first = 0;
+            for (size_t i = 0; i < wide[f].rgba.size(); ++i) {
+                if (wide[f].rgba[i] == baseline[f].rgba[i]) continue;
+                if (differ++ == 0) first = i / 4;
+            }
+            EXPECT_EQ(differ, 0u) << "frame " << f << ", first at pixel " << first % size_t(w) << ", "
+                                  << first / size_t(w);
+        }
+    }
+    ox::render::useVectors(ox::render::VectorWidth::Widest);
+}
+
 // [SECTION] Draw commands that cannot be drawn
 
 TEST_F(RenderScene, ARegionIsRedrawnAsTheWholeFrameDrawsItAndNothingElseChanges) {
@@ -694,6 +795,63 @@ TEST_F(RenderScene, ARegionIsRedrawnAsTheWholeFrameDrawsItAndNothingElseChanges)
     }
     EXPECT_EQ(inside, 0u) << "pixels in the region that differ from the whole frame";
     EXPECT_EQ(outside, 0u) << "pixels outside the region that changed";
+}
+
+TEST_F(RenderScene, APictureFadingInPlaceDrawsEachFrameAsAFreshDrawDoes) {
+    // A soft-edged picture, scaled and tinted, fades over a block where it stands, then
+    // changes its tint, moves and is drawn at another size: every frame, whole or a region
+    // of it, is the frame that a thread drawing nothing before (nothing kept) makes.
+    std::vector<Color4B> pixels;
+    for (int i = 0; i < 36; ++i) {
+        const int x = i % 6, y = i / 6;
+        const bool rim = x == 0 || x == 5 || y == 0 || y == 5;
+        pixels.push_back(
+            {uint8_t(40 * x), uint8_t(200 - 30 * y), 120, uint8_t(rim ? (i % 2 ? 0 : 70) : 255)});
+    }
+    block({30, 60, 200, 255}, 20, 40, 60, 80);
+    ox::Sprite* guide = sprite(picture("guide.png", 6, 6, pixels), 50, 70);
+    guide->setScale(7.3f);
+    guide->setColor({255, 220, 180});
+    const ox::Color4F clear{1.f, 1.f, 1.f, 1.f};
+    const auto fresh = [&](const ox::DrawList& list, int w, int h) {
+        Image out;
+        std::thread([&] { ox::render::rasterize(list, clear, {kW, kH}, w, h, out); }).join();
+        return out;
+    };
+    const struct {
+        uint8_t opacity;
+        Color4B tint;
+        float x;
+        int width, height;
+    } frames[] = {{90, {255, 220, 180, 255}, 50, 150, 240},   {200, {255, 220, 180, 255}, 50, 150, 240},
+                  {90, {255, 220, 180, 255}, 50, 150, 240},   {30, {255, 220, 180, 255}, 50, 150, 240},
+                  {255, {255, 255, 255, 255}, 50, 150, 240},  {140, {255, 255, 255, 255}, 50, 150, 240},
+                  {140, {200, 90, 255, 255}, 50, 150, 240},   {140, {200, 90, 255, 255}, 52.5f, 150, 240},
+                  {60, {200, 90, 255, 255}, 52.5f, 150, 240}, {60, {200, 90, 255, 255}, 52.5f, 200, 320}};
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(i);
+        const auto& f = frames[i];
+        guide->setOpacity(f.opacity);
+        guide->setColor({f.tint.r, f.tint.g, f.tint.b});
+        guide->setPositionX(f.x);
+        ox::DrawList list;
+        director_->buildDrawList(list);
+        const Image expected = fresh(list, f.width, f.height);
+        for (int again = 0; again < 3; ++again) {
+            Image whole;
+            ox::render::rasterize(list, clear, {kW, kH}, f.width, f.height, whole);
+            EXPECT_TRUE(whole.rgba == expected.rgba) << "whole frame, draw " << again;
+            // A region over part of the picture, the rest of the frame as it was.
+            Image part = expected;
+            std::fill(part.rgba.begin(), part.rgba.end(), uint8_t(7));
+            ox::render::rasterizeRegion(list, clear, {kW, kH}, part, 30, 70, 95, 130);
+            int differ = 0;
+            for (int row = 70; row < 130; ++row)
+                for (int x = 30; x < 95; ++x)
+                    differ += pixelAt(part, x, row) == pixelAt(expected, x, row) ? 0 : 1;
+            EXPECT_EQ(differ, 0) << "region, draw " << again;
+        }
+    }
 }
 
 TEST_F(RenderScene, DegenerateCommandsLeaveTheClearColour) {
