@@ -120,7 +120,7 @@ struct Clip {
 };
 
 // Narrows [first, last) to the steps x at which f0 + df * x lies in [0, limit).
-void clipSpan(float f0, float df, float limit, float& first, float& last) {
+[[gnu::always_inline]] inline void clipSpan(float f0, float df, float limit, float& first, float& last) {
     if (df == 0.f) {
         if (f0 < 0.f || f0 >= limit) last = first;  // Outside at every step
         return;
@@ -133,7 +133,7 @@ void clipSpan(float f0, float df, float limit, float& first, float& last) {
 }
 
 // The whole pixels of [first, last) within [0, size).
-void toPixelRange(float first, float last, int size, int& begin, int& end) {
+[[gnu::always_inline]] inline void toPixelRange(float first, float last, int size, int& begin, int& end) {
     begin = int(std::ceil(std::clamp(first, 0.f, float(size))));
     end = int(std::ceil(std::clamp(last, 0.f, float(size))));
 }
@@ -180,7 +180,7 @@ struct QuadRow {
     float u0 = 0.f, v0 = 0.f;
 };
 
-QuadRow quadRow(const Span2D& box, const Affine& inv, float w, float h, int y) {
+[[gnu::always_inline]] inline QuadRow quadRow(const Span2D& box, const Affine& inv, float w, float h, int y) {
     const float py = float(y) + 0.5f;
     QuadRow row;
     row.u0 = inv.a * 0.5f + inv.c * py + inv.tx;
