@@ -430,8 +430,8 @@ struct MixedRow {
 
 #if OX_RENDER_AVX2
 // The columns [0, n) four at a time: where the four taps read neighbouring texels, their
-// pairs are gathered and mixed at once, any other four column by column. Returns the AND of
-// the alphas and the first column it left (fewer than four remain).
+// pairs are loaded and mixed at once, any other four column by column. ANDs the alphas into
+// all; returns the first column it left (fewer than four remain).
 [[gnu::target("avx2")]] size_t mixRowWide(uint16_t* channels, uint8_t* alphas, const uint8_t* line,
                                           const Tap* taps, size_t n, uint8_t& all) {
     const __m256i zero = _mm256_setzero_si256();
@@ -862,7 +862,7 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
 
 // The pixels [a, b) of a turned picture drawn as it is, four at a time: the texel
 // coordinates are worked out as the scalar code does (the same float operations, with no
-// fused multiply-add), the texel pairs gathered, and the four pixels mixed at once where
+// fused multiply-add), the texel pairs loaded, and the four pixels mixed at once where
 // all sixteen texels are opaque; any other four go through the scalar code. Returns the
 // first pixel it left (fewer than four remain).
 [[gnu::target("avx2")]] int sampleInnerRunWide(uint8_t* target, int a, int b, float u0, float v0, float du,
