@@ -154,18 +154,29 @@ struct Span2D {
     [[nodiscard]] bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
+// The extent of the corners of the quad (0..w, 0..h) placed by toPixels; corners that are
+// not numbers are passed over.
+struct Extent {
+    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+};
+
+Extent quadExtent(const Affine& toPixels, float w, float h) {
+    Extent e;
+    for (const Vec2& corner : {Vec2(0, 0), Vec2(w, 0), Vec2(0, h), Vec2(w, h)}) {
+        const Vec2 p = toPixels.apply(corner);
+        e.minX = std::min(e.minX, p.x);
+        e.maxX = std::max(e.maxX, p.x);
+        e.minY = std::min(e.minY, p.y);
+        e.maxY = std::max(e.maxY, p.y);
+    }
+    return e;
+}
+
 // The bounding box of the quad (0..w, 0..h) placed by toPixels, within clip; empty when
 // the quad cannot be drawn or misses the clip.
 Span2D quadBox(const Clip& clip, const Affine& toPixels, float w, float h) {
     if (!(w > 0.f) || !(h > 0.f) || !drawable(toPixels)) return {};
-    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
-    for (const Vec2& corner : {Vec2(0, 0), Vec2(w, 0), Vec2(0, h), Vec2(w, h)}) {
-        const Vec2 p = toPixels.apply(corner);
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
+    const auto [minX, maxX, minY, maxY] = quadExtent(toPixels, w, h);
     if (!(maxX > float(clip.x0)) || !(maxY > float(clip.y0)) || !(minX < float(clip.x1)) ||
         !(minY < float(clip.y1)))
         return {};
@@ -300,44 +311,67 @@ constexpr auto kWeightLanes = [] {
     return uint64_t(l) | uint64_t(r) << 32;
 }
 
-// Blends the mix of four texels (t0 t1 above, t2 t3 below, also read as the pairs above
-// and below), tinted, into dst; filtered in premultiplied alpha so that transparent texels
-// do not darken the edges.
-[[gnu::always_inline]] inline void sampleTexels(uint8_t* dst, const uint8_t* t0, const uint8_t* t1,
-                                                const uint8_t* t2, const uint8_t* t3, uint64_t above,
-                                                uint64_t below, uint32_t xw, uint32_t yw, const Tint& tint) {
-    const uint32_t o = tint.opacity;
-    constexpr uint64_t kAlphas = 0xff000000ff000000ull;
-    if ((above & below & kAlphas) == kAlphas) {
-        // Opaque texels (most of every picture) need no premultiplying.
-        const uint32_t mixed = mixOpaque(above, below, xw, yw);
-        if (tint.plain) {
-            std::memcpy(dst, &mixed, 4);  // Its alpha is 255
-            return;
-        }
-        uint8_t m[4];
-        std::memcpy(m, &mixed, 4);
-        blend(dst, div255(m[0] * tint.r * o), div255(m[1] * tint.g * o), div255(m[2] * tint.b * o), o);
+// The mix of four opaque texels (alpha 255), tinted, into dst.
+[[gnu::always_inline]] inline void blendMixed(uint8_t* dst, uint32_t mixed, const Tint& tint) {
+    if (tint.plain) {
+        std::memcpy(dst, &mixed, 4);
         return;
     }
+    const uint32_t o = tint.opacity;
+    uint8_t m[4];
+    std::memcpy(m, &mixed, 4);
+    blend(dst, div255(m[0] * tint.r * o), div255(m[1] * tint.g * o), div255(m[2] * tint.b * o), o);
+}
+
+// The bilinear mix of four texels that are not all opaque, in premultiplied alpha so that
+// transparent texels do not darken the edges: colour in 1/(65536 * 255) (at most 65536 *
+// 255 * 255, which fits), alpha in 1/65536. Before the tint and the opacity.
+struct TexelSums {
+    uint32_t r, g, b, a;
+};
+
+[[gnu::always_inline]] inline TexelSums texelSums(const uint8_t* t0, const uint8_t* t1, const uint8_t* t2,
+                                                  const uint8_t* t3, uint32_t xw, uint32_t yw) {
     // Weights in 1/65536.
     const uint32_t w0 = (256 - xw) * (256 - yw);
     const uint32_t w1 = xw * (256 - yw);
     const uint32_t w2 = (256 - xw) * yw;
     const uint32_t w3 = xw * yw;
-    const uint64_t p0 = uint64_t(w0) * t0[3], p1 = uint64_t(w1) * t1[3];
-    const uint64_t p2 = uint64_t(w2) * t2[3], p3 = uint64_t(w3) * t3[3];
-    const uint64_t sumA = p0 + p1 + p2 + p3;  // Alpha in 1/65536
-    if (sumA == 0) return;
-    // Premultiplied colour in 1/(65536 * 255), then the tint and the opacity.
+    const uint32_t p0 = w0 * t0[3], p1 = w1 * t1[3];
+    const uint32_t p2 = w2 * t2[3], p3 = w3 * t3[3];
+    const auto channel = [&](int c) { return p0 * t0[c] + p1 * t1[c] + p2 * t2[c] + p3 * t3[c]; };
+    return {channel(0), channel(1), channel(2), p0 + p1 + p2 + p3};
+}
+
+// The sums tinted, blended into dst.
+[[gnu::always_inline]] inline void blendSums(uint8_t* dst, const TexelSums& sums, const Tint& tint) {
+    if (sums.a == 0) return;
+    const uint64_t o = tint.opacity;
     constexpr uint64_t kColourUnit = uint64_t(65536) * 255 * 255;
     constexpr uint64_t kAlphaUnit = uint64_t(65536) * 255;
-    const auto channel = [&](int c, uint32_t t) {
-        const uint64_t sum = p0 * t0[c] + p1 * t1[c] + p2 * t2[c] + p3 * t3[c];
-        return uint32_t((sum * t * o + kColourUnit / 2) / kColourUnit);
+    const auto channel = [&](uint32_t sum, uint32_t t) {
+        return uint32_t((uint64_t(sum) * t * o + kColourUnit / 2) / kColourUnit);
     };
-    blend(dst, channel(0, tint.r), channel(1, tint.g), channel(2, tint.b),
-          uint32_t((sumA * o + kAlphaUnit / 2) / kAlphaUnit));
+    blend(dst, channel(sums.r, tint.r), channel(sums.g, tint.g), channel(sums.b, tint.b),
+          uint32_t((uint64_t(sums.a) * o + kAlphaUnit / 2) / kAlphaUnit));
+}
+
+// Whether both pairs of texels are opaque.
+[[gnu::always_inline]] inline bool opaquePairs(uint64_t above, uint64_t below) {
+    constexpr uint64_t kAlphas = 0xff000000ff000000ull;
+    return (above & below & kAlphas) == kAlphas;
+}
+
+// Blends the mix of four texels (t0 t1 above, t2 t3 below, also read as the pairs above
+// and below), tinted, into dst.
+[[gnu::always_inline]] inline void sampleTexels(uint8_t* dst, const uint8_t* t0, const uint8_t* t1,
+                                                const uint8_t* t2, const uint8_t* t3, uint64_t above,
+                                                uint64_t below, uint32_t xw, uint32_t yw, const Tint& tint) {
+    // Opaque texels (most of every picture) need no premultiplying.
+    if (opaquePairs(above, below))
+        blendMixed(dst, mixOpaque(above, below, xw, yw), tint);
+    else
+        blendSums(dst, texelSums(t0, t1, t2, t3, xw, yw), tint);
 }
 
 // Samples the picture between the four texels of the taps x and y into dst.
@@ -724,7 +758,6 @@ void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Af
         }
         return MixedRow{channels, alphas, rows.opaque[slot] != 0};
     };
-    const uint32_t o = tint.opacity;
     for (int y = cover.y0; y < cover.y1; ++y) {
         const Tap rowIndex = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, 1);
         const Tap row{rowIndex.first * sourceStride, rowIndex.second * sourceStride, rowIndex.weight};
@@ -758,10 +791,7 @@ void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Af
                 dst += (end - 1 - i) * 4;
                 i = end - 1;
             } else {
-                uint8_t m[4];
-                std::memcpy(m, &mixes[i], 4);
-                blend(dst, div255(m[0] * tint.r * o), div255(m[1] * tint.g * o), div255(m[2] * tint.b * o),
-                      o);
+                blendMixed(dst, mixes[i], tint);
             }
         }
     }
@@ -772,12 +802,106 @@ bool coversOpaque(const Source& src, const Tint& tint) {
     return src.opaque && src.serial != 0 && tint.plain;
 }
 
+// The samples of a picture drawn upright at one place, before its tint and opacity: one
+// per pixel of its whole cover on the output, the mix of four opaque texels (a ==
+// kMixedSample, the mix in r) or the sums of four that are not (a == 0: nothing shows). A
+// tinted or fading picture that stays where it is (the same texels over the same pixels,
+// another opacity) blends them again each frame instead of sampling its texels. Kept the
+// second time a place is asked for in a row, so that a picture that moves keeps nothing.
+struct SampleKey {
+    uint64_t serial = 0;
+    const uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    float a = 0, d = 0, tx = 0, ty = 0;
+    int outWidth = 0, outHeight = 0;
+    bool operator==(const SampleKey&) const = default;
+};
+struct KeptSamples {
+    SampleKey key;
+    Span2D cover;
+    std::vector<TexelSums> samples;  // Row by row over cover
+};
+constexpr uint32_t kMixedSample = UINT32_MAX;
+constexpr int64_t kSampledArea = 256 * 256;  // Larger pictures are sampled each time
+constexpr size_t kSamplesKept = 2;
+
+const KeptSamples* keptSamples(const Image& out, const Affine& inv, const Source& src) {
+    if (src.serial == 0) return nullptr;
+    const SampleKey key{src.serial, src.rgba, src.width, src.height, inv.a,
+                        inv.d,      inv.tx,   inv.ty,    out.width,  out.height};
+    thread_local std::vector<KeptSamples> kept;  // Most recently used first
+    thread_local std::vector<SampleKey> asked;   // Places asked for once, the latest first
+    if (auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptSamples& k) { return k.key == key; });
+        it != kept.end()) {
+        std::rotate(kept.begin(), it, it + 1);
+        return &kept.front();
+    }
+    if (auto it = std::find(asked.begin(), asked.end(), key); it == asked.end()) {
+        if (asked.size() == kSamplesKept) asked.pop_back();
+        asked.insert(asked.begin(), key);
+        return nullptr;
+    } else {
+        asked.erase(it);
+    }
+    const Span2D cover = uprightCover(out, {0, 0, out.width, out.height}, inv, src);
+    if (cover.empty() || int64_t(cover.x1 - cover.x0) * (cover.y1 - cover.y0) > kSampledArea) return nullptr;
+    KeptSamples samples;
+    if (kept.size() >= kSamplesKept) {
+        samples = std::move(kept.back());
+        kept.pop_back();
+    }
+    samples.key = key;
+    samples.cover = cover;
+    samples.samples.clear();
+    const uint32_t stride = uint32_t(src.width) * 4;
+    for (int y = cover.y0; y < cover.y1; ++y) {
+        const Tap row = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, stride);
+        for (int x = cover.x0; x < cover.x1; ++x) {
+            const Tap column = tapOf(inv.a * (float(x) + 0.5f) + inv.tx, src.width, 4);
+            const uint8_t* t0 = src.rgba + row.first + column.first;
+            const uint8_t* t1 = src.rgba + row.first + column.second;
+            const uint8_t* t2 = src.rgba + row.second + column.first;
+            const uint8_t* t3 = src.rgba + row.second + column.second;
+            const uint64_t above = texelPair(t0, t1);
+            const uint64_t below = texelPair(t2, t3);
+            if (opaquePairs(above, below))
+                samples.samples.push_back(
+                    {mixOpaque(above, below, column.weight, row.weight), 0, 0, kMixedSample});
+            else
+                samples.samples.push_back(texelSums(t0, t1, t2, t3, column.weight, row.weight));
+        }
+    }
+    kept.insert(kept.begin(), std::move(samples));
+    return &kept.front();
+}
+
+// Kept samples, tinted, blended into the pixels of cover (a part of theirs).
+void blendKept(Image& out, const Span2D& cover, const KeptSamples& kept, const Tint& tint) {
+    const size_t keptWidth = size_t(kept.cover.x1 - kept.cover.x0);
+    const size_t n = size_t(cover.x1 - cover.x0);
+    for (int y = cover.y0; y < cover.y1; ++y) {
+        const TexelSums* sample =
+            kept.samples.data() + size_t(y - kept.cover.y0) * keptWidth + size_t(cover.x0 - kept.cover.x0);
+        uint8_t* dst = &out.rgba[(size_t(y) * size_t(out.width) + size_t(cover.x0)) * 4];
+        for (size_t i = 0; i < n; ++i, dst += 4) {
+            if (sample[i].a == kMixedSample)
+                blendMixed(dst, sample[i].r, tint);
+            else
+                blendSums(dst, sample[i], tint);
+        }
+    }
+}
+
 // An upright picture (scaled, moved or mirrored, not turned).
 void drawUpright(Image& out, const Clip& clip, const Affine& texelsToPixels, const Source& src,
                  const Tint& tint) {
     const Affine inv = texelsToPixels.inverse();
     const Span2D cover = uprightCover(out, clip, inv, src);
     if (cover.empty()) return;
+    if (const KeptSamples* kept = tint.plain ? nullptr : keptSamples(out, inv, src)) {
+        blendKept(out, cover, *kept, tint);
+        return;
+    }
     const size_t stride = size_t(out.width) * 4;
     sampleUpright(&out.rgba[(size_t(cover.y0) * out.width + cover.x0) * 4], stride, cover, inv, src, tint);
 }
@@ -1173,11 +1297,29 @@ bool hidesClip(const DrawCommand& cmd, const Affine& designToPixels, const Image
     return cover.x0 == clip.x0 && cover.y0 == clip.y0 && cover.x1 == clip.x1 && cover.y1 == clip.y1;
 }
 
-// The first command whose pixels show: the last that hides the whole clip, else the first.
-size_t firstSeen(const std::vector<DrawCommand>& commands, const Affine& designToPixels, const Image& out,
-                 const Clip& clip) {
-    for (size_t i = commands.size(); i-- > 0;)
-        if (hidesClip(commands[i], designToPixels, out, clip)) return i;
+// The commands that may set a pixel of clip, in draw order: those whose quad comes within
+// a pixel of it (a picture is drawn through its texels' quad, the same one but for
+// rounding). A small region of a large list looks at only these.
+void commandsNear(const std::vector<DrawCommand>& commands, const Affine& designToPixels, const Clip& clip,
+                  std::vector<uint32_t>& near) {
+    near.clear();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& cmd = commands[i];
+        const Extent e = quadExtent(designToPixels * cmd.toWorld, cmd.size.width, cmd.size.height);
+        // Left out when it lies apart from the clip (a quad whose corners are not numbers
+        // is not drawn at all).
+        const bool apart = e.maxX < float(clip.x0 - 1) || e.maxY < float(clip.y0 - 1) ||
+                           e.minX > float(clip.x1 + 1) || e.minY > float(clip.y1 + 1);
+        if (!apart) near.push_back(uint32_t(i));
+    }
+}
+
+// The place in near of the first command whose pixels show: the last that hides the whole
+// clip, else the first.
+size_t firstSeen(const std::vector<DrawCommand>& commands, const std::vector<uint32_t>& near,
+                 const Affine& designToPixels, const Image& out, const Clip& clip) {
+    for (size_t k = near.size(); k-- > 0;)
+        if (hidesClip(commands[near[k]], designToPixels, out, clip)) return k;
     return 0;
 }
 
@@ -1293,22 +1435,26 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
         designToPixels.d = -float(out.height) / designSize.height;
         designToPixels.ty = float(out.height);
     }
-    // What lies under the last picture that hides the whole region is never seen: drawing
-    // starts there, with no clearing; from a kept bottom layer, at the command after it.
+    // Only the commands near the region can change it. What lies under the last picture
+    // that hides the whole region is never seen: drawing starts there, with no clearing;
+    // from a kept bottom layer, at the command after it.
     const auto& commands = list.commands();
-    size_t first = design ? firstSeen(commands, designToPixels, out, clip) : commands.size();
+    thread_local std::vector<uint32_t> near;
+    near.clear();
+    if (design) commandsNear(commands, designToPixels, clip, near);
+    size_t first = design ? firstSeen(commands, near, designToPixels, out, clip) : 0;
     const uint8_t fill[4] = {toByte(clear.r * 255.f), toByte(clear.g * 255.f), toByte(clear.b * 255.f),
                              toByte(clear.a * 255.f)};
     const size_t stride = size_t(out.width) * 4;
     const size_t clipBytes = size_t(clip.x1 - clip.x0) * 4;
     if (const BaseLayer* base =
-            first < commands.size() ? baseLayer(commands[first], designToPixels, out, fill) : nullptr) {
+            first < near.size() ? baseLayer(commands[near[first]], designToPixels, out, fill) : nullptr) {
         for (int y = clip.y0; y < clip.y1; ++y) {
             const size_t at = size_t(y) * stride + size_t(clip.x0) * 4;
             std::memcpy(&out.rgba[at], &base->rgba[at], clipBytes);
         }
         ++first;
-    } else if (first == commands.size() || !hidesClip(commands[first], designToPixels, out, clip)) {
+    } else if (first == near.size() || !hidesClip(commands[near[first]], designToPixels, out, clip)) {
         for (int y = clip.y0; y < clip.y1; ++y)
             fillPixels(&out.rgba[size_t(y) * stride + size_t(clip.x0) * 4], size_t(clip.x1 - clip.x0), fill);
     }
@@ -1319,12 +1465,13 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
     // in the turned pictures under them are not drawn.
     thread_local std::vector<Cover> covers;
     size_t coverCount = 0;
-    for (size_t i = first; i < commands.size(); ++i) {
+    for (size_t k = first; k < near.size(); ++k) {
         if (coverCount == covers.size()) covers.emplace_back();
-        if (coverOf(commands[i], i, designToPixels, clip, covers[coverCount])) ++coverCount;
+        if (coverOf(commands[near[k]], near[k], designToPixels, clip, covers[coverCount])) ++coverCount;
     }
     size_t nextCover = 0;  // The first cover of a later command
-    for (size_t i = first; i < commands.size(); ++i) {
+    for (size_t k = first; k < near.size(); ++k) {
+        const size_t i = near[k];
         const DrawCommand& cmd = commands[i];
         const Affine toPixels = designToPixels * cmd.toWorld;
         while (nextCover < coverCount && covers[nextCover].command <= i) ++nextCover;

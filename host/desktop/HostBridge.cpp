@@ -148,17 +148,26 @@ int HostBridge::pendingAnswers() {
     return checkException("pendingAnswers") ? pending : 0;
 }
 
+bool HostBridge::activityFlag(KnownFlag& flag) {
+    if (!flag.looked) {
+        flag.looked = true;
+        flag.id = env_->GetStaticFieldID(activity_, flag.name, "Z");
+        if (!flag.id) {
+            env_->ExceptionClear();
+            std::cerr << "blocks: the host stand-in has no field " << flag.name << "\n";
+        }
+    }
+    return flag.id && env_->GetStaticBooleanField(activity_, flag.id) == JNI_TRUE;
+}
+
 bool HostBridge::gameOverRequested() {
-    if (!hasJava()) return false;
-    jmethodID method = staticMethod(activity_, "gameOverRequested", "()Z");
-    if (!method) return false;
-    const jboolean requested = env_->CallStaticBooleanMethod(activity_, method);
-    return checkException("gameOverRequested") && requested == JNI_TRUE;
+    return hasJava() && activityFlag(gameOverAsked_);
 }
 
 void HostBridge::runQueued() {
     if (hasJava()) {
-        callVoid(activity_, "runQueued", "()V");
+        // Asked every frame: a field read, and a call only when something is queued.
+        if (activityFlag(callsQueued_)) callVoid(activity_, "runQueued", "()V");
         return;
     }
     // Taken first: a native may queue another call for the next frame.

@@ -44,6 +44,13 @@ class HostBridge {
     bool findClass(const char* path, jclass& out);
     jmethodID staticMethod(jclass cls, const char* name, const char* signature);
     bool callVoid(jclass cls, const char* name, const char* signature, ...);
+    // A static boolean field of the activity, read without calling into the VM.
+    struct KnownFlag {
+        const char* name;
+        jfieldID id = nullptr;
+        bool looked = false;  // Looked up once; a missing field is said once and reads false
+    };
+    bool activityFlag(KnownFlag& flag);
     bool checkException(const char* what);
 
     struct KnownMethod {
@@ -56,6 +63,8 @@ class HostBridge {
     JNIEnv* env_ = nullptr;  // The main thread's environment
     jclass activity_ = nullptr;
     jclass cafe_ = nullptr;
+    KnownFlag callsQueued_{"callsQueued"};
+    KnownFlag gameOverAsked_{"gameOverAsked"};
     std::vector<ActivityNative> queued_;  // Without Java: the natives to run at the next frame
 };
 

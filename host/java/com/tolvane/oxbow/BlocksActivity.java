@@ -19,6 +19,10 @@ public class BlocksActivity {
     /** Host calls of natives that must run on the main thread, in order. */
     private static final ConcurrentLinkedQueue<Runnable> queued = new ConcurrentLinkedQueue<>();
     private static volatile boolean gameOverAsked = false;
+    // Set after a call is queued, cleared by the frame that runs the queue: the launcher
+    // reads it (a field, not a call into the VM) at the start of every frame and runs the
+    // queue only when it is set.
+    private static volatile boolean callsQueued = false;
 
     private BlocksActivity() {}
 
@@ -131,14 +135,18 @@ public class BlocksActivity {
 
     public static void queueViewJewel() {
         queued.add(BlocksActivity::ViewJewel);
+        callsQueued = true;
     }
 
     public static void queueReviewJewel() {
         queued.add(BlocksActivity::reviewJewel);
+        callsQueued = true;
     }
 
     /** Main thread, start of every frame: the calls queued so far, in order. */
     public static void runQueued() {
+        // Cleared before the queue is looked at: a call queued meanwhile sets it again.
+        callsQueued = false;
         // Only those queued before this frame: a native may queue one for the next
         for (int n = queued.size(); n > 0; n--) {
             Runnable call = queued.poll();

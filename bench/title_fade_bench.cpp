@@ -1,0 +1,121 @@
+// A frame of the title screen as the software window makes it, at 450 x 800 and at a
+// phone's full HD (1080 x 1920), without the display: the guide under the title piece fades forever, so
+// every frame advances the game, refreshes the kept draw list, finds the changed region
+// (FrameDiff) and draws it. The anchor fills a square of the guide's region's size with
+// the next shade of a fade, as bench/window_anchor does before it sends the square. Each counts
+// the region's pixels a frame (region_px).
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "HeadlessGame.h"
+#include "backend/headless/HeadlessBackend.h"
+#include "backend/sdl/FrameDiff.h"
+#include "game/TitleMain.h"
+#include "ox/ox.h"
+#include "render/Rasterizer.h"
+
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+
+class TitleWindow {
+  public:
+    TitleWindow(int width, int height)
+        : width_(width), height_(height), backend_(ox::Size(float(width), float(height))) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "title_fade_XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+        oxtest::setUpHeadlessEngine(backend_, dir_);
+        ox::Director* director = ox::Director::getInstance();
+        ox::Scene* scene = ox::Scene::create();
+        scene->addChild(TitleMain::create());
+        director->runWithScene(scene);
+        frame_.width = width;
+        frame_.height = height;
+        frame_.rgba.resize(size_t(width) * size_t(height) * 4);
+        for (int i = 0; i < 60; ++i) step();  // Past the first frames, the kept background drawn
+    }
+    ~TitleWindow() {
+        ox::Settings::getInstance()->flush();
+        ox::Director::reset();
+        std::filesystem::remove_all(dir_);
+    }
+    TitleWindow(const TitleWindow&) = delete;
+    TitleWindow& operator=(const TitleWindow&) = delete;
+
+    // One frame: the game's step, then the window's drawing of what changed. Returns the
+    // pixels drawn.
+    int64_t step() {
+        ox::Director* director = ox::Director::getInstance();
+        director->mainLoop(kDt);
+        const ox::DrawList& list = director->refreshDrawList();
+        const ox::Size visible = director->getVisibleSize();
+        const ox::Color4F clear = director->getClearColor();
+        const ox::Letterbox box{1.f, 0, 0, width_, height_};
+        const ox::PixelRect dirty =
+            diff_.update(list, ox::designToPixels(visible, box),
+                         ox::frameKey(clear, visible, box, width_, height_), width_, height_);
+        if (dirty.empty()) return 0;
+        int64_t pixels = 0;
+        for (const ox::PixelRect& r : diff_.regions()) {
+            ox::render::rasterizeRegion(list, clear, visible, frame_, r.x, r.y, r.x + r.w, r.y + r.h);
+            pixels += r.area();
+        }
+        return pixels;
+    }
+
+  private:
+    int width_;
+    int height_;
+    std::string dir_;
+    ox::HeadlessBackend backend_;
+    ox::FrameDiff diff_;
+    ox::Image frame_;
+};
+
+void BM_TitleFadeFrame(benchmark::State& state) {
+    TitleWindow window(int(state.range(0)), int(state.range(1)));
+    int64_t pixels = 0;
+    for (auto _ : state) pixels += window.step();
+    state.counters["region_px"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TitleFadeFrame)
+    ->Args({450, 800})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
+
+// The anchor: the guide's region (64 design points and a pixel on each side, 38 pixels
+// square at 450 x 800 and 88 at 1080 x 1920) filled with one shade.
+void BM_FadeSquareAnchor(benchmark::State& state) {
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    const int side = 64 * height / 1439 + 3;
+    ox::Image frame;
+    frame.width = width;
+    frame.height = height;
+    frame.rgba.resize(size_t(width) * size_t(height) * 4);
+    const int x0 = (width - side) / 2;
+    const int y0 = (height - side) / 2;
+    unsigned shade = 0;
+    for (auto _ : state) {
+        shade = (shade + 8) & 255;
+        for (int y = y0; y < y0 + side; ++y) {
+            uint8_t* row = &frame.rgba[(size_t(y) * size_t(width) + size_t(x0)) * 4];
+            std::fill(row, row + size_t(side) * 4, uint8_t(shade));
+        }
+        benchmark::DoNotOptimize(frame.rgba.data());
+    }
+    state.counters["region_px"] = side * side;
+}
+BENCHMARK(BM_FadeSquareAnchor)
+    ->Args({450, 800})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
+
+}  // namespace
