@@ -120,7 +120,7 @@ struct Clip {
 };
 
 // Narrows [first, last) to the steps x at which f0 + df * x lies in [0, limit).
-void clipSpan(float f0, float df, float limit, float& first, float& last) {
+[[gnu::always_inline]] inline void clipSpan(float f0, float df, float limit, float& first, float& last) {
     if (df == 0.f) {
         if (f0 < 0.f || f0 >= limit) last = first;  // Outside at every step
         return;
@@ -133,7 +133,7 @@ void clipSpan(float f0, float df, float limit, float& first, float& last) {
 }
 
 // The whole pixels of [first, last) within [0, size).
-void toPixelRange(float first, float last, int size, int& begin, int& end) {
+[[gnu::always_inline]] inline void toPixelRange(float first, float last, int size, int& begin, int& end) {
     begin = int(std::ceil(std::clamp(first, 0.f, float(size))));
     end = int(std::ceil(std::clamp(last, 0.f, float(size))));
 }
@@ -191,7 +191,7 @@ struct QuadRow {
     float u0 = 0.f, v0 = 0.f;
 };
 
-QuadRow quadRow(const Span2D& box, const Affine& inv, float w, float h, int y) {
+[[gnu::always_inline]] inline QuadRow quadRow(const Span2D& box, const Affine& inv, float w, float h, int y) {
     const float py = float(y) + 0.5f;
     QuadRow row;
     row.u0 = inv.a * 0.5f + inv.c * py + inv.tx;
@@ -428,6 +428,19 @@ struct MixedRow {
 
 #endif
 
+#if OX_RENDER_AVX2
+// The four pairs of neighbouring texels at the byte offsets of pixels, side by side (loaded
+// one by one: faster than a gather on the processors measured).
+[[gnu::target("avx2")]] inline __m256i texelPairs(const uint8_t* pixels, __m128i offsets) {
+    alignas(16) uint32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), offsets);
+    const auto pair = [&](int k) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + at[k]));
+    };
+    return _mm256_setr_m128i(_mm_unpacklo_epi64(pair(0), pair(1)), _mm_unpacklo_epi64(pair(2), pair(3)));
+}
+#endif
+
 // Mixes the picture row at line across at one column: its four channels into channels, and
 // returns the AND of the two texels' alphas.
 [[gnu::always_inline]] inline uint8_t mixColumn(uint16_t* channels, const uint8_t* line, const Tap& c) {
@@ -451,8 +464,8 @@ struct MixedRow {
 
 #if OX_RENDER_AVX2
 // The columns [0, n) four at a time: where the four taps read neighbouring texels, their
-// pairs are gathered and mixed at once, any other four column by column. Returns the AND of
-// the alphas and the first column it left (fewer than four remain).
+// pairs are loaded and mixed at once, any other four column by column. ANDs the alphas into
+// all; returns the first column it left (fewer than four remain).
 [[gnu::target("avx2")]] size_t mixRowWide(uint16_t* channels, uint8_t* alphas, const uint8_t* line,
                                           const Tap* taps, size_t n, uint8_t& all) {
     const __m256i zero = _mm256_setzero_si256();
@@ -466,7 +479,6 @@ struct MixedRow {
     const __m256i alphaBytes =
         _mm256_setr_epi8(3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 11, -1, -1, -1, -1,
                          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const auto* texels = reinterpret_cast<const long long*>(line);
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
         const Tap* c = taps + i;
@@ -481,7 +493,7 @@ struct MixedRow {
             }
             continue;
         }
-        const __m256i pairs = _mm256_i32gather_epi64(texels, firsts, 1);
+        const __m256i pairs = texelPairs(line, firsts);
         const __m256i weights = weightPairs(
             _mm_setr_epi32(int(c[0].weight), int(c[1].weight), int(c[2].weight), int(c[3].weight)));
         __m256i even =
@@ -974,7 +986,7 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
 
 // The pixels [a, b) of a turned picture drawn as it is, four at a time: the texel
 // coordinates are worked out as the scalar code does (the same float operations, with no
-// fused multiply-add), the texel pairs gathered, and the four pixels mixed at once where
+// fused multiply-add), the texel pairs loaded, and the four pixels mixed at once where
 // all sixteen texels are opaque; any other four go through the scalar code. Returns the
 // first pixel it left (fewer than four remain).
 [[gnu::target("avx2")]] int sampleInnerRunWide(uint8_t* target, int a, int b, float u0, float v0, float du,
@@ -997,8 +1009,6 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
                                                 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
     const __m256i oddPixels = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13,
                                                12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
-    const auto* base = reinterpret_cast<const long long*>(pixels);
-    const auto* nextRow = reinterpret_cast<const long long*>(pixels + stride);
     int x = a;
     for (; x + 4 <= b; x += 4, target += 16) {
         const __m128 xs = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), steps));
@@ -1008,8 +1018,8 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
             _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(v0s, _mm_mul_ps(dvs, xs)), texelSteps)), centre);
         const __m128i offsets = _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(sv, 8), strides),
                                               _mm_slli_epi32(_mm_srai_epi32(su, 8), 2));
-        const __m256i above = _mm256_i32gather_epi64(base, offsets, 1);
-        const __m256i below = _mm256_i32gather_epi64(nextRow, offsets, 1);
+        const __m256i above = texelPairs(pixels, offsets);
+        const __m256i below = texelPairs(pixels + stride, offsets);
         const __m256i alphas = _mm256_or_si256(_mm256_and_si256(above, below), colours);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(alphas, ones)) != -1) {
             for (int k = 0; k < 4; ++k)
