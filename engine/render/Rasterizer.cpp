@@ -1385,6 +1385,66 @@ const BaseLayer* baseLayer(const DrawCommand& cmd, const Affine& designToPixels,
     return &kept.front();
 }
 
+// The pixels of a small region under its top command, kept: a frame that changes only the
+// top command of the region (a picture fading over a still scene) copies them and draws
+// that command alone. Kept on the second draw in a row of the same region, with what the
+// commands under the top were when they were drawn; not under a top command that hides
+// pixels of the turned pictures under it (they are left undrawn there).
+struct DrawnCommand {
+    DrawCommand command;
+    uint64_t serial = 0;  // Its picture's pixels
+};
+struct UnderLayer {
+    Clip asked{};  // The last region drawn
+    bool kept = false;
+    Clip clip{};
+    int width = 0, height = 0;
+    Size designSize;
+    uint32_t fill = 0;
+    std::vector<DrawnCommand> under;
+    std::vector<uint8_t> rgba;  // The region's pixels, row by row
+};
+constexpr int64_t kUnderArea = 256 * 256;  // Larger regions are drawn whole each time
+constexpr size_t kUnderCommands = 16;
+
+bool sameClip(const Clip& a, const Clip& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+bool drawsAsBefore(const DrawCommand& now, const DrawnCommand& was) {
+    const DrawCommand& w = was.command;
+    const Affine& m = now.toWorld;
+    const Affine& n = w.toWorld;
+    return now.kind == w.kind && m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx &&
+           m.ty == n.ty && now.size == w.size && now.color == w.color && now.texture == w.texture &&
+           (now.texture ? now.texture->getSerial() : 0) == was.serial && now.flipX == w.flipX &&
+           now.flipY == w.flipY && now.fontSize == w.fontSize && now.text == w.text &&
+           now.fontFile == w.fontFile;
+}
+
+UnderLayer& underLayer() {
+    thread_local UnderLayer layer;
+    return layer;
+}
+
+// Whether the kept layer is the region's under the commands near[from, to).
+bool underMatches(const UnderLayer& layer, const Clip& clip, const Image& out, const Size& designSize,
+                  uint32_t fill, const std::vector<DrawCommand>& commands, const std::vector<uint32_t>& near,
+                  size_t from, size_t to) {
+    if (!layer.kept || !sameClip(layer.clip, clip) || layer.width != out.width ||
+        layer.height != out.height || !(layer.designSize == designSize) || layer.fill != fill ||
+        layer.under.size() != to - from)
+        return false;
+    for (size_t k = from; k < to; ++k)
+        if (!drawsAsBefore(commands[near[k]], layer.under[k - from])) return false;
+    return true;
+}
+
+// Copies rows of bytes between two pictures.
+void copyRows(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromStride, size_t bytes, int rows) {
+    for (int y = 0; y < rows; ++y, to += toStride, from += fromStride) std::memcpy(to, from, bytes);
+}
+
 }  // namespace
 
 void useVectors(VectorWidth width) {
@@ -1447,16 +1507,43 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
                              toByte(clear.a * 255.f)};
     const size_t stride = size_t(out.width) * 4;
     const size_t clipBytes = size_t(clip.x1 - clip.x0) * 4;
-    if (const BaseLayer* base =
-            first < near.size() ? baseLayer(commands[near[first]], designToPixels, out, fill) : nullptr) {
-        for (int y = clip.y0; y < clip.y1; ++y) {
-            const size_t at = size_t(y) * stride + size_t(clip.x0) * 4;
-            std::memcpy(&out.rgba[at], &base->rgba[at], clipBytes);
+    uint8_t* const clipStart = &out.rgba[size_t(clip.y0) * stride + size_t(clip.x0) * 4];
+    uint32_t fillValue = 0;
+    std::memcpy(&fillValue, fill, 4);
+    // A small region drawn again, with commands under its top: from the layer kept under
+    // the top when those commands are as they were, else drawn and then kept.
+    UnderLayer& layer = underLayer();
+    const size_t top = near.empty() ? 0 : near.size() - 1;
+    const bool again = design && sameClip(layer.asked, clip) && top > first &&
+                       top - first <= kUnderCommands &&
+                       int64_t(clip.x1 - clip.x0) * (clip.y1 - clip.y0) <= kUnderArea;
+    layer.asked = clip;
+    bool keepUnder = false;
+    if (again && underMatches(layer, clip, out, designSize, fillValue, commands, near, first, top)) {
+        copyRows(clipStart, stride, layer.rgba.data(), clipBytes, clipBytes, clip.y1 - clip.y0);
+        first = top;
+    } else {
+        if (again) {
+            keepUnder = true;
+            layer.kept = false;
+            layer.under.clear();
+            for (size_t k = first; k < top; ++k) {
+                const DrawCommand& cmd = commands[near[k]];
+                layer.under.push_back({cmd, cmd.texture ? cmd.texture->getSerial() : 0});
+            }
         }
-        ++first;
-    } else if (first == near.size() || !hidesClip(commands[near[first]], designToPixels, out, clip)) {
-        for (int y = clip.y0; y < clip.y1; ++y)
-            fillPixels(&out.rgba[size_t(y) * stride + size_t(clip.x0) * 4], size_t(clip.x1 - clip.x0), fill);
+        if (const BaseLayer* base =
+                first < near.size() ? baseLayer(commands[near[first]], designToPixels, out, fill) : nullptr) {
+            for (int y = clip.y0; y < clip.y1; ++y) {
+                const size_t at = size_t(y) * stride + size_t(clip.x0) * 4;
+                std::memcpy(&out.rgba[at], &base->rgba[at], clipBytes);
+            }
+            ++first;
+        } else if (first == near.size() || !hidesClip(commands[near[first]], designToPixels, out, clip)) {
+            for (int y = clip.y0; y < clip.y1; ++y)
+                fillPixels(&out.rgba[size_t(y) * stride + size_t(clip.x0) * 4], size_t(clip.x1 - clip.x0),
+                           fill);
+        }
     }
     if (!design) return;
     uprightBuffers().rows.kept = false;  // Rows are kept within one draw of the list
@@ -1469,10 +1556,23 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
         if (coverCount == covers.size()) covers.emplace_back();
         if (coverOf(commands[near[k]], near[k], designToPixels, clip, covers[coverCount])) ++coverCount;
     }
+    // A top that hides pixels of the turned pictures under it leaves them undrawn: nothing
+    // to keep under it.
+    if (keepUnder && coverCount > 0 && covers[coverCount - 1].command == near[top]) keepUnder = false;
     size_t nextCover = 0;  // The first cover of a later command
     for (size_t k = first; k < near.size(); ++k) {
         const size_t i = near[k];
         const DrawCommand& cmd = commands[i];
+        if (keepUnder && k == top) {
+            layer.rgba.resize(clipBytes * size_t(clip.y1 - clip.y0));
+            copyRows(layer.rgba.data(), clipBytes, clipStart, stride, clipBytes, clip.y1 - clip.y0);
+            layer.kept = true;
+            layer.clip = clip;
+            layer.width = out.width;
+            layer.height = out.height;
+            layer.designSize = designSize;
+            layer.fill = fillValue;
+        }
         const Affine toPixels = designToPixels * cmd.toWorld;
         while (nextCover < coverCount && covers[nextCover].command <= i) ++nextCover;
         switch (cmd.kind) {

@@ -799,8 +799,9 @@ TEST_F(RenderScene, ARegionIsRedrawnAsTheWholeFrameDrawsItAndNothingElseChanges)
 
 TEST_F(RenderScene, APictureFadingInPlaceDrawsEachFrameAsAFreshDrawDoes) {
     // A soft-edged picture, scaled and tinted, fades over a block where it stands, then
-    // changes its tint, moves and is drawn at another size: every frame, whole or a region
-    // of it, is the frame that a thread drawing nothing before (nothing kept) makes.
+    // changes its tint, moves, has the block under it change and is drawn at another size:
+    // every frame, drawn whole or as a region of it again and again, is the frame that a
+    // thread drawing nothing before (nothing kept) makes.
     std::vector<Color4B> pixels;
     for (int i = 0; i < 36; ++i) {
         const int x = i % 6, y = i / 6;
@@ -808,48 +809,59 @@ TEST_F(RenderScene, APictureFadingInPlaceDrawsEachFrameAsAFreshDrawDoes) {
         pixels.push_back(
             {uint8_t(40 * x), uint8_t(200 - 30 * y), 120, uint8_t(rim ? (i % 2 ? 0 : 70) : 255)});
     }
-    block({30, 60, 200, 255}, 20, 40, 60, 80);
+    ox::LayerColor* under = block({30, 60, 200, 255}, 20, 40, 60, 80);
     ox::Sprite* guide = sprite(picture("guide.png", 6, 6, pixels), 50, 70);
     guide->setScale(7.3f);
-    guide->setColor({255, 220, 180});
     const ox::Color4F clear{1.f, 1.f, 1.f, 1.f};
     const auto fresh = [&](const ox::DrawList& list, int w, int h) {
         Image out;
         std::thread([&] { ox::render::rasterize(list, clear, {kW, kH}, w, h, out); }).join();
         return out;
     };
+    constexpr Color4B kWarm{255, 220, 180, 255};
+    constexpr Color4B kCool{200, 90, 255, 255};
+    constexpr Color4B kBlock{30, 60, 200, 255};
     const struct {
         uint8_t opacity;
         Color4B tint;
         float x;
+        Color4B below;
         int width, height;
-    } frames[] = {{90, {255, 220, 180, 255}, 50, 150, 240},   {200, {255, 220, 180, 255}, 50, 150, 240},
-                  {90, {255, 220, 180, 255}, 50, 150, 240},   {30, {255, 220, 180, 255}, 50, 150, 240},
-                  {255, {255, 255, 255, 255}, 50, 150, 240},  {140, {255, 255, 255, 255}, 50, 150, 240},
-                  {140, {200, 90, 255, 255}, 50, 150, 240},   {140, {200, 90, 255, 255}, 52.5f, 150, 240},
-                  {60, {200, 90, 255, 255}, 52.5f, 150, 240}, {60, {200, 90, 255, 255}, 52.5f, 200, 320}};
-    for (size_t i = 0; i < std::size(frames); ++i) {
-        SCOPED_TRACE(i);
-        const auto& f = frames[i];
-        guide->setOpacity(f.opacity);
-        guide->setColor({f.tint.r, f.tint.g, f.tint.b});
-        guide->setPositionX(f.x);
-        ox::DrawList list;
-        director_->buildDrawList(list);
-        const Image expected = fresh(list, f.width, f.height);
-        for (int again = 0; again < 3; ++again) {
-            Image whole;
-            ox::render::rasterize(list, clear, {kW, kH}, f.width, f.height, whole);
-            EXPECT_TRUE(whole.rgba == expected.rgba) << "whole frame, draw " << again;
-            // A region over part of the picture, the rest of the frame as it was.
-            Image part = expected;
-            std::fill(part.rgba.begin(), part.rgba.end(), uint8_t(7));
-            ox::render::rasterizeRegion(list, clear, {kW, kH}, part, 30, 70, 95, 130);
-            int differ = 0;
-            for (int row = 70; row < 130; ++row)
-                for (int x = 30; x < 95; ++x)
-                    differ += pixelAt(part, x, row) == pixelAt(expected, x, row) ? 0 : 1;
-            EXPECT_EQ(differ, 0) << "region, draw " << again;
+    } frames[] = {{90, kWarm, 50, kBlock, 150, 240},    {200, kWarm, 50, kBlock, 150, 240},
+                  {90, kWarm, 50, kBlock, 150, 240},    {30, kWarm, 50, kBlock, 150, 240},
+                  {255, kWhite, 50, kBlock, 150, 240},  {140, kWhite, 50, kBlock, 150, 240},
+                  {140, kCool, 50, kBlock, 150, 240},   {140, kCool, 52.5f, kBlock, 150, 240},
+                  {60, kCool, 52.5f, kBlock, 150, 240}, {60, kCool, 52.5f, kGreen, 150, 240},
+                  {90, kCool, 52.5f, kGreen, 200, 320}};
+    // The frames drawn whole, then as a region over part of the picture and the block (the
+    // rest of the frame as it was), each three times, as a window draws them one after another.
+    for (const bool whole : {true, false}) {
+        for (size_t i = 0; i < std::size(frames); ++i) {
+            SCOPED_TRACE(testing::Message() << (whole ? "whole frame " : "region of frame ") << i);
+            const auto& f = frames[i];
+            guide->setOpacity(f.opacity);
+            guide->setColor({f.tint.r, f.tint.g, f.tint.b});
+            guide->setPositionX(f.x);
+            under->setColor({f.below.r, f.below.g, f.below.b});
+            ox::DrawList list;
+            director_->buildDrawList(list);
+            const Image expected = fresh(list, f.width, f.height);
+            for (int again = 0; again < 3; ++again) {
+                SCOPED_TRACE(again);
+                Image drawn = expected;
+                std::fill(drawn.rgba.begin(), drawn.rgba.end(), uint8_t(7));
+                if (whole) {
+                    ox::render::rasterize(list, clear, {kW, kH}, f.width, f.height, drawn);
+                    EXPECT_TRUE(drawn.rgba == expected.rgba);
+                    continue;
+                }
+                ox::render::rasterizeRegion(list, clear, {kW, kH}, drawn, 30, 70, 95, 130);
+                int differ = 0;
+                for (int row = 70; row < 130; ++row)
+                    for (int x = 30; x < 95; ++x)
+                        differ += pixelAt(drawn, x, row) == pixelAt(expected, x, row) ? 0 : 1;
+                EXPECT_EQ(differ, 0);
+            }
         }
     }
 }
