@@ -7,18 +7,14 @@
 // (move_p99_us, move_max_us), the one frame that builds the whole wave.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "CountedAllocations.h"
-#include "HeadlessGame.h"
+#include "HeadlessTitle.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/TitleMain.h"
 #include "ox/ox.h"
@@ -30,22 +26,8 @@ constexpr int kFramesAfter = 90;  // The wave, the flying pickups and the new de
 
 class Game {
   public:
-    Game() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "heavy_frame_XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
-        // The engine as the launcher's headless mode sets it up, the repository's assets.
-        oxtest::setUpHeadlessEngine(backend_, dir_);
-        ox::Director* director = ox::Director::getInstance();
-        ox::Scene* scene = ox::Scene::create();
-        game_ = TitleMain::create();
-        scene->addChild(game_);
-        director->runWithScene(scene);
+    Game() : title_(ox::Size(1080.f, 1920.f)), game_(title_.layer()) {
         for (int i = 0; i < 30; ++i) frame();  // Past the first frames of the title
-    }
-    ~Game() {
-        ox::Settings::getInstance()->flush();
-        ox::Director::reset();
-        std::filesystem::remove_all(dir_);
     }
 
     static void frame() { ox::Director::getInstance()->mainLoop(kDt); }
@@ -76,9 +58,8 @@ class Game {
     TitleMain* game() { return game_; }
 
   private:
-    std::string dir_;
-    ox::HeadlessBackend backend_{ox::Size(1080.f, 1920.f)};
-    TitleMain* game_ = nullptr;
+    oxbench::HeadlessTitle title_;
+    TitleMain* game_;
 };
 
 using Clock = std::chrono::steady_clock;

@@ -3,12 +3,10 @@
 // writer's fast settings, against libpng's default settings (the anchor) in the same run.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 
-#include "HeadlessGame.h"
+#include "HeadlessTitle.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "game/TitleMain.h"
 #include "ox/ox.h"
@@ -22,31 +20,19 @@ constexpr int kHeight = 1920;
 class TitleFrame {
   public:
     TitleFrame() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "screenshot_XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
-        oxtest::setUpHeadlessEngine(backend_, dir_);
         ox::Director* director = ox::Director::getInstance();
-        ox::Scene* scene = ox::Scene::create();
-        scene->addChild(TitleMain::create());
-        director->runWithScene(scene);
         for (int i = 0; i < 30; ++i) director->mainLoop(1.f / 60.f);
         director->buildDrawList(list_);
         clear_ = director->getClearColor();
         visible_ = director->getVisibleSize();
         ox::render::rasterize(list_, clear_, visible_, kWidth, kHeight, image_);
     }
-    ~TitleFrame() {
-        ox::Settings::getInstance()->flush();
-        ox::Director::reset();
-        std::filesystem::remove_all(dir_);
-    }
     void rasterize() { ox::render::rasterize(list_, clear_, visible_, kWidth, kHeight, image_); }
     [[nodiscard]] const ox::Image& image() const { return image_; }
-    [[nodiscard]] std::string file() const { return dir_ + "/shot.png"; }
+    [[nodiscard]] std::string file() const { return title_.file("shot.png"); }
 
   private:
-    std::string dir_;
-    ox::HeadlessBackend backend_{ox::Size(float(kWidth), float(kHeight))};
+    oxbench::HeadlessTitle title_{ox::Size(float(kWidth), float(kHeight))};
     ox::DrawList list_;
     ox::Color4F clear_;
     ox::Size visible_;

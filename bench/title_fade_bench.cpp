@@ -6,13 +6,9 @@
 // the region's pixels a frame (region_px).
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <string>
 
-#include "HeadlessGame.h"
+#include "HeadlessTitle.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/sdl/FrameDiff.h"
 #include "game/TitleMain.h"
@@ -26,23 +22,11 @@ constexpr float kDt = 1.f / 60.f;
 class TitleWindow {
   public:
     TitleWindow(int width, int height)
-        : width_(width), height_(height), backend_(ox::Size(float(width), float(height))) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "title_fade_XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
-        oxtest::setUpHeadlessEngine(backend_, dir_);
-        ox::Director* director = ox::Director::getInstance();
-        ox::Scene* scene = ox::Scene::create();
-        scene->addChild(TitleMain::create());
-        director->runWithScene(scene);
+        : width_(width), height_(height), title_(ox::Size(float(width), float(height))) {
         frame_.width = width;
         frame_.height = height;
         frame_.rgba.resize(size_t(width) * size_t(height) * 4);
         for (int i = 0; i < 60; ++i) step();  // Past the first frames, the kept background drawn
-    }
-    ~TitleWindow() {
-        ox::Settings::getInstance()->flush();
-        ox::Director::reset();
-        std::filesystem::remove_all(dir_);
     }
     TitleWindow(const TitleWindow&) = delete;
     TitleWindow& operator=(const TitleWindow&) = delete;
@@ -71,8 +55,7 @@ class TitleWindow {
   private:
     int width_;
     int height_;
-    std::string dir_;
-    ox::HeadlessBackend backend_;
+    oxbench::HeadlessTitle title_;
     ox::FrameDiff diff_;
     ox::Image frame_;
 };
