@@ -802,6 +802,52 @@ bool coversOpaque(const Source& src, const Tint& tint) {
     return src.opaque && src.serial != 0 && tint.plain;
 }
 
+// Values made for a key and kept, most recently used first, at most Most of them. A key is
+// made and kept the second time it is asked for while it is among the last Most keys asked
+// for once, so that what changes every frame is not made twice a frame.
+template <class Key, class Value, size_t Most>
+class KeptOnSecondAsk {
+  public:
+    // The value kept for key, now the most recently used; null when none is.
+    Value* find(const Key& key) {
+        auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.key == key; });
+        if (it == kept_.end()) return nullptr;
+        std::rotate(kept_.begin(), it, it + 1);
+        return &kept_.front().value;
+    }
+    // True when key (not kept) was asked for before: it is to be made now. Otherwise it is
+    // remembered for the next time.
+    bool askedBefore(const Key& key) {
+        if (auto it = std::find(asked_.begin(), asked_.end(), key); it != asked_.end()) {
+            asked_.erase(it);
+            return true;
+        }
+        if (asked_.size() == Most) asked_.pop_back();
+        asked_.insert(asked_.begin(), key);
+        return false;
+    }
+    // The place for key's value, the most recently used: the least recently used one's
+    // when Most are kept (its storage reused), else a new one.
+    Value& make(const Key& key) {
+        Entry entry;
+        if (kept_.size() >= Most) {
+            entry = std::move(kept_.back());
+            kept_.pop_back();
+        }
+        entry.key = key;
+        kept_.insert(kept_.begin(), std::move(entry));
+        return kept_.front().value;
+    }
+
+  private:
+    struct Entry {
+        Key key;
+        Value value;
+    };
+    std::vector<Entry> kept_;
+    std::vector<Key> asked_;
+};
+
 // The samples of a picture drawn upright at one place, before its tint and opacity: one
 // per pixel of its whole cover on the output, the mix of four opaque texels (a ==
 // kMixedSample, the mix in r) or the sums of four that are not (a == 0: nothing shows). A
@@ -817,7 +863,6 @@ struct SampleKey {
     bool operator==(const SampleKey&) const = default;
 };
 struct KeptSamples {
-    SampleKey key;
     Span2D cover;
     std::vector<TexelSums> samples;  // Row by row over cover
 };
@@ -829,28 +874,12 @@ const KeptSamples* keptSamples(const Image& out, const Affine& inv, const Source
     if (src.serial == 0) return nullptr;
     const SampleKey key{src.serial, src.rgba, src.width, src.height, inv.a,
                         inv.d,      inv.tx,   inv.ty,    out.width,  out.height};
-    thread_local std::vector<KeptSamples> kept;  // Most recently used first
-    thread_local std::vector<SampleKey> asked;   // Places asked for once, the latest first
-    if (auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptSamples& k) { return k.key == key; });
-        it != kept.end()) {
-        std::rotate(kept.begin(), it, it + 1);
-        return &kept.front();
-    }
-    if (auto it = std::find(asked.begin(), asked.end(), key); it == asked.end()) {
-        if (asked.size() == kSamplesKept) asked.pop_back();
-        asked.insert(asked.begin(), key);
-        return nullptr;
-    } else {
-        asked.erase(it);
-    }
+    thread_local KeptOnSecondAsk<SampleKey, KeptSamples, kSamplesKept> kept;
+    if (const KeptSamples* found = kept.find(key)) return found;
+    if (!kept.askedBefore(key)) return nullptr;
     const Span2D cover = uprightCover(out, {0, 0, out.width, out.height}, inv, src);
     if (cover.empty() || int64_t(cover.x1 - cover.x0) * (cover.y1 - cover.y0) > kSampledArea) return nullptr;
-    KeptSamples samples;
-    if (kept.size() >= kSamplesKept) {
-        samples = std::move(kept.back());
-        kept.pop_back();
-    }
-    samples.key = key;
+    KeptSamples& samples = kept.make(key);
     samples.cover = cover;
     samples.samples.clear();
     const uint32_t stride = uint32_t(src.width) * 4;
@@ -871,8 +900,7 @@ const KeptSamples* keptSamples(const Image& out, const Affine& inv, const Source
                 samples.samples.push_back(texelSums(t0, t1, t2, t3, column.weight, row.weight));
         }
     }
-    kept.insert(kept.begin(), std::move(samples));
-    return &kept.front();
+    return &samples;
 }
 
 // Kept samples, tinted, blended into the pixels of cover (a part of theirs).
@@ -1326,8 +1354,8 @@ size_t firstSeen(const std::vector<DrawCommand>& commands, const std::vector<uin
 // The bottom layer of a frame: a large upright picture at the bottom of what shows (a
 // background, soft corners and all) drawn over the clear colour once for the whole output
 // and kept, so later frames copy its pixels and draw from the next command on. A layer is
-// kept the second time in a row it is asked for, so that one which changes every frame (a
-// fade) is not drawn twice a frame.
+// kept the second time it is asked for (KeptOnSecondAsk), so that one which changes every
+// frame (a fade) is not drawn twice a frame.
 struct BaseKey {
     uint64_t serial = 0;
     float a = 0, d = 0, tx = 0, ty = 0;
@@ -1337,7 +1365,6 @@ struct BaseKey {
     bool operator==(const BaseKey&) const = default;
 };
 struct BaseLayer {
-    BaseKey key;
     std::vector<uint8_t> rgba;  // The whole output's pixels
 };
 constexpr int64_t kBaseArea = 256 * 256;  // Smaller pictures are sampled each time
@@ -1359,30 +1386,16 @@ const BaseLayer* baseLayer(const DrawCommand& cmd, const Affine& designToPixels,
     uint32_t clear = 0;
     std::memcpy(&clear, fill, 4);
     const BaseKey key{src.serial, inv.a, inv.d, inv.tx, inv.ty, cmd.color, clear, out.width, out.height};
-    thread_local std::vector<BaseLayer> kept;  // Most recently used first
-    thread_local BaseKey asked;                // The last key asked for that is not kept
-    auto it = std::find_if(kept.begin(), kept.end(), [&](const BaseLayer& l) { return l.key == key; });
-    if (it != kept.end()) {
-        std::rotate(kept.begin(), it, it + 1);
-        return &kept.front();
-    }
-    if (!(key == asked)) {
-        asked = key;
-        return nullptr;
-    }
-    BaseLayer layer;
-    if (kept.size() >= kBasesKept) {
-        layer = std::move(kept.back());
-        kept.pop_back();
-    }
-    layer.key = key;
+    thread_local KeptOnSecondAsk<BaseKey, BaseLayer, kBasesKept> kept;
+    if (const BaseLayer* found = kept.find(key)) return found;
+    if (!kept.askedBefore(key)) return nullptr;
+    BaseLayer& layer = kept.make(key);
     layer.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
     fillPixels(layer.rgba.data(), size_t(out.width) * size_t(out.height), fill);
     const size_t stride = size_t(out.width) * 4;
     sampleUpright(&layer.rgba[size_t(cover.y0) * stride + size_t(cover.x0) * 4], stride, cover, inv, src,
                   tintOf(cmd.color));
-    kept.insert(kept.begin(), std::move(layer));
-    return &kept.front();
+    return &layer;
 }
 
 // The pixels of a small region under its top command, kept: a frame that changes only the
