@@ -406,12 +406,19 @@ Span2D uprightCover(const Image& out, const Clip& clip, const Affine& inv, const
 
 // One row of the picture mixed across at every column of an upright draw: per column the
 // four channels of (256 - xw) t0 + xw t1 (16 bits each, exact; the first half of the
-// bilinear mix) and the AND of the two texels' alphas.
+// bilinear mix) and the kind of the two texels' alphas (alphaKind).
 struct MixedRow {
     const uint16_t* channels = nullptr;
     const uint8_t* alphas = nullptr;
     bool opaque = false;  // Every alpha is 255
 };
+
+// What two alphas are, as one byte: 255 when both are 255, 0 when both are 0, else 1. The
+// AND of two columns' kinds is 255 when their four texels are opaque, their OR 0 when all
+// four are clear (such a pixel leaves the target as it is).
+[[gnu::always_inline]] inline uint8_t alphaKind(uint32_t a, uint32_t b) {
+    return (a & b) == 255 ? 255 : uint8_t((a | b) != 0);
+}
 
 #if OX_RENDER_AVX2
 // Four bilinear weights w (32-bit lanes) as 16-bit pairs 256 - w, w in both halves, and
@@ -442,7 +449,7 @@ struct MixedRow {
 #endif
 
 // Mixes the picture row at line across at one column: its four channels into channels, and
-// returns the AND of the two texels' alphas.
+// returns the kind of the two texels' alphas.
 [[gnu::always_inline]] inline uint8_t mixColumn(uint16_t* channels, const uint8_t* line, const Tap& c) {
     uint64_t pair;
     if (c.second == c.first + 4)
@@ -459,13 +466,13 @@ struct MixedRow {
         channels[k] = uint16_t((256 - c.weight) * ((pair >> (8 * k)) & 255) +
                                c.weight * ((pair >> (32 + 8 * k)) & 255));
 #endif
-    return uint8_t((pair >> 24) & (pair >> 56));
+    return alphaKind(uint32_t(pair >> 24) & 255, uint32_t(pair >> 56));
 }
 
 #if OX_RENDER_AVX2
 // The columns [0, n) four at a time: where the four taps read neighbouring texels, their
-// pairs are loaded and mixed at once, any other four column by column. ANDs the alphas into
-// all; returns the first column it left (fewer than four remain).
+// pairs are loaded and mixed at once, any other four column by column. ANDs the alphas' kinds
+// into all; returns the first column it left (fewer than four remain).
 [[gnu::target("avx2")]] size_t mixRowWide(uint16_t* channels, uint8_t* alphas, const uint8_t* line,
                                           const Tap* taps, size_t n, uint8_t& all) {
     const __m256i zero = _mm256_setzero_si256();
@@ -475,7 +482,7 @@ struct MixedRow {
                                                  8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
     const __m256i oddColumns = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12,
                                                 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
-    // The alphas' AND of each pair (byte 3 of it) into the first two bytes of each half.
+    // The alphas' kind of each pair (byte 3 of it) into the first two bytes of each half.
     const __m256i alphaBytes =
         _mm256_setr_epi8(3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 11, -1, -1, -1, -1,
                          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
@@ -503,8 +510,11 @@ struct MixedRow {
         even = _mm256_add_epi16(even, _mm256_srli_si256(even, 8));
         odd = _mm256_add_epi16(odd, _mm256_srli_si256(odd, 8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(channels + i * 4), _mm256_unpacklo_epi64(even, odd));
-        const __m256i ands =
-            _mm256_shuffle_epi8(_mm256_and_si256(pairs, _mm256_srli_epi64(pairs, 32)), alphaBytes);
+        // 255 where both alphas are, else 1 where either is not 0 (alphaKind).
+        const __m256i across = _mm256_srli_epi64(pairs, 32);
+        const __m256i both = _mm256_cmpeq_epi8(_mm256_and_si256(pairs, across), _mm256_set1_epi8(-1));
+        const __m256i either = _mm256_min_epu8(_mm256_or_si256(pairs, across), _mm256_set1_epi8(1));
+        const __m256i ands = _mm256_shuffle_epi8(_mm256_or_si256(both, either), alphaBytes);
         const auto four = uint32_t(_mm256_extract_epi16(ands, 0)) | uint32_t(_mm256_extract_epi16(ands, 8))
                                                                         << 16;
         std::memcpy(alphas + i, &four, 4);
@@ -514,8 +524,8 @@ struct MixedRow {
 }
 #endif
 
-// Mixes the picture row at line across at the n columns taps into channels and alphas;
-// true when every alpha is 255.
+// Mixes the picture row at line across at the n columns taps into channels and alphas (the
+// alphas' kinds); true when every alpha is 255.
 bool mixRow(uint16_t* channels, uint8_t* alphas, const uint8_t* line, const Tap* taps, size_t n) {
     uint8_t all = 255;
     size_t i = 0;
@@ -775,11 +785,18 @@ void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Af
         const uint8_t* alphasBelow = below.alphas;
         const uint32_t* mixes = mixed.data();
         const Tap* taps = columns.data();
+        const auto clear = [&](size_t k) { return (alphasAbove[k] | alphasBelow[k]) == 0; };
         for (size_t i = 0; i < n; ++i, dst += 4) {
-            if ((alphasAbove[i] & alphasBelow[i]) != 255) {
+            if (clear(i)) {
+                // A run of pixels whose texels are all clear: they leave the target as it is.
+                size_t end = i + 1;
+                while (end < n && clear(end)) ++end;
+                dst += (end - 1 - i) * 4;
+                i = end - 1;
+            } else if ((alphasAbove[i] & alphasBelow[i]) != 255) {
                 // A run of pixels each with a see-through texel.
                 size_t end = i + 1;
-                while (end < n && (alphasAbove[end] & alphasBelow[end]) != 255) ++end;
+                while (end < n && (alphasAbove[end] & alphasBelow[end]) != 255 && !clear(end)) ++end;
                 sampleSeeThrough(dst, src.rgba, taps + i, end - i, row, tint);
                 dst += (end - 1 - i) * 4;
                 i = end - 1;
@@ -1086,6 +1103,89 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
         sampleInnerPixel(target, x, u0, v0, du, dv, pixels, stride, tint);
 }
 
+// The samples of a turned picture drawn as it is at one place over the whole output, kept
+// so that a still one (an item button at rest) copies them instead of sampling its texels
+// again: for each row of its box the pixels [xs, xe) it covers, each the mix of four
+// opaque texels (alpha 255: it sets the pixel whatever lies under it) or, with alpha 0,
+// the place in seeThrough of the sums of four that are not. Kept the second time a place
+// is asked for in a row, so that a picture that moves (a clearing wave's squares) keeps
+// nothing.
+struct TurnedKey {
+    uint64_t serial = 0;
+    const uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    float a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
+    int outWidth = 0, outHeight = 0;
+    bool operator==(const TurnedKey&) const = default;
+};
+struct KeptTurned {
+    struct Row {
+        int xs = 0, xe = 0;
+        size_t at = 0;  // The place of pixel xs in mixes
+    };
+    Span2D box;
+    std::vector<Row> rows;  // One per row of box
+    std::vector<uint32_t> mixes;
+    std::vector<TexelSums> seeThrough;
+};
+constexpr int64_t kTurnedArea = 256 * 256;  // Larger boxes are sampled each time
+constexpr size_t kTurnedKept = 64;
+
+// The kept samples of a turned picture drawn as it is (tint plain) over the whole output,
+// found or made; null when it is not kept (yet).
+const KeptTurned* keptTurned(const Image& out, const Span2D& box, const Affine& toPixels, const Source& src) {
+    if (src.serial == 0 || int64_t(box.x1 - box.x0) * (box.y1 - box.y0) > kTurnedArea) return nullptr;
+    const TurnedKey key{src.serial, src.rgba,   src.width,    src.height,   toPixels.a, toPixels.b,
+                        toPixels.c, toPixels.d, toPixels.tx, toPixels.ty, out.width,  out.height};
+    thread_local KeptOnSecondAsk<TurnedKey, KeptTurned, kTurnedKept> kept;
+    if (const KeptTurned* found = kept.find(key)) return found;
+    if (!kept.askedBefore(key)) return nullptr;
+    KeptTurned& turned = kept.make(key);
+    turned.box = box;
+    turned.rows.clear();
+    turned.mixes.clear();
+    turned.seeThrough.clear();
+    const Affine inv = toPixels.inverse();
+    const float w = float(src.width);
+    const float h = float(src.height);
+    const uint32_t stride = uint32_t(src.width) * 4;
+    for (int y = box.y0; y < box.y1; ++y) {
+        const QuadRow row = quadRow(box, inv, w, h, y);
+        turned.rows.push_back({row.xs, std::max(row.xs, row.xe), turned.mixes.size()});
+        for (int x = row.xs; x < row.xe; ++x) {
+            // The taps and texels of drawPicture's pixels, clamped or not (the same inside).
+            const Tap tx = tapOf(row.u0 + inv.a * float(x), src.width, 4);
+            const Tap ty = tapOf(row.v0 + inv.b * float(x), src.height, stride);
+            const uint8_t* t0 = src.rgba + ty.first + tx.first;
+            const uint8_t* t1 = src.rgba + ty.first + tx.second;
+            const uint8_t* t2 = src.rgba + ty.second + tx.first;
+            const uint8_t* t3 = src.rgba + ty.second + tx.second;
+            const uint64_t above = texelPair(t0, t1);
+            const uint64_t below = texelPair(t2, t3);
+            if (opaquePairs(above, below)) {
+                turned.mixes.push_back(mixOpaque(above, below, tx.weight, ty.weight));
+            } else {
+                turned.mixes.push_back(uint32_t(turned.seeThrough.size()));
+                turned.seeThrough.push_back(texelSums(t0, t1, t2, t3, tx.weight, ty.weight));
+            }
+        }
+    }
+    return &turned;
+}
+
+// The pixels [a, b) of row y of kept samples into the row's pixels at dst (pixel xs).
+void blendTurnedPiece(uint8_t* dst, const KeptTurned& kept, const KeptTurned::Row& row, int a, int b) {
+    const uint32_t* mixes = kept.mixes.data() + row.at - size_t(row.xs);
+    dst -= size_t(row.xs) * 4;
+    while (a < b) {
+        int end = a;
+        while (end < b && mixes[end] >> 24 == 255) ++end;
+        std::memcpy(dst + size_t(a) * 4, mixes + a, size_t(end - a) * 4);
+        if (end < b) blendSums(dst + size_t(end) * 4, kept.seeThrough[mixes[end]], tintOf({255, 255, 255, 255}));
+        a = end + 1;
+    }
+}
+
 // covers: later commands' covers (in command order) that may hide pixels of this picture.
 void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, const Size& size,
                  const Source& src, const Tint& tint, bool flipX, bool flipY,
@@ -1112,6 +1212,20 @@ void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, co
             if (overCount == kCoversUsed) break;
             if (c.box.x0 < box.x1 && box.x0 < c.box.x1 && c.box.y0 < box.y1 && box.y0 < c.box.y1)
                 over[overCount++] = &c;
+        }
+    }
+    if (tint.plain && clip.x0 == 0 && clip.y0 == 0 && clip.x1 == out.width && clip.y1 == out.height) {
+        const Span2D box = quadBox(clip, toPixels, w, h);
+        if (box.empty()) return;
+        if (const KeptTurned* kept = keptTurned(out, box, toPixels, src)) {
+            for (int y = box.y0; y < box.y1; ++y) {
+                const KeptTurned::Row& row = kept->rows[size_t(y - box.y0)];
+                if (row.xs >= row.xe) continue;
+                uint8_t* dst = &out.rgba[(size_t(y) * size_t(out.width) + size_t(row.xs)) * 4];
+                visiblePieces(over, overCount, y, row.xs, row.xe,
+                              [&](int a, int b) { blendTurnedPiece(dst, *kept, row, a, b); });
+            }
+            return;
         }
     }
     forEachSpan(out, clip, toPixels, w, h,
