@@ -1106,8 +1106,8 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
 // The samples of a turned picture drawn as it is at one place over the whole output, kept
 // so that a still one (an item button at rest) copies them instead of sampling its texels
 // again: for each row of its box the pixels [xs, xe) it covers, each the mix of four
-// opaque texels (alpha 255: it sets the pixel whatever lies under it) or, with alpha 0,
-// the place in seeThrough of the sums of four that are not. Kept the second time a place
+// opaque texels (it sets the pixel whatever lies under it) or, in seeThrough, the sums of
+// four that are not (blended over the pixel), with its column. Kept the second time a place
 // is asked for in a row, so that a picture that moves (a clearing wave's squares) keeps
 // nothing.
 struct TurnedKey {
@@ -1121,12 +1121,13 @@ struct TurnedKey {
 struct KeptTurned {
     struct Row {
         int xs = 0, xe = 0;
-        size_t at = 0;  // The place of pixel xs in mixes
+        size_t at = 0;                  // The place of pixel xs in mixes
+        size_t seeFrom = 0, seeTo = 0;  // The row's see-through pixels in seeThrough
     };
     Span2D box;
     std::vector<Row> rows;  // One per row of box
     std::vector<uint32_t> mixes;
-    std::vector<TexelSums> seeThrough;
+    std::vector<std::pair<int, TexelSums>> seeThrough;
 };
 constexpr int64_t kTurnedArea = 256 * 256;  // Larger boxes are sampled each time
 constexpr size_t kTurnedKept = 64;
@@ -1135,7 +1136,7 @@ constexpr size_t kTurnedKept = 64;
 // found or made; null when it is not kept (yet).
 const KeptTurned* keptTurned(const Image& out, const Span2D& box, const Affine& toPixels, const Source& src) {
     if (src.serial == 0 || int64_t(box.x1 - box.x0) * (box.y1 - box.y0) > kTurnedArea) return nullptr;
-    const TurnedKey key{src.serial, src.rgba,   src.width,    src.height,   toPixels.a, toPixels.b,
+    const TurnedKey key{src.serial, src.rgba,   src.width,   src.height,  toPixels.a, toPixels.b,
                         toPixels.c, toPixels.d, toPixels.tx, toPixels.ty, out.width,  out.height};
     thread_local KeptOnSecondAsk<TurnedKey, KeptTurned, kTurnedKept> kept;
     if (const KeptTurned* found = kept.find(key)) return found;
@@ -1151,7 +1152,7 @@ const KeptTurned* keptTurned(const Image& out, const Span2D& box, const Affine& 
     const uint32_t stride = uint32_t(src.width) * 4;
     for (int y = box.y0; y < box.y1; ++y) {
         const QuadRow row = quadRow(box, inv, w, h, y);
-        turned.rows.push_back({row.xs, std::max(row.xs, row.xe), turned.mixes.size()});
+        const size_t seeFrom = turned.seeThrough.size();
         for (int x = row.xs; x < row.xe; ++x) {
             // The taps and texels of drawPicture's pixels, clamped or not (the same inside).
             const Tap tx = tapOf(row.u0 + inv.a * float(x), src.width, 4);
@@ -1165,10 +1166,13 @@ const KeptTurned* keptTurned(const Image& out, const Span2D& box, const Affine& 
             if (opaquePairs(above, below)) {
                 turned.mixes.push_back(mixOpaque(above, below, tx.weight, ty.weight));
             } else {
-                turned.mixes.push_back(uint32_t(turned.seeThrough.size()));
-                turned.seeThrough.push_back(texelSums(t0, t1, t2, t3, tx.weight, ty.weight));
+                turned.mixes.push_back(0);
+                turned.seeThrough.emplace_back(x, texelSums(t0, t1, t2, t3, tx.weight, ty.weight));
             }
         }
+        const int xe = std::max(row.xs, row.xe);
+        turned.rows.push_back(
+            {row.xs, xe, turned.mixes.size() - size_t(xe - row.xs), seeFrom, turned.seeThrough.size()});
     }
     return &turned;
 }
@@ -1177,13 +1181,16 @@ const KeptTurned* keptTurned(const Image& out, const Span2D& box, const Affine& 
 void blendTurnedPiece(uint8_t* dst, const KeptTurned& kept, const KeptTurned::Row& row, int a, int b) {
     const uint32_t* mixes = kept.mixes.data() + row.at - size_t(row.xs);
     dst -= size_t(row.xs) * 4;
-    while (a < b) {
-        int end = a;
-        while (end < b && mixes[end] >> 24 == 255) ++end;
-        std::memcpy(dst + size_t(a) * 4, mixes + a, size_t(end - a) * 4);
-        if (end < b) blendSums(dst + size_t(end) * 4, kept.seeThrough[mixes[end]], tintOf({255, 255, 255, 255}));
-        a = end + 1;
+    const Tint plain = tintOf({255, 255, 255, 255});
+    for (size_t k = row.seeFrom; k < row.seeTo && a < b; ++k) {
+        const auto& [x, sums] = kept.seeThrough[k];
+        if (x < a) continue;
+        if (x >= b) break;
+        std::memcpy(dst + size_t(a) * 4, mixes + a, size_t(x - a) * 4);
+        blendSums(dst + size_t(x) * 4, sums, plain);
+        a = x + 1;
     }
+    if (a < b) std::memcpy(dst + size_t(a) * 4, mixes + a, size_t(b - a) * 4);
 }
 
 // covers: later commands' covers (in command order) that may hide pixels of this picture.

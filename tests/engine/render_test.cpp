@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <thread>
 
@@ -859,6 +860,72 @@ TEST_F(RenderScene, APictureFadingInPlaceDrawsEachFrameAsAFreshDrawDoes) {
                 int differ = 0;
                 for (int row = 70; row < 130; ++row)
                     for (int x = 30; x < 95; ++x)
+                        differ += pixelAt(drawn, x, row) == pixelAt(expected, x, row) ? 0 : 1;
+                EXPECT_EQ(differ, 0);
+            }
+        }
+    }
+}
+
+TEST_F(RenderScene, StillTurnedPicturesDrawEachFrameAsAFreshDrawDoes) {
+    // Turned pictures over each other (opaque, inside a see-through rim, with holes,
+    // mirrored) stand still for frames, then one moves, one turns, one is tinted, one is
+    // mirrored, and the frame is drawn at another size: every frame, drawn again and again
+    // whole or as a region, is the frame that a thread drawing nothing before makes.
+    const std::string opaque = picture("opaque.png", 12, 12, variedTexels(12, 12, 0, false));
+    const std::string rim = picture("rim.png", 16, 16, variedTexels(16, 16, 2, false));
+    const std::string holes = picture("holes.png", 9, 13, variedTexels(9, 13, 1, true));
+    std::vector<ox::Sprite*> turned;
+    for (int i = 0; i < 6; ++i) {
+        ox::Sprite* s = sprite(i % 3 == 0 ? opaque : i % 3 == 1 ? rim : holes, 25.f + 9.3f * float(i), 80.f);
+        s->setScale(3.1f - 0.2f * float(i));
+        s->setRotation(float(i) * 31.f + 7.f);
+        s->setFlippedY(i == 4);
+        turned.push_back(s);
+    }
+    const ox::Color4F clear{0.2f, 0.1f, 0.f, 1.f};
+    const auto fresh = [&](const ox::DrawList& list, int w, int h) {
+        Image out;
+        std::thread([&] { ox::render::rasterize(list, clear, {kW, kH}, w, h, out); }).join();
+        return out;
+    };
+    const struct {
+        const char* label;
+        std::function<void()> change;
+        int width, height;
+    } frames[] = {
+        {"still", [] {}, 150, 240},
+        {"one moved", [&] { turned[2]->setPositionX(turned[2]->getPositionX() + 0.37f); }, 150, 240},
+        {"one turned", [&] { turned[4]->setRotation(150.f); }, 150, 240},
+        {"one tinted",
+         [&] {
+             turned[1]->setColor({200, 255, 120});
+         },
+         150, 240},
+        {"one mirrored", [&] { turned[3]->setFlippedX(true); }, 150, 240},
+        {"another size", [] {}, 200, 320},
+        {"the first size again", [] {}, 150, 240},
+    };
+    for (const bool whole : {true, false}) {
+        for (const auto& f : frames) {
+            SCOPED_TRACE(testing::Message() << (whole ? "whole frame, " : "region, ") << f.label);
+            f.change();
+            ox::DrawList list;
+            director_->buildDrawList(list);
+            const Image expected = fresh(list, f.width, f.height);
+            for (int again = 0; again < 3; ++again) {
+                SCOPED_TRACE(again);
+                Image drawn = expected;
+                std::fill(drawn.rgba.begin(), drawn.rgba.end(), uint8_t(7));
+                if (whole) {
+                    ox::render::rasterize(list, clear, {kW, kH}, f.width, f.height, drawn);
+                    EXPECT_TRUE(drawn.rgba == expected.rgba);
+                    continue;
+                }
+                ox::render::rasterizeRegion(list, clear, {kW, kH}, drawn, 20, 60, 120, 190);
+                int differ = 0;
+                for (int row = 60; row < 190; ++row)
+                    for (int x = 20; x < 120; ++x)
                         differ += pixelAt(drawn, x, row) == pixelAt(expected, x, row) ? 0 : 1;
                 EXPECT_EQ(differ, 0);
             }
