@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -937,12 +938,204 @@ void blendKept(Image& out, const Span2D& cover, const KeptSamples& kept, const T
     }
 }
 
+// The pixels of a picture drawn as it is (white, opaque tint) at one place over the whole
+// output, kept so that a still one (a board's squares, an item button at rest) copies them
+// instead of sampling its texels again: for each row of the pixels it covers [xs, xe), each
+// the mix of four opaque texels (it sets the pixel whatever lies under it) or, in
+// seeThrough with its column, the sums of four that are not (blended over the pixel). The
+// taps are those its draw takes, upright or turned. A place is kept on the second frame in
+// a row that draws it, and let go after a whole frame that does not, so that a picture
+// that moves (a clearing wave's squares) keeps nothing.
+struct PictureKey {
+    uint64_t serial = 0;
+    const uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    float a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
+    int outWidth = 0, outHeight = 0;
+    bool operator==(const PictureKey&) const = default;
+};
+struct PictureKeyHash {
+    size_t operator()(const PictureKey& k) const {
+        size_t h = std::hash<uint64_t>()(k.serial) ^ std::hash<const void*>()(k.pixels);
+        const auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull + (h >> 29); };
+        mix(uint64_t(uint32_t(k.width)) << 32 | uint32_t(k.height));
+        mix(uint64_t(uint32_t(k.outWidth)) << 32 | uint32_t(k.outHeight));
+        for (float f : {k.a, k.b, k.c, k.d, k.tx, k.ty}) mix(std::bit_cast<uint32_t>(f));
+        return h;
+    }
+};
+struct KeptPicture {
+    struct Row {
+        int xs = 0, xe = 0;
+        size_t at = 0;                  // The place of pixel xs in mixes
+        size_t seeFrom = 0, seeTo = 0;  // The row's see-through pixels in seeThrough
+    };
+    int y0 = 0;             // The first row's
+    std::vector<Row> rows;  // Row by row from y0
+    std::vector<uint32_t> mixes;
+    std::vector<std::pair<int, TexelSums>> seeThrough;
+    uint64_t drawnIn = 0;  // The last frame that drew it
+};
+constexpr int64_t kPictureArea = 256 * 256;        // Larger pictures are sampled each time
+constexpr size_t kPicturesArea = size_t(4) << 20;  // Pixels kept at most, all pictures together
+
+class KeptPictures {
+  public:
+    // The pixels kept for key, or null: then made when key was asked for in this frame or
+    // the one before (rows(picture) fills them), else noted as asked for.
+    template <class MakeRows>
+    const KeptPicture* find(const PictureKey& key, size_t area, MakeRows&& rows) {
+        if (auto it = kept_.find(key); it != kept_.end()) {
+            it->second.drawnIn = frame_;
+            return &it->second;
+        }
+        auto [asked, added] = asked_.try_emplace(key, frame_);
+        if (added || asked->second + 1 < frame_) {
+            asked->second = frame_;
+            return nullptr;
+        }
+        if (area > kPicturesArea - std::min(area_, kPicturesArea)) return nullptr;
+        asked_.erase(asked);
+        KeptPicture& picture = kept_[key];
+        picture.drawnIn = frame_;
+        rows(picture);
+        area_ += picture.mixes.size();
+        return &picture;
+    }
+    // Lets go what this whole frame did not draw, and what was asked for before it.
+    void endFrame() {
+        std::erase_if(kept_, [&](const auto& entry) {
+            if (entry.second.drawnIn == frame_) return false;
+            area_ -= entry.second.mixes.size();
+            return true;
+        });
+        std::erase_if(asked_, [&](const auto& entry) { return entry.second != frame_; });
+        ++frame_;
+    }
+
+  private:
+    std::unordered_map<PictureKey, KeptPicture, PictureKeyHash> kept_;
+    std::unordered_map<PictureKey, uint64_t, PictureKeyHash> asked_;  // The frame it was asked in
+    uint64_t frame_ = 1;
+    size_t area_ = 0;  // Pixels kept
+};
+
+[[gnu::noinline]] KeptPictures& keptPictures() {
+    thread_local KeptPictures kept;
+    return kept;
+}
+
+// The sample of a picture between the four texels of the taps x and y into mixes (opaque
+// texels) or seeThrough.
+void keepSample(KeptPicture& kept, const Source& src, int x, const Tap& column, const Tap& row) {
+    const uint8_t* t0 = src.rgba + row.first + column.first;
+    const uint8_t* t1 = src.rgba + row.first + column.second;
+    const uint8_t* t2 = src.rgba + row.second + column.first;
+    const uint8_t* t3 = src.rgba + row.second + column.second;
+    const uint64_t above = texelPair(t0, t1);
+    const uint64_t below = texelPair(t2, t3);
+    if (opaquePairs(above, below)) {
+        kept.mixes.push_back(mixOpaque(above, below, column.weight, row.weight));
+    } else {
+        kept.mixes.push_back(0);
+        kept.seeThrough.emplace_back(x, texelSums(t0, t1, t2, t3, column.weight, row.weight));
+    }
+}
+
+// Ends a row of kept pixels begun at xs, with seeFrom its first see-through one.
+void endKeptRow(KeptPicture& kept, int xs, size_t at, size_t seeFrom) {
+    kept.rows.push_back({xs, xs + int(kept.mixes.size() - at), at, seeFrom, kept.seeThrough.size()});
+}
+
+PictureKey pictureKey(const Image& out, const Affine& toPixels, const Source& src) {
+    return {src.serial, src.rgba,   src.width,   src.height,  toPixels.a, toPixels.b,
+            toPixels.c, toPixels.d, toPixels.tx, toPixels.ty, out.width,  out.height};
+}
+
+// Whether the kept pixels of pictures can serve a draw: drawn as it is, of a texture's
+// pixels, over the whole output.
+bool keepsPictures(const Image& out, const Clip& clip, const Source& src, const Tint& tint) {
+    return tint.plain && src.serial != 0 && clip.x0 == 0 && clip.y0 == 0 && clip.x1 == out.width &&
+           clip.y1 == out.height;
+}
+
+// The kept pixels of an upright picture over cover (its pixels on the whole output).
+const KeptPicture* keptUpright(const Image& out, const Span2D& cover, const Affine& toPixels,
+                               const Affine& inv, const Source& src) {
+    const auto area = size_t(cover.x1 - cover.x0) * size_t(cover.y1 - cover.y0);
+    if (area > size_t(kPictureArea)) return nullptr;
+    return keptPictures().find(pictureKey(out, toPixels, src), area, [&](KeptPicture& kept) {
+        // The taps of sampleUpright.
+        std::vector<Tap> columns;
+        for (int x = cover.x0; x < cover.x1; ++x)
+            columns.push_back(tapOf(inv.a * (float(x) + 0.5f) + inv.tx, src.width, 4));
+        const uint32_t stride = uint32_t(src.width) * 4;
+        kept.y0 = cover.y0;
+        for (int y = cover.y0; y < cover.y1; ++y) {
+            const Tap row = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, stride);
+            const size_t at = kept.mixes.size();
+            const size_t seeFrom = kept.seeThrough.size();
+            for (int x = cover.x0; x < cover.x1; ++x)
+                keepSample(kept, src, x, columns[size_t(x - cover.x0)], row);
+            endKeptRow(kept, cover.x0, at, seeFrom);
+        }
+    });
+}
+
+// The kept pixels of a turned picture whose quad's box on the whole output is box.
+const KeptPicture* keptTurned(const Image& out, const Span2D& box, const Affine& toPixels,
+                              const Source& src) {
+    const auto area = size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0);
+    if (area > size_t(kPictureArea)) return nullptr;
+    return keptPictures().find(pictureKey(out, toPixels, src), area, [&](KeptPicture& kept) {
+        // The taps of drawPicture's pixels, clamped or not (the same inside).
+        const Affine inv = toPixels.inverse();
+        const uint32_t stride = uint32_t(src.width) * 4;
+        kept.y0 = box.y0;
+        for (int y = box.y0; y < box.y1; ++y) {
+            const QuadRow row = quadRow(box, inv, float(src.width), float(src.height), y);
+            const size_t at = kept.mixes.size();
+            const size_t seeFrom = kept.seeThrough.size();
+            for (int x = row.xs; x < row.xe; ++x)
+                keepSample(kept, src, x, tapOf(row.u0 + inv.a * float(x), src.width, 4),
+                           tapOf(row.v0 + inv.b * float(x), src.height, stride));
+            endKeptRow(kept, row.xs, at, seeFrom);
+        }
+    });
+}
+
+// The pixels [a, b) of a row of kept pixels into the row's pixels at dst (pixel xs).
+void blendKeptPiece(uint8_t* dst, const KeptPicture& kept, const KeptPicture::Row& row, int a, int b) {
+    const uint32_t* mixes = kept.mixes.data() + row.at - size_t(row.xs);
+    dst -= size_t(row.xs) * 4;
+    const Tint plain = tintOf({255, 255, 255, 255});
+    for (size_t k = row.seeFrom; k < row.seeTo && a < b; ++k) {
+        const auto& [x, sums] = kept.seeThrough[k];
+        if (x < a) continue;
+        if (x >= b) break;
+        std::memcpy(dst + size_t(a) * 4, mixes + a, size_t(x - a) * 4);
+        blendSums(dst + size_t(x) * 4, sums, plain);
+        a = x + 1;
+    }
+    if (a < b) std::memcpy(dst + size_t(a) * 4, mixes + a, size_t(b - a) * 4);
+}
+
 // An upright picture (scaled, moved or mirrored, not turned).
 void drawUpright(Image& out, const Clip& clip, const Affine& texelsToPixels, const Source& src,
                  const Tint& tint) {
     const Affine inv = texelsToPixels.inverse();
     const Span2D cover = uprightCover(out, clip, inv, src);
     if (cover.empty()) return;
+    if (const KeptPicture* kept = keepsPictures(out, clip, src, tint)
+                                      ? keptUpright(out, cover, texelsToPixels, inv, src)
+                                      : nullptr) {
+        for (int y = cover.y0; y < cover.y1; ++y) {
+            const KeptPicture::Row& row = kept->rows[size_t(y - kept->y0)];
+            blendKeptPiece(&out.rgba[(size_t(y) * size_t(out.width) + size_t(row.xs)) * 4], *kept, row,
+                           row.xs, row.xe);
+        }
+        return;
+    }
     if (const KeptSamples* kept = tint.plain ? nullptr : keptSamples(out, inv, src)) {
         blendKept(out, cover, *kept, tint);
         return;
@@ -1103,96 +1296,6 @@ void visiblePieces(const Cover* const* covers, size_t count, int y, int xs, int 
         sampleInnerPixel(target, x, u0, v0, du, dv, pixels, stride, tint);
 }
 
-// The samples of a turned picture drawn as it is at one place over the whole output, kept
-// so that a still one (an item button at rest) copies them instead of sampling its texels
-// again: for each row of its box the pixels [xs, xe) it covers, each the mix of four
-// opaque texels (it sets the pixel whatever lies under it) or, in seeThrough, the sums of
-// four that are not (blended over the pixel), with its column. Kept the second time a place
-// is asked for in a row, so that a picture that moves (a clearing wave's squares) keeps
-// nothing.
-struct TurnedKey {
-    uint64_t serial = 0;
-    const uint8_t* pixels = nullptr;
-    int width = 0, height = 0;
-    float a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
-    int outWidth = 0, outHeight = 0;
-    bool operator==(const TurnedKey&) const = default;
-};
-struct KeptTurned {
-    struct Row {
-        int xs = 0, xe = 0;
-        size_t at = 0;                  // The place of pixel xs in mixes
-        size_t seeFrom = 0, seeTo = 0;  // The row's see-through pixels in seeThrough
-    };
-    Span2D box;
-    std::vector<Row> rows;  // One per row of box
-    std::vector<uint32_t> mixes;
-    std::vector<std::pair<int, TexelSums>> seeThrough;
-};
-constexpr int64_t kTurnedArea = 256 * 256;  // Larger boxes are sampled each time
-constexpr size_t kTurnedKept = 64;
-
-// The kept samples of a turned picture drawn as it is (tint plain) over the whole output,
-// found or made; null when it is not kept (yet).
-const KeptTurned* keptTurned(const Image& out, const Span2D& box, const Affine& toPixels, const Source& src) {
-    if (src.serial == 0 || int64_t(box.x1 - box.x0) * (box.y1 - box.y0) > kTurnedArea) return nullptr;
-    const TurnedKey key{src.serial, src.rgba,   src.width,   src.height,  toPixels.a, toPixels.b,
-                        toPixels.c, toPixels.d, toPixels.tx, toPixels.ty, out.width,  out.height};
-    thread_local KeptOnSecondAsk<TurnedKey, KeptTurned, kTurnedKept> kept;
-    if (const KeptTurned* found = kept.find(key)) return found;
-    if (!kept.askedBefore(key)) return nullptr;
-    KeptTurned& turned = kept.make(key);
-    turned.box = box;
-    turned.rows.clear();
-    turned.mixes.clear();
-    turned.seeThrough.clear();
-    const Affine inv = toPixels.inverse();
-    const float w = float(src.width);
-    const float h = float(src.height);
-    const uint32_t stride = uint32_t(src.width) * 4;
-    for (int y = box.y0; y < box.y1; ++y) {
-        const QuadRow row = quadRow(box, inv, w, h, y);
-        const size_t seeFrom = turned.seeThrough.size();
-        for (int x = row.xs; x < row.xe; ++x) {
-            // The taps and texels of drawPicture's pixels, clamped or not (the same inside).
-            const Tap tx = tapOf(row.u0 + inv.a * float(x), src.width, 4);
-            const Tap ty = tapOf(row.v0 + inv.b * float(x), src.height, stride);
-            const uint8_t* t0 = src.rgba + ty.first + tx.first;
-            const uint8_t* t1 = src.rgba + ty.first + tx.second;
-            const uint8_t* t2 = src.rgba + ty.second + tx.first;
-            const uint8_t* t3 = src.rgba + ty.second + tx.second;
-            const uint64_t above = texelPair(t0, t1);
-            const uint64_t below = texelPair(t2, t3);
-            if (opaquePairs(above, below)) {
-                turned.mixes.push_back(mixOpaque(above, below, tx.weight, ty.weight));
-            } else {
-                turned.mixes.push_back(0);
-                turned.seeThrough.emplace_back(x, texelSums(t0, t1, t2, t3, tx.weight, ty.weight));
-            }
-        }
-        const int xe = std::max(row.xs, row.xe);
-        turned.rows.push_back(
-            {row.xs, xe, turned.mixes.size() - size_t(xe - row.xs), seeFrom, turned.seeThrough.size()});
-    }
-    return &turned;
-}
-
-// The pixels [a, b) of row y of kept samples into the row's pixels at dst (pixel xs).
-void blendTurnedPiece(uint8_t* dst, const KeptTurned& kept, const KeptTurned::Row& row, int a, int b) {
-    const uint32_t* mixes = kept.mixes.data() + row.at - size_t(row.xs);
-    dst -= size_t(row.xs) * 4;
-    const Tint plain = tintOf({255, 255, 255, 255});
-    for (size_t k = row.seeFrom; k < row.seeTo && a < b; ++k) {
-        const auto& [x, sums] = kept.seeThrough[k];
-        if (x < a) continue;
-        if (x >= b) break;
-        std::memcpy(dst + size_t(a) * 4, mixes + a, size_t(x - a) * 4);
-        blendSums(dst + size_t(x) * 4, sums, plain);
-        a = x + 1;
-    }
-    if (a < b) std::memcpy(dst + size_t(a) * 4, mixes + a, size_t(b - a) * 4);
-}
-
 // covers: later commands' covers (in command order) that may hide pixels of this picture.
 void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, const Size& size,
                  const Source& src, const Tint& tint, bool flipX, bool flipY,
@@ -1221,16 +1324,16 @@ void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, co
                 over[overCount++] = &c;
         }
     }
-    if (tint.plain && clip.x0 == 0 && clip.y0 == 0 && clip.x1 == out.width && clip.y1 == out.height) {
+    if (keepsPictures(out, clip, src, tint)) {
         const Span2D box = quadBox(clip, toPixels, w, h);
         if (box.empty()) return;
-        if (const KeptTurned* kept = keptTurned(out, box, toPixels, src)) {
+        if (const KeptPicture* kept = keptTurned(out, box, toPixels, src)) {
             for (int y = box.y0; y < box.y1; ++y) {
-                const KeptTurned::Row& row = kept->rows[size_t(y - box.y0)];
+                const KeptPicture::Row& row = kept->rows[size_t(y - kept->y0)];
                 if (row.xs >= row.xe) continue;
                 uint8_t* dst = &out.rgba[(size_t(y) * size_t(out.width) + size_t(row.xs)) * 4];
                 visiblePieces(over, overCount, y, row.xs, row.xe,
-                              [&](int a, int b) { blendTurnedPiece(dst, *kept, row, a, b); });
+                              [&](int a, int b) { blendKeptPiece(dst, *kept, row, a, b); });
             }
             return;
         }
@@ -1726,6 +1829,8 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
                 break;
         }
     }
+    if (clip.x0 == 0 && clip.y0 == 0 && clip.x1 == out.width && clip.y1 == out.height)
+        keptPictures().endFrame();
     detail::TextCache::instance().endFrame();
 }
 
