@@ -975,6 +975,9 @@ struct KeptPicture {
     std::vector<uint32_t> mixes;
     std::vector<std::pair<int, TexelSums>> seeThrough;
     uint64_t drawnIn = 0;  // The last frame that drew it
+    // A turned picture's cover (Cover::runs), once found.
+    bool coverKnown = false;
+    std::vector<std::pair<int, int>> coverRuns;
 };
 constexpr int64_t kPictureArea = 256 * 256;        // Larger pictures are sampled each time
 constexpr size_t kPicturesArea = size_t(4) << 20;  // Pixels kept at most, all pictures together
@@ -1001,6 +1004,11 @@ class KeptPictures {
         rows(picture);
         area_ += picture.mixes.size();
         return &picture;
+    }
+    // The pixels kept for key, or null; neither made nor marked as drawn.
+    KeptPicture* peek(const PictureKey& key) {
+        auto it = kept_.find(key);
+        return it == kept_.end() ? nullptr : &it->second;
     }
     // Lets go what this whole frame did not draw, and what was asked for before it.
     void endFrame() {
@@ -1381,8 +1389,8 @@ int opaqueInset(const Source& src) {
 // The cover of a command, the pixels of clip it overwrites from its own opaque texels
 // (found as its draw finds its pixels); false when it is not a turned picture drawn as it
 // is with an opaque inside.
-bool coverOf(const DrawCommand& cmd, size_t index, const Affine& designToPixels, const Clip& clip,
-             Cover& cover) {
+bool coverOf(const DrawCommand& cmd, size_t index, const Affine& designToPixels, const Image& out,
+             const Clip& clip, Cover& cover) {
     if (cmd.kind != DrawCommand::Kind::Picture || !cmd.texture || cmd.color != Color4B(255, 255, 255, 255))
         return false;
     if (!(cmd.size.width > 0.f) || !(cmd.size.height > 0.f)) return false;
@@ -1399,9 +1407,17 @@ bool coverOf(const DrawCommand& cmd, size_t index, const Affine& designToPixels,
     if (!(lo < w - lo) || !(lo < h - lo)) return false;
     const Span2D box = quadBox(clip, toPixels, w, h);
     if (box.empty()) return false;
-    const Affine inv = toPixels.inverse();
     cover.command = index;
     cover.box = box;
+    // A still picture's, found once and kept with its pixels.
+    KeptPicture* kept = keepsPictures(out, clip, src, tintOf(cmd.color))
+                            ? keptPictures().peek(pictureKey(out, toPixels, src))
+                            : nullptr;
+    if (kept && kept->coverKnown) {
+        cover.runs = kept->coverRuns;
+        return true;
+    }
+    const Affine inv = toPixels.inverse();
     cover.runs.resize(size_t(box.y1 - box.y0));
     for (int y = box.y0; y < box.y1; ++y) {
         const QuadRow row = quadRow(box, inv, w, h, y);
@@ -1424,6 +1440,10 @@ bool coverOf(const DrawCommand& cmd, size_t index, const Affine& designToPixels,
         while (a < b && !inside(a)) ++a;
         while (b > a && !inside(b - 1)) --b;
         cover.runs[size_t(y - box.y0)] = a < b ? std::pair(a, b) : std::pair(0, 0);
+    }
+    if (kept) {
+        kept->coverRuns = cover.runs;
+        kept->coverKnown = true;
     }
     return true;
 }
@@ -1791,7 +1811,7 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
     size_t coverCount = 0;
     for (size_t k = first; k < near.size(); ++k) {
         if (coverCount == covers.size()) covers.emplace_back();
-        if (coverOf(commands[near[k]], near[k], designToPixels, clip, covers[coverCount])) ++coverCount;
+        if (coverOf(commands[near[k]], near[k], designToPixels, out, clip, covers[coverCount])) ++coverCount;
     }
     // A top that hides pixels of the turned pictures under it leaves them undrawn: nothing
     // to keep under it.
