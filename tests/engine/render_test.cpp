@@ -847,7 +847,7 @@ TEST_F(RenderScene, APictureFadingInPlaceDrawsEachFrameAsAFreshDrawDoes) {
             ox::DrawList list;
             director_->buildDrawList(list);
             const Image expected = fresh(list, f.width, f.height);
-            for (int again = 0; again < 3; ++again) {
+            for (int again = 0; again < 4; ++again) {
                 SCOPED_TRACE(again);
                 Image drawn = expected;
                 std::fill(drawn.rgba.begin(), drawn.rgba.end(), uint8_t(7));
@@ -867,11 +867,13 @@ TEST_F(RenderScene, APictureFadingInPlaceDrawsEachFrameAsAFreshDrawDoes) {
     }
 }
 
-TEST_F(RenderScene, StillTurnedPicturesDrawEachFrameAsAFreshDrawDoes) {
-    // Turned pictures over each other (opaque, inside a see-through rim, with holes,
-    // mirrored) stand still for frames, then one moves, one turns, one is tinted, one is
-    // mirrored, and the frame is drawn at another size: every frame, drawn again and again
-    // whole or as a region, is the frame that a thread drawing nothing before makes.
+TEST_F(RenderScene, StillPicturesDrawEachFrameAsAFreshDrawDoes) {
+    // Upright pictures (scaled up and down, mirrored) and turned ones over each other
+    // (opaque, inside a see-through rim, with holes, mirrored) stand still for frames, then
+    // one moves, one turns, one is tinted, one is mirrored, an upright one moves, and the
+    // frame is drawn at another size: every frame, drawn again and again
+    // whole or as a region, is the frame that a thread drawing nothing before makes. (Frames
+    // large enough that a small region's kept layer does not serve them.)
     const std::string opaque = picture("opaque.png", 12, 12, variedTexels(12, 12, 0, false));
     const std::string rim = picture("rim.png", 16, 16, variedTexels(16, 16, 2, false));
     const std::string holes = picture("holes.png", 9, 13, variedTexels(9, 13, 1, true));
@@ -882,6 +884,13 @@ TEST_F(RenderScene, StillTurnedPicturesDrawEachFrameAsAFreshDrawDoes) {
         s->setRotation(float(i) * 31.f + 7.f);
         s->setFlippedY(i == 4);
         turned.push_back(s);
+    }
+    std::vector<ox::Sprite*> upright;
+    for (int i = 0; i < 3; ++i) {
+        ox::Sprite* s = sprite(i == 1 ? rim : i == 2 ? holes : opaque, 20.f + 30.f * float(i), 120.f);
+        s->setScale(i == 1 ? 0.7f : 2.3f);
+        s->setFlippedX(i == 2);
+        upright.push_back(s);
     }
     const ox::Color4F clear{0.2f, 0.1f, 0.f, 1.f};
     const auto fresh = [&](const ox::DrawList& list, int w, int h) {
@@ -894,17 +903,18 @@ TEST_F(RenderScene, StillTurnedPicturesDrawEachFrameAsAFreshDrawDoes) {
         std::function<void()> change;
         int width, height;
     } frames[] = {
-        {"still", [] {}, 150, 240},
-        {"one moved", [&] { turned[2]->setPositionX(turned[2]->getPositionX() + 0.37f); }, 150, 240},
-        {"one turned", [&] { turned[4]->setRotation(150.f); }, 150, 240},
+        {"still", [] {}, 300, 480},
+        {"one moved", [&] { turned[2]->setPositionX(turned[2]->getPositionX() + 0.37f); }, 300, 480},
+        {"one turned", [&] { turned[4]->setRotation(150.f); }, 300, 480},
         {"one tinted",
          [&] {
              turned[1]->setColor({200, 255, 120});
          },
-         150, 240},
-        {"one mirrored", [&] { turned[3]->setFlippedX(true); }, 150, 240},
-        {"another size", [] {}, 200, 320},
-        {"the first size again", [] {}, 150, 240},
+         300, 480},
+        {"one mirrored", [&] { turned[3]->setFlippedX(true); }, 300, 480},
+        {"an upright one moved", [&] { upright[0]->setPositionY(118.6f); }, 300, 480},
+        {"another size", [] {}, 400, 640},
+        {"the first size again", [] {}, 300, 480},
     };
     for (const bool whole : {true, false}) {
         for (const auto& f : frames) {
@@ -922,10 +932,10 @@ TEST_F(RenderScene, StillTurnedPicturesDrawEachFrameAsAFreshDrawDoes) {
                     EXPECT_TRUE(drawn.rgba == expected.rgba);
                     continue;
                 }
-                ox::render::rasterizeRegion(list, clear, {kW, kH}, drawn, 20, 60, 120, 190);
+                ox::render::rasterizeRegion(list, clear, {kW, kH}, drawn, 40, 120, 240, 380);
                 int differ = 0;
-                for (int row = 60; row < 190; ++row)
-                    for (int x = 20; x < 120; ++x)
+                for (int row = 120; row < 380; ++row)
+                    for (int x = 40; x < 240; ++x)
                         differ += pixelAt(drawn, x, row) == pixelAt(expected, x, row) ? 0 : 1;
                 EXPECT_EQ(differ, 0);
             }
