@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -960,7 +959,11 @@ struct PictureKeyHash {
         const auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull + (h >> 29); };
         mix(uint64_t(uint32_t(k.width)) << 32 | uint32_t(k.height));
         mix(uint64_t(uint32_t(k.outWidth)) << 32 | uint32_t(k.outHeight));
-        for (float f : {k.a, k.b, k.c, k.d, k.tx, k.ty}) mix(std::bit_cast<uint32_t>(f));
+        for (float f : {k.a, k.b, k.c, k.d, k.tx, k.ty}) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &f, 4);
+            mix(bits);
+        }
         return h;
     }
 };
