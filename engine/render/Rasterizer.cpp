@@ -44,13 +44,16 @@ std::atomic<bool> g_wideVectors{processorHasAvx2()};
 }
 
 // A straight-alpha RGBA picture, row 0 at the top. serial names a texture's pixels (0: a
-// picture of the moment, such as a text's); opaque: every texel has alpha 255.
+// picture of the moment, such as a text's); opaque: every texel has alpha 255; keptAs is
+// what kept pixels of it know it by (a texture's serial, or a text picture's number while
+// that picture lives; 0: never kept).
 struct Source {
     const uint8_t* rgba = nullptr;
     int width = 0;
     int height = 0;
     uint64_t serial = 0;
     bool opaque = false;
+    uint64_t keptAs = 0;
 };
 
 // Whether every texel of a texture is opaque, found once per texture.
@@ -344,16 +347,22 @@ struct TexelSums {
 }
 
 // The sums tinted, blended into dst.
-[[gnu::always_inline]] inline void blendSums(uint8_t* dst, const TexelSums& sums, const Tint& tint) {
-    if (sums.a == 0) return;
+// The sums tinted: premultiplied colour in 1/255 and alpha, as blend takes them.
+[[gnu::always_inline]] inline TexelSums tinted(const TexelSums& sums, const Tint& tint) {
     const uint64_t o = tint.opacity;
     constexpr uint64_t kColourUnit = uint64_t(65536) * 255 * 255;
     constexpr uint64_t kAlphaUnit = uint64_t(65536) * 255;
     const auto channel = [&](uint32_t sum, uint32_t t) {
         return uint32_t((uint64_t(sum) * t * o + kColourUnit / 2) / kColourUnit);
     };
-    blend(dst, channel(sums.r, tint.r), channel(sums.g, tint.g), channel(sums.b, tint.b),
-          uint32_t((uint64_t(sums.a) * o + kAlphaUnit / 2) / kAlphaUnit));
+    return {channel(sums.r, tint.r), channel(sums.g, tint.g), channel(sums.b, tint.b),
+            uint32_t((uint64_t(sums.a) * o + kAlphaUnit / 2) / kAlphaUnit)};
+}
+
+[[gnu::always_inline]] inline void blendSums(uint8_t* dst, const TexelSums& sums, const Tint& tint) {
+    if (sums.a == 0) return;
+    const TexelSums c = tinted(sums, tint);
+    blend(dst, c.r, c.g, c.b, c.a);
 }
 
 // Whether both pairs of texels are opaque.
@@ -940,8 +949,9 @@ void blendKept(Image& out, const Span2D& cover, const KeptSamples& kept, const T
 // The pixels of a picture drawn as it is (white, opaque tint) at one place over the whole
 // output, kept so that a still one (a board's squares, an item button at rest) copies them
 // instead of sampling its texels again: for each row of the pixels it covers [xs, xe), each
-// the mix of four opaque texels (it sets the pixel whatever lies under it) or, in
-// seeThrough with its column, the sums of four that are not (blended over the pixel). The
+// the mix of four opaque texels (it sets the pixel whatever lies under it; runs of them are
+// copied at once) or, in seeThrough with its column, the colour of four that are not
+// (blended over the pixel; left out where nothing would show). The
 // taps are those its draw takes, upright or turned. A place is kept on the second frame in
 // a row that draws it, and let go after a whole frame that does not, so that a picture
 // that moves (a clearing wave's squares) keeps nothing.
@@ -961,7 +971,7 @@ struct PictureKeyHash {
         mix(uint64_t(uint32_t(k.outWidth)) << 32 | uint32_t(k.outHeight));
         for (float f : {k.a, k.b, k.c, k.d, k.tx, k.ty}) {
             uint32_t bits = 0;
-            std::memcpy(&bits, &f, 4);
+            if (f != 0.f) std::memcpy(&bits, &f, 4);  // -0 and 0 are equal keys
             mix(bits);
         }
         return h;
@@ -971,12 +981,19 @@ struct KeptPicture {
     struct Row {
         int xs = 0, xe = 0;
         size_t at = 0;                  // The place of pixel xs in mixes
+        size_t runFrom = 0, runTo = 0;  // The row's runs of opaque mixes in runs
         size_t seeFrom = 0, seeTo = 0;  // The row's see-through pixels in seeThrough
+    };
+    // A see-through pixel that shows: its colour as blend takes it.
+    struct SeeThrough {
+        int x = 0;
+        TexelSums colour;
     };
     int y0 = 0;             // The first row's
     std::vector<Row> rows;  // Row by row from y0
     std::vector<uint32_t> mixes;
-    std::vector<std::pair<int, TexelSums>> seeThrough;
+    std::vector<std::pair<int, int>> runs;  // Pixels [first, second) of a row
+    std::vector<SeeThrough> seeThrough;
     uint64_t drawnIn = 0;  // The last frame that drew it
     // A turned picture's cover (Cover::runs), once found.
     bool coverKnown = false;
@@ -1047,26 +1064,41 @@ void keepSample(KeptPicture& kept, const Source& src, int x, const Tap& column, 
     const uint64_t below = texelPair(t2, t3);
     if (opaquePairs(above, below)) {
         kept.mixes.push_back(mixOpaque(above, below, column.weight, row.weight));
-    } else {
-        kept.mixes.push_back(0);
-        kept.seeThrough.emplace_back(x, texelSums(t0, t1, t2, t3, column.weight, row.weight));
+        if (kept.runs.size() > kept.rows.back().runFrom && kept.runs.back().second == x)
+            ++kept.runs.back().second;
+        else
+            kept.runs.emplace_back(x, x + 1);
+        return;
     }
+    kept.mixes.push_back(0);
+    const TexelSums sums = texelSums(t0, t1, t2, t3, column.weight, row.weight);
+    if (sums.a == 0) return;  // Leaves the pixel as it is (as blendSums does)
+    const TexelSums colour = tinted(sums, tintOf({255, 255, 255, 255}));
+    if (colour.a != 0) kept.seeThrough.push_back({x, colour});
 }
 
-// Ends a row of kept pixels begun at xs, with seeFrom its first see-through one.
-void endKeptRow(KeptPicture& kept, int xs, size_t at, size_t seeFrom) {
-    kept.rows.push_back({xs, xs + int(kept.mixes.size() - at), at, seeFrom, kept.seeThrough.size()});
+// Begins a row of kept pixels at xs; endKeptRow ends it.
+void beginKeptRow(KeptPicture& kept, int xs) {
+    kept.rows.push_back({xs, xs, kept.mixes.size(), kept.runs.size(), kept.runs.size(),
+                         kept.seeThrough.size(), kept.seeThrough.size()});
+}
+
+void endKeptRow(KeptPicture& kept) {
+    KeptPicture::Row& row = kept.rows.back();
+    row.xe = row.xs + int(kept.mixes.size() - row.at);
+    row.runTo = kept.runs.size();
+    row.seeTo = kept.seeThrough.size();
 }
 
 PictureKey pictureKey(const Image& out, const Affine& toPixels, const Source& src) {
-    return {src.serial, src.rgba,   src.width,   src.height,  toPixels.a, toPixels.b,
+    return {src.keptAs, src.rgba,   src.width,   src.height,  toPixels.a, toPixels.b,
             toPixels.c, toPixels.d, toPixels.tx, toPixels.ty, out.width,  out.height};
 }
 
 // Whether the kept pixels of pictures can serve a draw: drawn as it is, of a texture's
 // pixels, over the whole output.
 bool keepsPictures(const Image& out, const Clip& clip, const Source& src, const Tint& tint) {
-    return tint.plain && src.serial != 0 && clip.x0 == 0 && clip.y0 == 0 && clip.x1 == out.width &&
+    return tint.plain && src.keptAs != 0 && clip.x0 == 0 && clip.y0 == 0 && clip.x1 == out.width &&
            clip.y1 == out.height;
 }
 
@@ -1084,11 +1116,10 @@ const KeptPicture* keptUpright(const Image& out, const Span2D& cover, const Affi
         kept.y0 = cover.y0;
         for (int y = cover.y0; y < cover.y1; ++y) {
             const Tap row = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, stride);
-            const size_t at = kept.mixes.size();
-            const size_t seeFrom = kept.seeThrough.size();
+            beginKeptRow(kept, cover.x0);
             for (int x = cover.x0; x < cover.x1; ++x)
                 keepSample(kept, src, x, columns[size_t(x - cover.x0)], row);
-            endKeptRow(kept, cover.x0, at, seeFrom);
+            endKeptRow(kept);
         }
     });
 }
@@ -1105,12 +1136,11 @@ const KeptPicture* keptTurned(const Image& out, const Span2D& box, const Affine&
         kept.y0 = box.y0;
         for (int y = box.y0; y < box.y1; ++y) {
             const QuadRow row = quadRow(box, inv, float(src.width), float(src.height), y);
-            const size_t at = kept.mixes.size();
-            const size_t seeFrom = kept.seeThrough.size();
+            beginKeptRow(kept, row.xs);
             for (int x = row.xs; x < row.xe; ++x)
                 keepSample(kept, src, x, tapOf(row.u0 + inv.a * float(x), src.width, 4),
                            tapOf(row.v0 + inv.b * float(x), src.height, stride));
-            endKeptRow(kept, row.xs, at, seeFrom);
+            endKeptRow(kept);
         }
     });
 }
@@ -1119,16 +1149,16 @@ const KeptPicture* keptTurned(const Image& out, const Span2D& box, const Affine&
 void blendKeptPiece(uint8_t* dst, const KeptPicture& kept, const KeptPicture::Row& row, int a, int b) {
     const uint32_t* mixes = kept.mixes.data() + row.at - size_t(row.xs);
     dst -= size_t(row.xs) * 4;
-    const Tint plain = tintOf({255, 255, 255, 255});
-    for (size_t k = row.seeFrom; k < row.seeTo && a < b; ++k) {
-        const auto& [x, sums] = kept.seeThrough[k];
-        if (x < a) continue;
-        if (x >= b) break;
-        std::memcpy(dst + size_t(a) * 4, mixes + a, size_t(x - a) * 4);
-        blendSums(dst + size_t(x) * 4, sums, plain);
-        a = x + 1;
+    // The opaque runs and the see-through pixels are apart: either may go first.
+    for (size_t k = row.runFrom; k < row.runTo; ++k) {
+        const int from = std::max(a, kept.runs[k].first);
+        const int to = std::min(b, kept.runs[k].second);
+        if (from < to) std::memcpy(dst + size_t(from) * 4, mixes + from, size_t(to - from) * 4);
     }
-    if (a < b) std::memcpy(dst + size_t(a) * 4, mixes + a, size_t(b - a) * 4);
+    for (size_t k = row.seeFrom; k < row.seeTo; ++k) {
+        const auto& [x, c] = kept.seeThrough[k];
+        if (x >= a && x < b) blend(dst + size_t(x) * 4, c.r, c.g, c.b, c.a);
+    }
 }
 
 // An upright picture (scaled, moved or mirrored, not turned).
@@ -1161,6 +1191,7 @@ Source sourceOf(const Texture2D& texture) {
     Source src{pixels.data(), texture.getPixelsWide(), texture.getPixelsHigh(), texture.getSerial(), false};
     if (src.width <= 0 || src.height <= 0 || pixels.size() != size_t(src.width) * src.height * 4) return {};
     src.opaque = isOpaque(src.serial, pixels);
+    src.keptAs = src.serial;
     return src;
 }
 
@@ -1548,13 +1579,31 @@ void drawSolid(Image& out, const Clip& clip, const Affine& toPixels, const Size&
                 });
 }
 
+// A number for a text's picture while it lives, never a texture's serial (those count up
+// from 1): kept pixels know the picture by it. A picture made where one that is gone was
+// gets a new number.
+uint64_t textPictureNumber(const std::shared_ptr<const Image>& picture) {
+    struct Known {
+        std::weak_ptr<const Image> picture;
+        uint64_t number = 0;
+    };
+    thread_local std::unordered_map<const Image*, Known> known;
+    thread_local uint64_t numbered = 0;
+    Known& entry = known[picture.get()];
+    if (entry.number == 0 || entry.picture.expired()) entry = {picture, uint64_t(1) << 63 | ++numbered};
+    const uint64_t number = entry.number;
+    if (known.size() > 256) std::erase_if(known, [](const auto& k) { return k.second.picture.expired(); });
+    return number;
+}
+
 // Text is rendered at the size it takes on screen, so labels stay sharp at every
 // window size, then drawn onto its content rectangle like a picture.
 void drawText(Image& out, const Clip& clip, const Affine& toPixels, const DrawCommand& cmd) {
     const float scale = std::sqrt(std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c));
     const auto picture = textPicture(cmd.fontFile, cmd.fontSize, scale, cmd.text);
     if (!picture || picture->width <= 0 || picture->height <= 0) return;
-    const Source src{picture->rgba.data(), picture->width, picture->height};
+    const Source src{picture->rgba.data(),      picture->width, picture->height, 0, false,
+                     textPictureNumber(picture)};
     drawPicture(out, clip, toPixels, cmd.size, src, tintOf(cmd.color), false, false);
 }
 
