@@ -371,6 +371,26 @@ struct TexelSums {
     return (above & below & kAlphas) == kAlphas;
 }
 
+// The four texels between the taps column and row (t0 t1 above, t2 t3 below), and the
+// pairs above and below.
+struct FourTexels {
+    const uint8_t *t0, *t1, *t2, *t3;
+    uint64_t above, below;
+};
+
+[[gnu::always_inline]] inline FourTexels fourTexels(const uint8_t* pixels, const Tap& column,
+                                                    const Tap& row) {
+    FourTexels f{pixels + row.first + column.first,
+                 pixels + row.first + column.second,
+                 pixels + row.second + column.first,
+                 pixels + row.second + column.second,
+                 0,
+                 0};
+    f.above = texelPair(f.t0, f.t1);
+    f.below = texelPair(f.t2, f.t3);
+    return f;
+}
+
 // Blends the mix of four texels (t0 t1 above, t2 t3 below, also read as the pairs above
 // and below), tinted, into dst.
 [[gnu::always_inline]] inline void sampleTexels(uint8_t* dst, const uint8_t* t0, const uint8_t* t1,
@@ -913,17 +933,12 @@ const KeptSamples* keptSamples(const Image& out, const Affine& inv, const Source
         const Tap row = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, stride);
         for (int x = cover.x0; x < cover.x1; ++x) {
             const Tap column = tapOf(inv.a * (float(x) + 0.5f) + inv.tx, src.width, 4);
-            const uint8_t* t0 = src.rgba + row.first + column.first;
-            const uint8_t* t1 = src.rgba + row.first + column.second;
-            const uint8_t* t2 = src.rgba + row.second + column.first;
-            const uint8_t* t3 = src.rgba + row.second + column.second;
-            const uint64_t above = texelPair(t0, t1);
-            const uint64_t below = texelPair(t2, t3);
-            if (opaquePairs(above, below))
+            const FourTexels f = fourTexels(src.rgba, column, row);
+            if (opaquePairs(f.above, f.below))
                 samples.samples.push_back(
-                    {mixOpaque(above, below, column.weight, row.weight), 0, 0, kMixedSample});
+                    {mixOpaque(f.above, f.below, column.weight, row.weight), 0, 0, kMixedSample});
             else
-                samples.samples.push_back(texelSums(t0, t1, t2, t3, column.weight, row.weight));
+                samples.samples.push_back(texelSums(f.t0, f.t1, f.t2, f.t3, column.weight, row.weight));
         }
     }
     return &samples;
@@ -1056,14 +1071,9 @@ class KeptPictures {
 // The sample of a picture between the four texels of the taps x and y into mixes (opaque
 // texels) or seeThrough.
 void keepSample(KeptPicture& kept, const Source& src, int x, const Tap& column, const Tap& row) {
-    const uint8_t* t0 = src.rgba + row.first + column.first;
-    const uint8_t* t1 = src.rgba + row.first + column.second;
-    const uint8_t* t2 = src.rgba + row.second + column.first;
-    const uint8_t* t3 = src.rgba + row.second + column.second;
-    const uint64_t above = texelPair(t0, t1);
-    const uint64_t below = texelPair(t2, t3);
-    if (opaquePairs(above, below)) {
-        kept.mixes.push_back(mixOpaque(above, below, column.weight, row.weight));
+    const FourTexels f = fourTexels(src.rgba, column, row);
+    if (opaquePairs(f.above, f.below)) {
+        kept.mixes.push_back(mixOpaque(f.above, f.below, column.weight, row.weight));
         if (kept.runs.size() > kept.rows.back().runFrom && kept.runs.back().second == x)
             ++kept.runs.back().second;
         else
@@ -1071,7 +1081,7 @@ void keepSample(KeptPicture& kept, const Source& src, int x, const Tap& column, 
         return;
     }
     kept.mixes.push_back(0);
-    const TexelSums sums = texelSums(t0, t1, t2, t3, column.weight, row.weight);
+    const TexelSums sums = texelSums(f.t0, f.t1, f.t2, f.t3, column.weight, row.weight);
     if (sums.a == 0) return;  // Leaves the pixel as it is (as blendSums does)
     const TexelSums colour = tinted(sums, tintOf({255, 255, 255, 255}));
     if (colour.a != 0) kept.seeThrough.push_back({x, colour});

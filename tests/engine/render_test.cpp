@@ -275,6 +275,34 @@ class RenderScene : public testing::Test {
         ox::render::rasterize(list, clear, {kW, kH}, width, height, out);
         return out;
     }
+    // The frame of list that a thread drawing nothing before (nothing kept) makes.
+    static Image drawnAfresh(const ox::DrawList& list, ox::Color4F clear, int width, int height) {
+        Image out;
+        std::thread([&] { ox::render::rasterize(list, clear, {kW, kH}, width, height, out); }).join();
+        return out;
+    }
+    // Draws list times times over a frame of other pixels, whole or as the region [x0, x1)
+    // x [y0, y1) of it, as a window draws frames one after another: each time the pixels
+    // drawn are expected's.
+    static void expectRedrawnAs(const Image& expected, const ox::DrawList& list, ox::Color4F clear,
+                                bool whole, int x0, int y0, int x1, int y1, int times) {
+        for (int again = 0; again < times; ++again) {
+            SCOPED_TRACE(again);
+            Image drawn = expected;
+            std::fill(drawn.rgba.begin(), drawn.rgba.end(), uint8_t(7));
+            if (whole) {
+                ox::render::rasterize(list, clear, {kW, kH}, expected.width, expected.height, drawn);
+                EXPECT_TRUE(drawn.rgba == expected.rgba);
+                continue;
+            }
+            ox::render::rasterizeRegion(list, clear, {kW, kH}, drawn, x0, y0, x1, y1);
+            int differ = 0;
+            for (int row = y0; row < y1; ++row)
+                for (int x = x0; x < x1; ++x)
+                    differ += pixelAt(drawn, x, row) == pixelAt(expected, x, row) ? 0 : 1;
+            EXPECT_EQ(differ, 0);
+        }
+    }
     // The pixel under a design point (y up).
     static Color4B at(const Image& img, float x, float y) {
         return pixelAt(img, int(x * float(img.width) / kW), int((kH - y) * float(img.height) / kH));
@@ -814,11 +842,6 @@ TEST_F(RenderScene, APictureFadingInPlaceDrawsEachFrameAsAFreshDrawDoes) {
     ox::Sprite* guide = sprite(picture("guide.png", 6, 6, pixels), 50, 70);
     guide->setScale(7.3f);
     const ox::Color4F clear{1.f, 1.f, 1.f, 1.f};
-    const auto fresh = [&](const ox::DrawList& list, int w, int h) {
-        Image out;
-        std::thread([&] { ox::render::rasterize(list, clear, {kW, kH}, w, h, out); }).join();
-        return out;
-    };
     constexpr Color4B kWarm{255, 220, 180, 255};
     constexpr Color4B kCool{200, 90, 255, 255};
     constexpr Color4B kBlock{30, 60, 200, 255};
@@ -846,23 +869,8 @@ TEST_F(RenderScene, APictureFadingInPlaceDrawsEachFrameAsAFreshDrawDoes) {
             under->setColor({f.below.r, f.below.g, f.below.b});
             ox::DrawList list;
             director_->buildDrawList(list);
-            const Image expected = fresh(list, f.width, f.height);
-            for (int again = 0; again < 4; ++again) {
-                SCOPED_TRACE(again);
-                Image drawn = expected;
-                std::fill(drawn.rgba.begin(), drawn.rgba.end(), uint8_t(7));
-                if (whole) {
-                    ox::render::rasterize(list, clear, {kW, kH}, f.width, f.height, drawn);
-                    EXPECT_TRUE(drawn.rgba == expected.rgba);
-                    continue;
-                }
-                ox::render::rasterizeRegion(list, clear, {kW, kH}, drawn, 30, 70, 95, 130);
-                int differ = 0;
-                for (int row = 70; row < 130; ++row)
-                    for (int x = 30; x < 95; ++x)
-                        differ += pixelAt(drawn, x, row) == pixelAt(expected, x, row) ? 0 : 1;
-                EXPECT_EQ(differ, 0);
-            }
+            expectRedrawnAs(drawnAfresh(list, clear, f.width, f.height), list, clear, whole, 30, 70, 95, 130,
+                            3);
         }
     }
 }
@@ -893,11 +901,6 @@ TEST_F(RenderScene, StillPicturesDrawEachFrameAsAFreshDrawDoes) {
         upright.push_back(s);
     }
     const ox::Color4F clear{0.2f, 0.1f, 0.f, 1.f};
-    const auto fresh = [&](const ox::DrawList& list, int w, int h) {
-        Image out;
-        std::thread([&] { ox::render::rasterize(list, clear, {kW, kH}, w, h, out); }).join();
-        return out;
-    };
     const struct {
         const char* label;
         std::function<void()> change;
@@ -922,23 +925,9 @@ TEST_F(RenderScene, StillPicturesDrawEachFrameAsAFreshDrawDoes) {
             f.change();
             ox::DrawList list;
             director_->buildDrawList(list);
-            const Image expected = fresh(list, f.width, f.height);
-            for (int again = 0; again < 3; ++again) {
-                SCOPED_TRACE(again);
-                Image drawn = expected;
-                std::fill(drawn.rgba.begin(), drawn.rgba.end(), uint8_t(7));
-                if (whole) {
-                    ox::render::rasterize(list, clear, {kW, kH}, f.width, f.height, drawn);
-                    EXPECT_TRUE(drawn.rgba == expected.rgba);
-                    continue;
-                }
-                ox::render::rasterizeRegion(list, clear, {kW, kH}, drawn, 40, 120, 240, 380);
-                int differ = 0;
-                for (int row = 120; row < 380; ++row)
-                    for (int x = 40; x < 240; ++x)
-                        differ += pixelAt(drawn, x, row) == pixelAt(expected, x, row) ? 0 : 1;
-                EXPECT_EQ(differ, 0);
-            }
+            // Four times: a still picture's pixels are kept at the second, its cover at the third.
+            expectRedrawnAs(drawnAfresh(list, clear, f.width, f.height), list, clear, whole, 40, 120, 240,
+                            380, 4);
         }
     }
 }
