@@ -878,10 +878,10 @@ TEST_F(RenderScene, APictureFadingInPlaceDrawsEachFrameAsAFreshDrawDoes) {
 TEST_F(RenderScene, StillPicturesDrawEachFrameAsAFreshDrawDoes) {
     // Upright pictures (scaled up and down, mirrored) and turned ones over each other
     // (opaque, inside a see-through rim, with holes, mirrored) stand still for frames, then
-    // one moves, one turns, one is tinted, one is mirrored, an upright one moves, and the
-    // frame is drawn at another size: every frame, drawn again and again
-    // whole or as a region, is the frame that a thread drawing nothing before makes. (Frames
-    // large enough that a small region's kept layer does not serve them.)
+    // one moves, one turns, one is tinted, one is mirrored, an upright one moves, a label's
+    // text changes and changes back, and the frame is drawn at another size: every frame,
+    // drawn again and again whole or as a region, is the frame that a thread drawing nothing
+    // before makes. (Frames large enough that a small region's kept layer does not serve them.)
     const std::string opaque = picture("opaque.png", 12, 12, variedTexels(12, 12, 0, false));
     const std::string rim = picture("rim.png", 16, 16, variedTexels(16, 16, 2, false));
     const std::string holes = picture("holes.png", 9, 13, variedTexels(9, 13, 1, true));
@@ -900,6 +900,9 @@ TEST_F(RenderScene, StillPicturesDrawEachFrameAsAFreshDrawDoes) {
         s->setFlippedX(i == 2);
         upright.push_back(s);
     }
+    ox::Label* label = ox::Label::createWithTTF("Score 12", kFont, 14.f);
+    label->setPosition(50, 140);
+    scene_->addChild(label);
     const ox::Color4F clear{0.2f, 0.1f, 0.f, 1.f};
     const struct {
         const char* label;
@@ -916,6 +919,8 @@ TEST_F(RenderScene, StillPicturesDrawEachFrameAsAFreshDrawDoes) {
          300, 480},
         {"one mirrored", [&] { turned[3]->setFlippedX(true); }, 300, 480},
         {"an upright one moved", [&] { upright[0]->setPositionY(118.6f); }, 300, 480},
+        {"the label's text changed", [&] { label->setString("Score 13"); }, 300, 480},
+        {"the label's text as it was", [&] { label->setString("Score 12"); }, 300, 480},
         {"another size", [] {}, 400, 640},
         {"the first size again", [] {}, 300, 480},
     };
