@@ -16,10 +16,11 @@ const Color3B Color3B::WHITE(255, 255, 255);
 namespace {
 // The objects waiting for the next drain. It keeps its capacity across drains, so that a
 // frame which creates many objects does not grow it again from nothing every frame.
-// Initialised as constants (an empty vector), so that adding asks no guard of a static.
-constinit std::vector<Ref*> pool;
+// Plain statics, so that adding asks no guard (nothing is autoreleased while statics are
+// made).
+std::vector<Ref*> pool;
 // The batch a drain is releasing; also kept, so that the pool and it trade buffers.
-constinit std::vector<Ref*> draining;
+std::vector<Ref*> draining;
 bool drainRunning = false;
 }  // namespace
 
