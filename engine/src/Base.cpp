@@ -74,7 +74,7 @@ constexpr bool kOwnerByThreadPointer = false;
 char noOwnerAnyMore;  // Its address is never a thread pointer
 void* const kNoOwnerAnyMore = &noOwnerAnyMore;
 std::atomic<void*> ownerThread{nullptr};
-FreeLists* ownerLists = nullptr;  // Read and written by the owner thread only
+[[maybe_unused]] FreeLists* ownerLists = nullptr;  // Read and written by the owner thread only
 
 void* threadPointer() {
     if constexpr (kOwnerByThreadPointer) return __builtin_thread_pointer();
