@@ -213,10 +213,10 @@ void Node::setRotation(float degrees) {
     rotation_ = degrees;
 }
 
-void Node::setVisible(bool visible) {
+void Node::changeVisibility(bool visible) {
     // Shown or hidden, the node's commands join or leave its parent's (which matters only
     // once a kept list was built; until then the parent is not even looked at).
-    if (visible != visible_ && keptListBuilt_) {
+    if (keptListBuilt_) {
         if (parent_)
             parent_->redrawn();
         else

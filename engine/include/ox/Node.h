@@ -69,7 +69,11 @@ class Node : public Ref {
     [[nodiscard]] float getScaleY() const { return scaleY_; }
     virtual void setRotation(float degrees);  // Clockwise on screen
     [[nodiscard]] float getRotation() const { return rotation_; }
-    virtual void setVisible(bool visible);
+    // Inline for the common call that changes nothing (the game hides a hundred hidden
+    // cells at every move of a finger).
+    void setVisible(bool visible) {
+        if (visible != visible_) changeVisibility(visible);
+    }
     [[nodiscard]] bool isVisible() const { return visible_; }
     virtual void setOpacity(uint8_t opacity);  // Multiplies into descendants
     [[nodiscard]] uint8_t getOpacity() const { return opacity_; }
@@ -142,6 +146,7 @@ class Node : public Ref {
     void insertChild(Node* child, int z);
     NodeList::iterator findChild(const Node* child);  // children_.end() when not a child
     [[nodiscard]] int countRunningActions() const;
+    void changeVisibility(bool visible);
     void detachChild(Node* child, bool cleanup);
     void noteDrawnChange();
     void noteRedrawn();
