@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "BenchDirector.h"
 #include "backend/headless/HeadlessBackend.h"
@@ -60,6 +61,7 @@ class PlayScene {
                     // Mid-wave: the cleared line's squares turn and shrink.
                     s->setRotation(float(x + y) * 17.f);
                     s->setScale(0.4f + 0.05f * float((x + y) % 10));
+                    wave_.push_back(s);
                 }
                 scene->addChild(s);
             }
@@ -96,11 +98,21 @@ class PlayScene {
         std::filesystem::remove_all(dir_);
     }
     [[nodiscard]] const ox::DrawList& list() const { return list_; }
+    // The wave's next frame: its squares turn a little further and shrink, as the clearing
+    // wave's do from one frame to the next, and the draw list is made again.
+    void advanceWave() {
+        for (ox::Sprite* s : wave_) {
+            s->setRotation(s->getRotation() + 7.f);
+            s->setScale(s->getScale() > 0.45f ? s->getScale() - 0.02f : 0.85f);
+        }
+        ox::Director::getInstance()->buildDrawList(list_);
+    }
 
   private:
     std::string dir_;
     ox::HeadlessBackend backend_{ox::Size(450, 800)};
     ox::DrawList list_;
+    std::vector<ox::Sprite*> wave_;
 };
 
 }  // namespace oxbench

@@ -2,6 +2,9 @@
 // phone's full HD, against the anchor of one memcpy of 8 MB (a 1080 x 1920 frame's bytes)
 // timed in the same iterations: `ratio` is the frame's CPU time over the copy's. The third
 // argument is 1 for the widest vector instructions the processor has, 0 for the baseline.
+// BM_RasterizeFrame draws the same frame again and again (what stays still is drawn from
+// what the rasterizer keeps); BM_RasterizeWaveFrame draws the wave's next frame each time,
+// its turned squares in new places, as during a clearing wave.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -22,7 +25,7 @@ double threadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void BM_RasterizeFrame(benchmark::State& state) {
+void rasterizeFrames(benchmark::State& state, bool waveMoves) {
     oxbench::PlayScene frame;
     const int width = int(state.range(0));
     const int height = int(state.range(1));
@@ -36,6 +39,7 @@ void BM_RasterizeFrame(benchmark::State& state) {
     double drawing = 0;
     double copying = 0;
     for (auto _ : state) {
+        if (waveMoves) frame.advanceWave();
         const double start = threadSeconds();
         ox::render::rasterize(frame.list(), {0.f, 0.f, 0.f, 1.f}, visible, width, height, out);
         benchmark::DoNotOptimize(out.rgba.data());
@@ -55,7 +59,18 @@ void BM_RasterizeFrame(benchmark::State& state) {
     state.counters["avx2"] = ox::render::drawsWithAvx2() ? 1 : 0;
     ox::render::useVectors(ox::render::VectorWidth::Widest);
 }
+
+void BM_RasterizeFrame(benchmark::State& state) {
+    rasterizeFrames(state, false);
+}
+void BM_RasterizeWaveFrame(benchmark::State& state) {
+    rasterizeFrames(state, true);
+}
 BENCHMARK(BM_RasterizeFrame)
+    ->ArgsProduct({{450}, {800}, {1, 0}})
+    ->ArgsProduct({{1080}, {1920}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterizeWaveFrame)
     ->ArgsProduct({{450}, {800}, {1, 0}})
     ->ArgsProduct({{1080}, {1920}, {1, 0}})
     ->Unit(benchmark::kMillisecond);

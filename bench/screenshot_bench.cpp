@@ -58,6 +58,13 @@ void BM_Screenshot(benchmark::State& state) {
 }
 BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// The title frame rasterized alone.
+void BM_RasterizeTitle(benchmark::State& state) {
+    TitleFrame frame;
+    for (auto _ : state) frame.rasterize();
+}
+BENCHMARK(BM_RasterizeTitle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 void BM_WritePngFast(benchmark::State& state) {
     encode(state, ox::render::PngEffort::Fast);
 }

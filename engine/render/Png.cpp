@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ox/DurableFile.h"
+#include "render/FastPng.h"
 #include "render/Rasterizer.h"
 
 namespace ox::render {
@@ -83,9 +84,10 @@ bool decodePng(const std::string& path, Image& out) {
 
 namespace {
 
-// Encodes row by row straight from the RGBA pixels into file: without alpha, the fourth
-// byte of each pixel is dropped as it is written, so no copy of the picture is made.
-bool encodeRows(const Image& image, bool withAlpha, PngEffort effort, FILE* file) {
+// Encodes with libpng's default filters and zlib level, row by row straight from the RGBA
+// pixels into file: without alpha, the fourth byte of each pixel is dropped as it is
+// written, so no copy of the picture is made.
+bool encodeSmall(const Image& image, bool withAlpha, FILE* file) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -98,13 +100,6 @@ bool encodeRows(const Image& image, bool withAlpha, PngEffort effort, FILE* file
         return false;
     }
     png_init_io(png, file);
-    if (effort == PngEffort::Fast) {
-        // The screen's flat colours and long runs: each row against the pixel to its left,
-        // then zlib's quickest level; a file about a third larger than the defaults make,
-        // for a quarter of the work.
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-        png_set_compression_level(png, 1);
-    }
     png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
                  withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -136,7 +131,8 @@ bool encodePng(const std::string& path, const Image& image, bool withAlpha, PngE
                 if (own >= 0) ::close(own);
                 return false;
             }
-            const bool encoded = encodeRows(image, withAlpha, effort, file);
+            const bool encoded = effort == PngEffort::Fast ? detail::writeFastPng(image, withAlpha, file)
+                                                           : encodeSmall(image, withAlpha, file);
             return std::fclose(file) == 0 && encoded;
         },
         false);

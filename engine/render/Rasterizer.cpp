@@ -406,12 +406,19 @@ Span2D uprightCover(const Image& out, const Clip& clip, const Affine& inv, const
 
 // One row of the picture mixed across at every column of an upright draw: per column the
 // four channels of (256 - xw) t0 + xw t1 (16 bits each, exact; the first half of the
-// bilinear mix) and the AND of the two texels' alphas.
+// bilinear mix) and the kind of the two texels' alphas (alphaKind).
 struct MixedRow {
     const uint16_t* channels = nullptr;
     const uint8_t* alphas = nullptr;
     bool opaque = false;  // Every alpha is 255
 };
+
+// What two alphas are, as one byte: 255 when both are 255, 0 when both are 0, else 1. The
+// AND of two columns' kinds is 255 when their four texels are opaque, their OR 0 when all
+// four are clear (such a pixel leaves the target as it is).
+[[gnu::always_inline]] inline uint8_t alphaKind(uint32_t a, uint32_t b) {
+    return (a & b) == 255 ? 255 : uint8_t((a | b) != 0);
+}
 
 #if OX_RENDER_AVX2
 // Four bilinear weights w (32-bit lanes) as 16-bit pairs 256 - w, w in both halves, and
@@ -442,7 +449,7 @@ struct MixedRow {
 #endif
 
 // Mixes the picture row at line across at one column: its four channels into channels, and
-// returns the AND of the two texels' alphas.
+// returns the kind of the two texels' alphas.
 [[gnu::always_inline]] inline uint8_t mixColumn(uint16_t* channels, const uint8_t* line, const Tap& c) {
     uint64_t pair;
     if (c.second == c.first + 4)
@@ -459,13 +466,13 @@ struct MixedRow {
         channels[k] = uint16_t((256 - c.weight) * ((pair >> (8 * k)) & 255) +
                                c.weight * ((pair >> (32 + 8 * k)) & 255));
 #endif
-    return uint8_t((pair >> 24) & (pair >> 56));
+    return alphaKind(uint32_t(pair >> 24) & 255, uint32_t(pair >> 56));
 }
 
 #if OX_RENDER_AVX2
 // The columns [0, n) four at a time: where the four taps read neighbouring texels, their
-// pairs are loaded and mixed at once, any other four column by column. ANDs the alphas into
-// all; returns the first column it left (fewer than four remain).
+// pairs are loaded and mixed at once, any other four column by column. ANDs the alphas' kinds
+// into all; returns the first column it left (fewer than four remain).
 [[gnu::target("avx2")]] size_t mixRowWide(uint16_t* channels, uint8_t* alphas, const uint8_t* line,
                                           const Tap* taps, size_t n, uint8_t& all) {
     const __m256i zero = _mm256_setzero_si256();
@@ -475,7 +482,7 @@ struct MixedRow {
                                                  8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
     const __m256i oddColumns = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12,
                                                 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
-    // The alphas' AND of each pair (byte 3 of it) into the first two bytes of each half.
+    // The alphas' kind of each pair (byte 3 of it) into the first two bytes of each half.
     const __m256i alphaBytes =
         _mm256_setr_epi8(3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 11, -1, -1, -1, -1,
                          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
@@ -503,8 +510,11 @@ struct MixedRow {
         even = _mm256_add_epi16(even, _mm256_srli_si256(even, 8));
         odd = _mm256_add_epi16(odd, _mm256_srli_si256(odd, 8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(channels + i * 4), _mm256_unpacklo_epi64(even, odd));
-        const __m256i ands =
-            _mm256_shuffle_epi8(_mm256_and_si256(pairs, _mm256_srli_epi64(pairs, 32)), alphaBytes);
+        // 255 where both alphas are, else 1 where either is not 0 (alphaKind).
+        const __m256i across = _mm256_srli_epi64(pairs, 32);
+        const __m256i both = _mm256_cmpeq_epi8(_mm256_and_si256(pairs, across), _mm256_set1_epi8(-1));
+        const __m256i either = _mm256_min_epu8(_mm256_or_si256(pairs, across), _mm256_set1_epi8(1));
+        const __m256i ands = _mm256_shuffle_epi8(_mm256_or_si256(both, either), alphaBytes);
         const auto four = uint32_t(_mm256_extract_epi16(ands, 0)) | uint32_t(_mm256_extract_epi16(ands, 8))
                                                                         << 16;
         std::memcpy(alphas + i, &four, 4);
@@ -514,8 +524,8 @@ struct MixedRow {
 }
 #endif
 
-// Mixes the picture row at line across at the n columns taps into channels and alphas;
-// true when every alpha is 255.
+// Mixes the picture row at line across at the n columns taps into channels and alphas (the
+// alphas' kinds); true when every alpha is 255.
 bool mixRow(uint16_t* channels, uint8_t* alphas, const uint8_t* line, const Tap* taps, size_t n) {
     uint8_t all = 255;
     size_t i = 0;
@@ -775,11 +785,18 @@ void sampleUpright(uint8_t* target, size_t stride, const Span2D& cover, const Af
         const uint8_t* alphasBelow = below.alphas;
         const uint32_t* mixes = mixed.data();
         const Tap* taps = columns.data();
+        const auto clear = [&](size_t k) { return (alphasAbove[k] | alphasBelow[k]) == 0; };
         for (size_t i = 0; i < n; ++i, dst += 4) {
-            if ((alphasAbove[i] & alphasBelow[i]) != 255) {
+            if (clear(i)) {
+                // A run of pixels whose texels are all clear: they leave the target as it is.
+                size_t end = i + 1;
+                while (end < n && clear(end)) ++end;
+                dst += (end - 1 - i) * 4;
+                i = end - 1;
+            } else if ((alphasAbove[i] & alphasBelow[i]) != 255) {
                 // A run of pixels each with a see-through texel.
                 size_t end = i + 1;
-                while (end < n && (alphasAbove[end] & alphasBelow[end]) != 255) ++end;
+                while (end < n && (alphasAbove[end] & alphasBelow[end]) != 255 && !clear(end)) ++end;
                 sampleSeeThrough(dst, src.rgba, taps + i, end - i, row, tint);
                 dst += (end - 1 - i) * 4;
                 i = end - 1;
@@ -920,12 +937,216 @@ void blendKept(Image& out, const Span2D& cover, const KeptSamples& kept, const T
     }
 }
 
+// The pixels of a picture drawn as it is (white, opaque tint) at one place over the whole
+// output, kept so that a still one (a board's squares, an item button at rest) copies them
+// instead of sampling its texels again: for each row of the pixels it covers [xs, xe), each
+// the mix of four opaque texels (it sets the pixel whatever lies under it) or, in
+// seeThrough with its column, the sums of four that are not (blended over the pixel). The
+// taps are those its draw takes, upright or turned. A place is kept on the second frame in
+// a row that draws it, and let go after a whole frame that does not, so that a picture
+// that moves (a clearing wave's squares) keeps nothing.
+struct PictureKey {
+    uint64_t serial = 0;
+    const uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    float a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
+    int outWidth = 0, outHeight = 0;
+    bool operator==(const PictureKey&) const = default;
+};
+struct PictureKeyHash {
+    size_t operator()(const PictureKey& k) const {
+        size_t h = std::hash<uint64_t>()(k.serial) ^ std::hash<const void*>()(k.pixels);
+        const auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull + (h >> 29); };
+        mix(uint64_t(uint32_t(k.width)) << 32 | uint32_t(k.height));
+        mix(uint64_t(uint32_t(k.outWidth)) << 32 | uint32_t(k.outHeight));
+        for (float f : {k.a, k.b, k.c, k.d, k.tx, k.ty}) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &f, 4);
+            mix(bits);
+        }
+        return h;
+    }
+};
+struct KeptPicture {
+    struct Row {
+        int xs = 0, xe = 0;
+        size_t at = 0;                  // The place of pixel xs in mixes
+        size_t seeFrom = 0, seeTo = 0;  // The row's see-through pixels in seeThrough
+    };
+    int y0 = 0;             // The first row's
+    std::vector<Row> rows;  // Row by row from y0
+    std::vector<uint32_t> mixes;
+    std::vector<std::pair<int, TexelSums>> seeThrough;
+    uint64_t drawnIn = 0;  // The last frame that drew it
+    // A turned picture's cover (Cover::runs), once found.
+    bool coverKnown = false;
+    std::vector<std::pair<int, int>> coverRuns;
+};
+constexpr int64_t kPictureArea = 256 * 256;        // Larger pictures are sampled each time
+constexpr size_t kPicturesArea = size_t(4) << 20;  // Pixels kept at most, all pictures together
+
+class KeptPictures {
+  public:
+    // The pixels kept for key, or null: then made when key was asked for in this frame or
+    // the one before (rows(picture) fills them), else noted as asked for.
+    template <class MakeRows>
+    const KeptPicture* find(const PictureKey& key, size_t area, MakeRows&& rows) {
+        if (auto it = kept_.find(key); it != kept_.end()) {
+            it->second.drawnIn = frame_;
+            return &it->second;
+        }
+        auto [asked, added] = asked_.try_emplace(key, frame_);
+        if (added || asked->second + 1 < frame_) {
+            asked->second = frame_;
+            return nullptr;
+        }
+        if (area > kPicturesArea - std::min(area_, kPicturesArea)) return nullptr;
+        asked_.erase(asked);
+        KeptPicture& picture = kept_[key];
+        picture.drawnIn = frame_;
+        rows(picture);
+        area_ += picture.mixes.size();
+        return &picture;
+    }
+    // The pixels kept for key, or null; neither made nor marked as drawn.
+    KeptPicture* peek(const PictureKey& key) {
+        auto it = kept_.find(key);
+        return it == kept_.end() ? nullptr : &it->second;
+    }
+    // Lets go what this whole frame did not draw, and what was asked for before it.
+    void endFrame() {
+        std::erase_if(kept_, [&](const auto& entry) {
+            if (entry.second.drawnIn == frame_) return false;
+            area_ -= entry.second.mixes.size();
+            return true;
+        });
+        std::erase_if(asked_, [&](const auto& entry) { return entry.second != frame_; });
+        ++frame_;
+    }
+
+  private:
+    std::unordered_map<PictureKey, KeptPicture, PictureKeyHash> kept_;
+    std::unordered_map<PictureKey, uint64_t, PictureKeyHash> asked_;  // The frame it was asked in
+    uint64_t frame_ = 1;
+    size_t area_ = 0;  // Pixels kept
+};
+
+[[gnu::noinline]] KeptPictures& keptPictures() {
+    thread_local KeptPictures kept;
+    return kept;
+}
+
+// The sample of a picture between the four texels of the taps x and y into mixes (opaque
+// texels) or seeThrough.
+void keepSample(KeptPicture& kept, const Source& src, int x, const Tap& column, const Tap& row) {
+    const uint8_t* t0 = src.rgba + row.first + column.first;
+    const uint8_t* t1 = src.rgba + row.first + column.second;
+    const uint8_t* t2 = src.rgba + row.second + column.first;
+    const uint8_t* t3 = src.rgba + row.second + column.second;
+    const uint64_t above = texelPair(t0, t1);
+    const uint64_t below = texelPair(t2, t3);
+    if (opaquePairs(above, below)) {
+        kept.mixes.push_back(mixOpaque(above, below, column.weight, row.weight));
+    } else {
+        kept.mixes.push_back(0);
+        kept.seeThrough.emplace_back(x, texelSums(t0, t1, t2, t3, column.weight, row.weight));
+    }
+}
+
+// Ends a row of kept pixels begun at xs, with seeFrom its first see-through one.
+void endKeptRow(KeptPicture& kept, int xs, size_t at, size_t seeFrom) {
+    kept.rows.push_back({xs, xs + int(kept.mixes.size() - at), at, seeFrom, kept.seeThrough.size()});
+}
+
+PictureKey pictureKey(const Image& out, const Affine& toPixels, const Source& src) {
+    return {src.serial, src.rgba,   src.width,   src.height,  toPixels.a, toPixels.b,
+            toPixels.c, toPixels.d, toPixels.tx, toPixels.ty, out.width,  out.height};
+}
+
+// Whether the kept pixels of pictures can serve a draw: drawn as it is, of a texture's
+// pixels, over the whole output.
+bool keepsPictures(const Image& out, const Clip& clip, const Source& src, const Tint& tint) {
+    return tint.plain && src.serial != 0 && clip.x0 == 0 && clip.y0 == 0 && clip.x1 == out.width &&
+           clip.y1 == out.height;
+}
+
+// The kept pixels of an upright picture over cover (its pixels on the whole output).
+const KeptPicture* keptUpright(const Image& out, const Span2D& cover, const Affine& toPixels,
+                               const Affine& inv, const Source& src) {
+    const auto area = size_t(cover.x1 - cover.x0) * size_t(cover.y1 - cover.y0);
+    if (area > size_t(kPictureArea)) return nullptr;
+    return keptPictures().find(pictureKey(out, toPixels, src), area, [&](KeptPicture& kept) {
+        // The taps of sampleUpright.
+        std::vector<Tap> columns;
+        for (int x = cover.x0; x < cover.x1; ++x)
+            columns.push_back(tapOf(inv.a * (float(x) + 0.5f) + inv.tx, src.width, 4));
+        const uint32_t stride = uint32_t(src.width) * 4;
+        kept.y0 = cover.y0;
+        for (int y = cover.y0; y < cover.y1; ++y) {
+            const Tap row = tapOf(inv.d * (float(y) + 0.5f) + inv.ty, src.height, stride);
+            const size_t at = kept.mixes.size();
+            const size_t seeFrom = kept.seeThrough.size();
+            for (int x = cover.x0; x < cover.x1; ++x)
+                keepSample(kept, src, x, columns[size_t(x - cover.x0)], row);
+            endKeptRow(kept, cover.x0, at, seeFrom);
+        }
+    });
+}
+
+// The kept pixels of a turned picture whose quad's box on the whole output is box.
+const KeptPicture* keptTurned(const Image& out, const Span2D& box, const Affine& toPixels,
+                              const Source& src) {
+    const auto area = size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0);
+    if (area > size_t(kPictureArea)) return nullptr;
+    return keptPictures().find(pictureKey(out, toPixels, src), area, [&](KeptPicture& kept) {
+        // The taps of drawPicture's pixels, clamped or not (the same inside).
+        const Affine inv = toPixels.inverse();
+        const uint32_t stride = uint32_t(src.width) * 4;
+        kept.y0 = box.y0;
+        for (int y = box.y0; y < box.y1; ++y) {
+            const QuadRow row = quadRow(box, inv, float(src.width), float(src.height), y);
+            const size_t at = kept.mixes.size();
+            const size_t seeFrom = kept.seeThrough.size();
+            for (int x = row.xs; x < row.xe; ++x)
+                keepSample(kept, src, x, tapOf(row.u0 + inv.a * float(x), src.width, 4),
+                           tapOf(row.v0 + inv.b * float(x), src.height, stride));
+            endKeptRow(kept, row.xs, at, seeFrom);
+        }
+    });
+}
+
+// The pixels [a, b) of a row of kept pixels into the row's pixels at dst (pixel xs).
+void blendKeptPiece(uint8_t* dst, const KeptPicture& kept, const KeptPicture::Row& row, int a, int b) {
+    const uint32_t* mixes = kept.mixes.data() + row.at - size_t(row.xs);
+    dst -= size_t(row.xs) * 4;
+    const Tint plain = tintOf({255, 255, 255, 255});
+    for (size_t k = row.seeFrom; k < row.seeTo && a < b; ++k) {
+        const auto& [x, sums] = kept.seeThrough[k];
+        if (x < a) continue;
+        if (x >= b) break;
+        std::memcpy(dst + size_t(a) * 4, mixes + a, size_t(x - a) * 4);
+        blendSums(dst + size_t(x) * 4, sums, plain);
+        a = x + 1;
+    }
+    if (a < b) std::memcpy(dst + size_t(a) * 4, mixes + a, size_t(b - a) * 4);
+}
+
 // An upright picture (scaled, moved or mirrored, not turned).
 void drawUpright(Image& out, const Clip& clip, const Affine& texelsToPixels, const Source& src,
                  const Tint& tint) {
     const Affine inv = texelsToPixels.inverse();
     const Span2D cover = uprightCover(out, clip, inv, src);
     if (cover.empty()) return;
+    if (const KeptPicture* kept = keepsPictures(out, clip, src, tint)
+                                      ? keptUpright(out, cover, texelsToPixels, inv, src)
+                                      : nullptr) {
+        for (int y = cover.y0; y < cover.y1; ++y) {
+            const KeptPicture::Row& row = kept->rows[size_t(y - kept->y0)];
+            blendKeptPiece(&out.rgba[(size_t(y) * size_t(out.width) + size_t(row.xs)) * 4], *kept, row,
+                           row.xs, row.xe);
+        }
+        return;
+    }
     if (const KeptSamples* kept = tint.plain ? nullptr : keptSamples(out, inv, src)) {
         blendKept(out, cover, *kept, tint);
         return;
@@ -1114,6 +1335,20 @@ void drawPicture(Image& out, const Clip& clip, const Affine& contentToPixels, co
                 over[overCount++] = &c;
         }
     }
+    if (keepsPictures(out, clip, src, tint)) {
+        const Span2D box = quadBox(clip, toPixels, w, h);
+        if (box.empty()) return;
+        if (const KeptPicture* kept = keptTurned(out, box, toPixels, src)) {
+            for (int y = box.y0; y < box.y1; ++y) {
+                const KeptPicture::Row& row = kept->rows[size_t(y - kept->y0)];
+                if (row.xs >= row.xe) continue;
+                uint8_t* dst = &out.rgba[(size_t(y) * size_t(out.width) + size_t(row.xs)) * 4];
+                visiblePieces(over, overCount, y, row.xs, row.xe,
+                              [&](int a, int b) { blendKeptPiece(dst, *kept, row, a, b); });
+            }
+            return;
+        }
+    }
     forEachSpan(out, clip, toPixels, w, h,
                 [&](uint8_t* dst, int y, int xs, int xe, float u0, float v0, const Affine& inv) {
                     const auto at = [&](int x) { return Vec2(u0 + inv.a * float(x), v0 + inv.b * float(x)); };
@@ -1157,8 +1392,8 @@ int opaqueInset(const Source& src) {
 // The cover of a command, the pixels of clip it overwrites from its own opaque texels
 // (found as its draw finds its pixels); false when it is not a turned picture drawn as it
 // is with an opaque inside.
-bool coverOf(const DrawCommand& cmd, size_t index, const Affine& designToPixels, const Clip& clip,
-             Cover& cover) {
+bool coverOf(const DrawCommand& cmd, size_t index, const Affine& designToPixels, const Image& out,
+             const Clip& clip, Cover& cover) {
     if (cmd.kind != DrawCommand::Kind::Picture || !cmd.texture || cmd.color != Color4B(255, 255, 255, 255))
         return false;
     if (!(cmd.size.width > 0.f) || !(cmd.size.height > 0.f)) return false;
@@ -1175,9 +1410,17 @@ bool coverOf(const DrawCommand& cmd, size_t index, const Affine& designToPixels,
     if (!(lo < w - lo) || !(lo < h - lo)) return false;
     const Span2D box = quadBox(clip, toPixels, w, h);
     if (box.empty()) return false;
-    const Affine inv = toPixels.inverse();
     cover.command = index;
     cover.box = box;
+    // A still picture's, found once and kept with its pixels.
+    KeptPicture* kept = keepsPictures(out, clip, src, tintOf(cmd.color))
+                            ? keptPictures().peek(pictureKey(out, toPixels, src))
+                            : nullptr;
+    if (kept && kept->coverKnown) {
+        cover.runs = kept->coverRuns;
+        return true;
+    }
+    const Affine inv = toPixels.inverse();
     cover.runs.resize(size_t(box.y1 - box.y0));
     for (int y = box.y0; y < box.y1; ++y) {
         const QuadRow row = quadRow(box, inv, w, h, y);
@@ -1200,6 +1443,10 @@ bool coverOf(const DrawCommand& cmd, size_t index, const Affine& designToPixels,
         while (a < b && !inside(a)) ++a;
         while (b > a && !inside(b - 1)) --b;
         cover.runs[size_t(y - box.y0)] = a < b ? std::pair(a, b) : std::pair(0, 0);
+    }
+    if (kept) {
+        kept->coverRuns = cover.runs;
+        kept->coverKnown = true;
     }
     return true;
 }
@@ -1567,7 +1814,7 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
     size_t coverCount = 0;
     for (size_t k = first; k < near.size(); ++k) {
         if (coverCount == covers.size()) covers.emplace_back();
-        if (coverOf(commands[near[k]], near[k], designToPixels, clip, covers[coverCount])) ++coverCount;
+        if (coverOf(commands[near[k]], near[k], designToPixels, out, clip, covers[coverCount])) ++coverCount;
     }
     // A top that hides pixels of the turned pictures under it leaves them undrawn: nothing
     // to keep under it.
@@ -1605,6 +1852,8 @@ void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& des
                 break;
         }
     }
+    if (clip.x0 == 0 && clip.y0 == 0 && clip.x1 == out.width && clip.y1 == out.height)
+        keptPictures().endFrame();
     detail::TextCache::instance().endFrame();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <thread>
 
@@ -846,7 +847,7 @@ TEST_F(RenderScene, APictureFadingInPlaceDrawsEachFrameAsAFreshDrawDoes) {
             ox::DrawList list;
             director_->buildDrawList(list);
             const Image expected = fresh(list, f.width, f.height);
-            for (int again = 0; again < 3; ++again) {
+            for (int again = 0; again < 4; ++again) {
                 SCOPED_TRACE(again);
                 Image drawn = expected;
                 std::fill(drawn.rgba.begin(), drawn.rgba.end(), uint8_t(7));
@@ -859,6 +860,82 @@ TEST_F(RenderScene, APictureFadingInPlaceDrawsEachFrameAsAFreshDrawDoes) {
                 int differ = 0;
                 for (int row = 70; row < 130; ++row)
                     for (int x = 30; x < 95; ++x)
+                        differ += pixelAt(drawn, x, row) == pixelAt(expected, x, row) ? 0 : 1;
+                EXPECT_EQ(differ, 0);
+            }
+        }
+    }
+}
+
+TEST_F(RenderScene, StillPicturesDrawEachFrameAsAFreshDrawDoes) {
+    // Upright pictures (scaled up and down, mirrored) and turned ones over each other
+    // (opaque, inside a see-through rim, with holes, mirrored) stand still for frames, then
+    // one moves, one turns, one is tinted, one is mirrored, an upright one moves, and the
+    // frame is drawn at another size: every frame, drawn again and again
+    // whole or as a region, is the frame that a thread drawing nothing before makes. (Frames
+    // large enough that a small region's kept layer does not serve them.)
+    const std::string opaque = picture("opaque.png", 12, 12, variedTexels(12, 12, 0, false));
+    const std::string rim = picture("rim.png", 16, 16, variedTexels(16, 16, 2, false));
+    const std::string holes = picture("holes.png", 9, 13, variedTexels(9, 13, 1, true));
+    std::vector<ox::Sprite*> turned;
+    for (int i = 0; i < 6; ++i) {
+        ox::Sprite* s = sprite(i % 3 == 0 ? opaque : i % 3 == 1 ? rim : holes, 25.f + 9.3f * float(i), 80.f);
+        s->setScale(3.1f - 0.2f * float(i));
+        s->setRotation(float(i) * 31.f + 7.f);
+        s->setFlippedY(i == 4);
+        turned.push_back(s);
+    }
+    std::vector<ox::Sprite*> upright;
+    for (int i = 0; i < 3; ++i) {
+        ox::Sprite* s = sprite(i == 1 ? rim : i == 2 ? holes : opaque, 20.f + 30.f * float(i), 120.f);
+        s->setScale(i == 1 ? 0.7f : 2.3f);
+        s->setFlippedX(i == 2);
+        upright.push_back(s);
+    }
+    const ox::Color4F clear{0.2f, 0.1f, 0.f, 1.f};
+    const auto fresh = [&](const ox::DrawList& list, int w, int h) {
+        Image out;
+        std::thread([&] { ox::render::rasterize(list, clear, {kW, kH}, w, h, out); }).join();
+        return out;
+    };
+    const struct {
+        const char* label;
+        std::function<void()> change;
+        int width, height;
+    } frames[] = {
+        {"still", [] {}, 300, 480},
+        {"one moved", [&] { turned[2]->setPositionX(turned[2]->getPositionX() + 0.37f); }, 300, 480},
+        {"one turned", [&] { turned[4]->setRotation(150.f); }, 300, 480},
+        {"one tinted",
+         [&] {
+             turned[1]->setColor({200, 255, 120});
+         },
+         300, 480},
+        {"one mirrored", [&] { turned[3]->setFlippedX(true); }, 300, 480},
+        {"an upright one moved", [&] { upright[0]->setPositionY(118.6f); }, 300, 480},
+        {"another size", [] {}, 400, 640},
+        {"the first size again", [] {}, 300, 480},
+    };
+    for (const bool whole : {true, false}) {
+        for (const auto& f : frames) {
+            SCOPED_TRACE(testing::Message() << (whole ? "whole frame, " : "region, ") << f.label);
+            f.change();
+            ox::DrawList list;
+            director_->buildDrawList(list);
+            const Image expected = fresh(list, f.width, f.height);
+            for (int again = 0; again < 3; ++again) {
+                SCOPED_TRACE(again);
+                Image drawn = expected;
+                std::fill(drawn.rgba.begin(), drawn.rgba.end(), uint8_t(7));
+                if (whole) {
+                    ox::render::rasterize(list, clear, {kW, kH}, f.width, f.height, drawn);
+                    EXPECT_TRUE(drawn.rgba == expected.rgba);
+                    continue;
+                }
+                ox::render::rasterizeRegion(list, clear, {kW, kH}, drawn, 40, 120, 240, 380);
+                int differ = 0;
+                for (int row = 120; row < 380; ++row)
+                    for (int x = 40; x < 240; ++x)
                         differ += pixelAt(drawn, x, row) == pixelAt(expected, x, row) ? 0 : 1;
                 EXPECT_EQ(differ, 0);
             }

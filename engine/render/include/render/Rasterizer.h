@@ -14,8 +14,9 @@ namespace ox::render {
 // its header claims, are refused from the header alone, before any pixel memory is taken.
 bool measurePng(const std::string& path, int& width, int& height);  // Header only
 bool decodePng(const std::string& path, Image& out);                // RGBA, row 0 at the top
-// How hard the PNG writer works: Fast for screenshots (the same pixels, a larger file made
-// many times faster), Small for libpng's default filters and zlib level.
+// How hard the PNG writer works: Fast for screenshots (the same pixels in a file about as
+// small, made many times faster: render/FastPng.h), Small for libpng's default filters and
+// zlib level.
 enum class PngEffort { Fast, Small };
 bool encodePng(const std::string& path, const Image& image, bool withAlpha,
                PngEffort effort = PngEffort::Fast);
