@@ -9,11 +9,22 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "render/Rasterizer.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// An AVX2 form of the row filter, taken when the drawing takes its AVX2 forms (where the
+// processor has it, unless the baseline is asked for: render::useVectors).
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define OX_PNG_AVX2 1
+#include <immintrin.h>
+#else
+#define OX_PNG_AVX2 0
 #endif
 
 namespace ox::render::detail {
@@ -149,30 +160,29 @@ void canonicalCodes(const uint8_t* lengths, int symbols, uint16_t* codes) {
 // [SECTION] The deflate stream
 
 // Bits into bytes, each byte filled from its low bit, as deflate sends them. The caller
-// makes room first: reserve() before at most bytes' worth of put().
+// makes room first: reserve() before at most that many bytes' worth of put().
 class BitWriter {
   public:
-    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
     void reserve(size_t bytes) {
-        used_ = size_t(at_ - out_.data());
-        out_.resize(used_ + bytes + 8);
-        at_ = out_.data() + used_;
-    }
-    void put(uint32_t bits, int count) {  // count at most 32
-        pending_ |= uint64_t(bits) << filled_;
-        filled_ += count;
-        if (filled_ >= 32) {
-            for (int i = 0; i < 4; ++i) at_[i] = uint8_t(pending_ >> (8 * i));
-            at_ += 4;
-            pending_ >>= 32;
-            filled_ -= 32;
+        const size_t used = written().size();
+        if (buffer_.size() < used + bytes + 8) {  // Eight to spare: put() stores eight at once
+            buffer_.resize(used + bytes + 8);
+            at_ = buffer_.data() + used;
         }
     }
-    // Ends the bytes written so far: out holds them (and only them) until the next reserve.
-    void settle() { out_.resize(size_t(at_ - out_.data())); }
-    void clear() {
-        out_.clear();
-        at_ = out_.data();
+    void put(uint32_t bits, int count) {  // count at most 32
+        putTo(at_, pending_, filled_, bits, count);
+    }
+    // The symbols' codes, codeOf[s] of bitsOf[s] bits for symbol s, one after another.
+    void putEach(const uint16_t* symbols, size_t count, const uint32_t* codeOf, const uint8_t* bitsOf) {
+        // Kept in locals for the loop: the bytes it stores could be these members otherwise.
+        uint8_t* at = at_;
+        uint64_t pending = pending_;
+        int filled = filled_;
+        for (size_t i = 0; i < count; ++i) putTo(at, pending, filled, codeOf[symbols[i]], bitsOf[symbols[i]]);
+        at_ = at;
+        pending_ = pending;
+        filled_ = filled;
     }
     void alignToByte() {
         for (; filled_ > 0; filled_ -= 8) {
@@ -182,11 +192,28 @@ class BitWriter {
         pending_ = 0;
         filled_ = 0;
     }
+    // The whole bytes so far (the last few bits wait for more), until clear().
+    [[nodiscard]] std::span<const uint8_t> written() const {
+        return {buffer_.data(), size_t(at_ - buffer_.data())};
+    }
+    void clear() { at_ = buffer_.data(); }
 
   private:
-    std::vector<uint8_t>& out_;
-    uint8_t* at_ = out_.data();
-    size_t used_ = 0;
+    // Eight bytes are stored at once and the whole ones kept: fewer than eight bits stay
+    // pending.
+    static void putTo(uint8_t*& at, uint64_t& pending, int& filled, uint32_t bits, int count) {
+        pending |= uint64_t(bits) << filled;
+        filled += count;
+        const uint64_t bytes =
+            std::endian::native == std::endian::little ? pending : __builtin_bswap64(pending);
+        std::memcpy(at, &bytes, 8);
+        at += filled >> 3;
+        pending >>= filled & ~7;  // At most 39 bits were pending
+        filled &= 7;
+    }
+
+    std::vector<uint8_t> buffer_;
+    uint8_t* at_ = buffer_.data();
     uint64_t pending_ = 0;
     int filled_ = 0;
 };
@@ -218,15 +245,14 @@ size_t runLength(const uint8_t* p, size_t n, uint8_t v) {
 
 // A zlib stream of literals and runs: a byte equal to the one before it starts a run,
 // sent as matches at distance 1. The symbols of a block are kept until the block is
-// written with codes made for them. The stream's bytes go to out, which the caller may
-// read between calls and empty with clearOutput().
+// written with codes made for them. The caller takes the stream's bytes as they come
+// (written(), then clearOutput()).
 class RunDeflater {
   public:
-    explicit RunDeflater(std::vector<uint8_t>& out) : bits_(out) {
+    RunDeflater() {
         bits_.reserve(2);
         bits_.put(0x0178, 16);  // 0x78: deflate, a 32 KiB window; 0x01: the fastest level, and
                                 // the check bits that make 0x7801 a multiple of 31
-        bits_.settle();
     }
 
     // Appends bytes to the stream; a block is written when enough symbols have gathered.
@@ -234,9 +260,9 @@ class RunDeflater {
         for (size_t done = 0; done < n; done += kMostAtOnce)
             addPiece(bytes + done, std::min(n - done, kMostAtOnce));
         if (count_ >= kBlockSymbols) writeBlock(false);
-        bits_.settle();
     }
 
+    [[nodiscard]] std::span<const uint8_t> written() const { return bits_.written(); }
     void clearOutput() { bits_.clear(); }
 
     // Writes the last block and the stream's check value.
@@ -246,7 +272,6 @@ class RunDeflater {
         bits_.reserve(4);
         const uint32_t adler = uint32_t(sumOfSums_ << 16 | sum_);
         for (int shift = 24; shift >= 0; shift -= 8) bits_.put((adler >> shift) & 0xff, 8);
-        bits_.settle();
     }
 
   private:
@@ -259,6 +284,7 @@ class RunDeflater {
         if (symbols_.size() < count_ + n) symbols_.resize(count_ + n);
         uint16_t* out = symbols_.data() + count_;
         uint64_t sum = sum_, sumOfSums = sumOfSums_;
+        uint32_t* freq = freq_.data();
         size_t i = 0;
         if (!started_ && n > 0) {  // The first byte has none before it to repeat
             started_ = true;
@@ -268,6 +294,7 @@ class RunDeflater {
         while (i < n) {
             const uint8_t v = bytes[i];
             if (v != last) {
+                ++freq[v];
                 *out++ = v;
                 last = v;
                 sum += v;
@@ -281,8 +308,12 @@ class RunDeflater {
             // sum of sums by run times the byte sum before them and v (1 + 2 + ... + run).
             sumOfSums += run * sum + v * (run * (run + 1) / 2);
             sum += run * v;
-            for (; run >= kMinRun; run -= std::min<size_t>(run, kMaxRun))
-                *out++ = uint16_t(kEndOfBlock + std::min<size_t>(run, kMaxRun));  // Above every literal
+            for (; run >= kMinRun; run -= std::min<size_t>(run, kMaxRun)) {
+                const size_t length = std::min<size_t>(run, kMaxRun);
+                ++freq[257 + kLengthIndex[length]];
+                *out++ = uint16_t(kEndOfBlock + length);  // Above every literal
+            }
+            freq[v] += uint32_t(run);
             for (; run > 0; --run) *out++ = v;
         }
         last_ = last;
@@ -292,18 +323,12 @@ class RunDeflater {
     }
 
     void writeBlock(bool last) {
-        // A symbol below 256 is a literal; 256 + n, a run of n.
-        std::array<uint32_t, kLitLenSymbols> freq{};
-        for (size_t i = 0; i < count_; ++i) {
-            const uint16_t s = symbols_[i];
-            ++freq[s < kEndOfBlock ? s : size_t(257 + kLengthIndex[size_t(s - kEndOfBlock)])];
-        }
-        freq[kEndOfBlock] = 1;
+        freq_[kEndOfBlock] = 1;
         // A complete code needs two symbols: a block of one byte value gets a spare one.
-        if (std::count_if(freq.begin(), freq.end(), [](uint32_t f) { return f != 0; }) < 2)
-            freq[freq[0] == 0 ? 0 : 1] = 1;
+        if (std::count_if(freq_.begin(), freq_.end(), [](uint32_t f) { return f != 0; }) < 2)
+            freq_[freq_[0] == 0 ? 0 : 1] = 1;
         std::array<uint8_t, kLitLenSymbols> litLengths;
-        codeLengths(freq.data(), kLitLenSymbols, kMaxCodeBits, litLengths.data());
+        codeLengths(freq_.data(), kLitLenSymbols, kMaxCodeBits, litLengths.data());
         std::array<uint16_t, kLitLenSymbols> litCodes;
         canonicalCodes(litLengths.data(), kLitLenSymbols, litCodes.data());
         int litCount = kLitLenSymbols;
@@ -395,14 +420,17 @@ class RunDeflater {
             bitsOf[size_t(kEndOfBlock + run)] =
                 uint8_t(litLengths[size_t(symbol)] + kLengthExtra[size_t(index)] + 1);
         }
-        for (size_t i = 0; i < count_; ++i) bits_.put(codeOf[symbols_[i]], bitsOf[symbols_[i]]);
+        bits_.putEach(symbols_.data(), count_, codeOf.data(), bitsOf.data());
         bits_.put(litCodes[kEndOfBlock], litLengths[kEndOfBlock]);
         count_ = 0;
+        freq_.fill(0);
     }
 
     BitWriter bits_;
-    std::vector<uint16_t> symbols_;  // The block's, count_ of them
+    std::vector<uint16_t>
+        symbols_;  // The block's, count_ of them: a literal below 256, a run of n as 256 + n
     size_t count_ = 0;
+    std::array<uint32_t, kLitLenSymbols> freq_{};  // How often each symbol stands in the block
     // The zlib check value of the bytes so far (Adler-32), its two sums reduced at the end
     // of each piece.
     uint64_t sum_ = 1;
@@ -453,12 +481,50 @@ inline __m128i paeth8(__m128i a, __m128i b, __m128i c) {
 }
 #endif
 
+#if OX_PNG_AVX2
+[[gnu::target("avx2")]] inline __m256i load32(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// paeth() of sixteen bytes a lane in 16-bit lanes.
+[[gnu::target("avx2")]] inline __m256i paeth16(__m256i a, __m256i b, __m256i c) {
+    const __m256i bc = _mm256_sub_epi16(b, c), ac = _mm256_sub_epi16(a, c);
+    const __m256i pa = _mm256_abs_epi16(bc), pb = _mm256_abs_epi16(ac),
+                  pc = _mm256_abs_epi16(_mm256_add_epi16(bc, ac));
+    const __m256i notA = _mm256_or_si256(_mm256_cmpgt_epi16(pa, pb), _mm256_cmpgt_epi16(pa, pc));
+    return _mm256_blendv_epi8(a, _mm256_blendv_epi8(b, c, _mm256_cmpgt_epi16(pb, pc)), notA);
+}
+
+// The filter of thirty-two bytes a step from byte i on; returns where it stopped.
+[[gnu::target("avx2")]] size_t filterWide(const uint8_t* row, const uint8_t* above, size_t i, size_t bytes,
+                                          size_t bpp, uint8_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i a = load32(row + i - bpp), b = load32(above + i), c = load32(above + i - bpp);
+        // Widened and narrowed within each 128-bit half, so the bytes keep their places.
+        const __m256i low = paeth16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                                    _mm256_unpacklo_epi8(c, zero));
+        const __m256i high = paeth16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                                     _mm256_unpackhi_epi8(c, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + i),
+                            _mm256_sub_epi8(load32(row + i), _mm256_packus_epi16(low, high)));
+    }
+    return i;
+}
+
+#endif
+
 // The filter byte (4, Paeth) and the row's bytes less their predictions into out; above
-// is the row before (zeros above the first).
-void filterRow(const uint8_t* row, const uint8_t* above, size_t bytes, size_t bpp, uint8_t* out) {
+// is the row before (zeros above the first). wide: in AVX2.
+void filterRow(const uint8_t* row, const uint8_t* above, size_t bytes, size_t bpp, bool wide, uint8_t* out) {
     out[0] = 4;
     size_t i = 0;
     for (; i < bpp; ++i) out[1 + i] = uint8_t(row[i] - paeth(0, above[i], 0));
+#if OX_PNG_AVX2
+    if (wide) i = filterWide(row, above, i, bytes, bpp, out);
+#else
+    (void)wide;
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= bytes; i += 16) {
@@ -477,10 +543,32 @@ void filterRow(const uint8_t* row, const uint8_t* above, size_t bytes, size_t bp
     for (; i < bytes; ++i) out[1 + i] = uint8_t(row[i] - paeth(row[i - bpp], above[i], above[i - bpp]));
 }
 
-// The first three bytes of each of count RGBA pixels into out, two pixels a step; out
-// has room for two bytes past the last pixel.
-void packRgb(const uint8_t* pixels, size_t count, uint8_t* out) {
+#if OX_PNG_AVX2
+// packRgb() of eight pixels a step from pixel x on; returns where it stopped. Writes up to
+// eight bytes past the last pixel's.
+[[gnu::target("avx2")]] size_t packWide(const uint8_t* pixels, size_t x, size_t count, uint8_t* out) {
+    // Each half's four pixels to its first twelve bytes, then the halves' twelve side by side.
+    const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2,
+                                             4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    for (; x + 8 <= count; x += 8) {
+        const __m256i eight = _mm256_shuffle_epi8(load32(pixels + 4 * x), squeeze);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * x),
+                            _mm256_permutevar8x32_epi32(eight, join));
+    }
+    return x;
+}
+#endif
+
+// The first three bytes of each of count RGBA pixels into out; out has room for eight
+// bytes past the last pixel's. wide: in AVX2.
+void packRgb(const uint8_t* pixels, size_t count, bool wide, uint8_t* out) {
     size_t x = 0;
+#if OX_PNG_AVX2
+    if (wide) x = packWide(pixels, x, count, out);
+#else
+    (void)wide;
+#endif
     for (; x + 2 <= count; x += 2) {
         uint64_t two;
         std::memcpy(&two, pixels + 4 * x, 8);
@@ -511,34 +599,36 @@ bool writeFastPng(const Image& image, bool withAlpha, std::FILE* file) {
         !writeChunk(file, "IHDR", header.data(), header.size()))
         return false;
 
-    std::vector<uint8_t> stream;
-    stream.reserve(kChunkBytes + (1 << 16));
-    RunDeflater deflater(stream);
+    RunDeflater deflater;
+    const auto writeStream = [&] {
+        const std::span<const uint8_t> bytes = deflater.written();
+        const bool written = writeChunk(file, "IDAT", bytes.data(), bytes.size());
+        deflater.clearOutput();
+        return written;
+    };
     // Without alpha each row is first packed to three bytes a pixel; with it the picture's
     // own rows are read.
-    const size_t packedStride = rowBytes + 2;
+    const size_t packedStride = rowBytes + 8;
     std::vector<uint8_t> packed(withAlpha ? 0 : 2 * packedStride);
     std::vector<uint8_t> zeros(rowBytes, 0);
     std::vector<uint8_t> filtered(rowBytes + 1);
     const uint8_t* above = zeros.data();
+    const bool wide = drawsWithAvx2();
     for (int y = 0; y < image.height; ++y) {
         const uint8_t* pixels = &image.rgba[size_t(y) * size_t(image.width) * 4];
         const uint8_t* row = pixels;
         if (!withAlpha) {
             uint8_t* to = &packed[(size_t(y) & 1) * packedStride];
-            packRgb(pixels, size_t(image.width), to);
+            packRgb(pixels, size_t(image.width), wide, to);
             row = to;
         }
-        filterRow(row, above, rowBytes, size_t(bpp), filtered.data());
+        filterRow(row, above, rowBytes, size_t(bpp), wide, filtered.data());
         above = row;
         deflater.add(filtered.data(), filtered.size());
-        if (stream.size() >= kChunkBytes) {
-            if (!writeChunk(file, "IDAT", stream.data(), stream.size())) return false;
-            deflater.clearOutput();
-        }
+        if (deflater.written().size() >= kChunkBytes && !writeStream()) return false;
     }
     deflater.finish();
-    return writeChunk(file, "IDAT", stream.data(), stream.size()) && writeChunk(file, "IEND", nullptr, 0);
+    return writeStream() && writeChunk(file, "IEND", nullptr, 0);
 }
 
 }  // namespace ox::render::detail

@@ -134,17 +134,29 @@ std::vector<Picture> pictures() {
     return all;
 }
 
+// Each way of writing: libpng's defaults, and the fast writer with its filter in AVX2
+// (where the processor has it) and in the baseline's vectors.
+struct Way {
+    const char* name;
+    PngEffort effort;
+    ox::render::VectorWidth vectors;
+};
+constexpr Way kWays[] = {{"fast", PngEffort::Fast, ox::render::VectorWidth::Widest},
+                         {"fast, baseline vectors", PngEffort::Fast, ox::render::VectorWidth::Baseline},
+                         {"small", PngEffort::Small, ox::render::VectorWidth::Widest}};
+
 TEST(PngWriter, EveryPictureReadsBackAsWritten) {
     oxtest::ScratchDir dir;
     const std::vector<Picture> all = pictures();
-    for (const PngEffort effort : {PngEffort::Fast, PngEffort::Small}) {
+    for (const Way& way : kWays) {
+        ox::render::useVectors(way.vectors);
         for (const bool withAlpha : {true, false}) {
             for (const Picture& picture : all) {
-                SCOPED_TRACE(std::string(picture.name) + (withAlpha ? ", with alpha" : ", without alpha") +
-                             (effort == PngEffort::Fast ? ", fast" : ", small"));
+                SCOPED_TRACE(std::string(picture.name) +
+                             (withAlpha ? ", with alpha, " : ", without alpha, ") + way.name);
                 const Image& image = picture.image;
                 const std::string path = dir.file("picture.png");
-                ASSERT_TRUE(ox::render::encodePng(path, image, withAlpha, effort));
+                ASSERT_TRUE(ox::render::encodePng(path, image, withAlpha, way.effort));
                 const size_t rowBytes = 1 + size_t(image.width) * (withAlpha ? 4 : 3);
                 EXPECT_TRUE(inflatedSize(dir.readText("picture.png"), rowBytes * size_t(image.height)));
 
@@ -159,6 +171,7 @@ TEST(PngWriter, EveryPictureReadsBackAsWritten) {
             }
         }
     }
+    ox::render::useVectors(ox::render::VectorWidth::Widest);
 }
 
 }  // namespace

@@ -46,10 +46,10 @@ void rasterize(const DrawList& list, const Color4F& clear, const Size& designSiz
 void rasterizeRegion(const DrawList& list, const Color4F& clear, const Size& designSize, Image& out, int x0,
                      int y0, int x1, int y1);
 
-// Which vector instructions the drawing's inner loops use: the widest the processor has
-// (AVX2, where present) or the baseline every x86-64 has (SSE2; plain C++ elsewhere). Both
-// draw the same pixels, byte for byte; tests and benchmarks compare them. Call it only
-// while nothing is being drawn.
+// Which vector instructions the drawing's inner loops (and the fast PNG writer's filter)
+// use: the widest the processor has (AVX2, where present) or the baseline every x86-64 has
+// (SSE2; plain C++ elsewhere). Both draw the same pixels, byte for byte; tests and
+// benchmarks compare them. Call it only while nothing is being drawn or written.
 enum class VectorWidth { Widest, Baseline };
 void useVectors(VectorWidth width);
 [[nodiscard]] bool drawsWithAvx2();  // Whether the inner loops take their AVX2 forms now
