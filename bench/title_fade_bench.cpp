@@ -3,10 +3,14 @@
 // every frame advances the game, refreshes the kept draw list, finds the changed region
 // (FrameDiff) and draws it. The anchor fills a square of the guide's region's size with
 // the next shade of a fade, as bench/window_anchor does before it sends the square. Each counts
-// the region's pixels a frame (region_px).
+// the region's pixels a frame (region_px). With a third argument of 1 each frame starts
+// from cold caches, as a window's frame does after sleeping while other processes ran:
+// between frames (not timed) a walk over twice the last level's size evicts them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "HeadlessTitle.h"
 #include "backend/headless/HeadlessBackend.h"
@@ -18,6 +22,22 @@
 namespace {
 
 constexpr float kDt = 1.f / 60.f;
+
+constexpr int kColdFrames = 300;  // Each evicts 64 MB first, untimed
+
+void evictCaches() {
+    static std::vector<uint8_t> junk(size_t(64) << 20);
+    for (size_t i = 0; i < junk.size(); i += 64) ++junk[i];
+    benchmark::DoNotOptimize(junk.data());
+}
+
+// Between two timed frames: the caches evicted when state's third argument asks for it.
+void between(benchmark::State& state) {
+    if (state.range(2) == 0) return;
+    state.PauseTiming();
+    evictCaches();
+    state.ResumeTiming();
+}
 
 class TitleWindow {
   public:
@@ -63,12 +83,21 @@ class TitleWindow {
 void BM_TitleFadeFrame(benchmark::State& state) {
     TitleWindow window(int(state.range(0)), int(state.range(1)));
     int64_t pixels = 0;
-    for (auto _ : state) pixels += window.step();
+    for (auto _ : state) {
+        between(state);
+        pixels += window.step();
+    }
     state.counters["region_px"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TitleFadeFrame)
-    ->Args({450, 800})
-    ->Args({1080, 1920})
+    ->Args({450, 800, 0})
+    ->Args({1080, 1920, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_TitleFadeFrame)
+    ->Args({450, 800, 1})
+    ->Args({1080, 1920, 1})
+    ->Iterations(kColdFrames)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime();
 
@@ -86,6 +115,7 @@ void BM_FadeSquareAnchor(benchmark::State& state) {
     const int y0 = (height - side) / 2;
     unsigned shade = 0;
     for (auto _ : state) {
+        between(state);
         shade = (shade + 8) & 255;
         for (int y = y0; y < y0 + side; ++y) {
             uint8_t* row = &frame.rgba[(size_t(y) * size_t(width) + size_t(x0)) * 4];
@@ -96,8 +126,14 @@ void BM_FadeSquareAnchor(benchmark::State& state) {
     state.counters["region_px"] = side * side;
 }
 BENCHMARK(BM_FadeSquareAnchor)
-    ->Args({450, 800})
-    ->Args({1080, 1920})
+    ->Args({450, 800, 0})
+    ->Args({1080, 1920, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_FadeSquareAnchor)
+    ->Args({450, 800, 1})
+    ->Args({1080, 1920, 1})
+    ->Iterations(kColdFrames)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime();
 

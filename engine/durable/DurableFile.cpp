@@ -328,6 +328,7 @@ void Writer::post(std::string path, Producer produce) {
         std::lock_guard lock(mutex_);
         pending_ = std::make_unique<Job>(Job{std::move(path), std::move(produce)});
         failed_.reset();  // Superseded by the newer content
+        retryable_ = false;
         if (wakeThread()) return;
     }
     flush();
@@ -338,16 +339,19 @@ void Writer::postRemoval(std::string path) {
         std::lock_guard lock(mutex_);
         pending_ = std::make_unique<Job>(Job{std::move(path), nullptr});
         failed_.reset();
+        retryable_ = false;
         if (wakeThread()) return;
     }
     flush();
 }
 
 void Writer::retry() {
+    if (!retryable_) return;
     {
         std::lock_guard lock(mutex_);
         if (!failed_ || pending_) return;
         pending_ = std::move(failed_);
+        retryable_ = false;
         if (wakeThread()) return;
     }
     flush();
@@ -371,6 +375,7 @@ bool Writer::flush() {
     {
         std::lock_guard lock(mutex_);
         job = pending_ ? std::move(pending_) : std::move(failed_);
+        retryable_ = failed_ != nullptr;
     }
     if (job) return write(*job);
     return !failing();
@@ -382,12 +387,12 @@ bool Writer::writeNow(std::string path, Producer produce) {
         std::lock_guard lock(mutex_);
         pending_.reset();
         failed_.reset();
+        retryable_ = false;
     }
     return write(Job{std::move(path), std::move(produce)});
 }
 
 bool Writer::failing() const {
-    std::lock_guard lock(mutex_);
     return failing_;
 }
 
@@ -434,7 +439,10 @@ bool Writer::write(const Job& job) {
         reported_ = false;
         return true;
     }
-    if (!pending_) failed_ = std::make_unique<Job>(job);
+    if (!pending_) {
+        failed_ = std::make_unique<Job>(job);
+        retryable_ = true;
+    }
     if (!reported_) {
         std::fprintf(stderr, "%s cannot be written to %s (%s); still trying\n", what_.c_str(),
                      job.path.c_str(), error.c_str());

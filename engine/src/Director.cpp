@@ -361,6 +361,7 @@ void Director::touchCancelled(int id) {
     dispatcher_->dispatchTouchCancelled(id);
 }
 void Director::keyPressed(int code) {
+    inputSeen_ = true;
     dispatcher_->dispatchKeyPressed(code);
 }
 void Director::keyReleased(int code) {

@@ -7,11 +7,13 @@
 #include <SDL_mixer.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "backend/sdl/SdlBackend.h"
 #include "ox/Action.h"
 #include "ox/Director.h"
+#include "ox/Event.h"
 #include "ox/MainThread.h"
 #include "ox/Node.h"
 #include "ox/Sprite.h"
@@ -203,27 +206,82 @@ TEST_F(SdlBackendTest, MouseKeysAndWindowBecomeTouchesBackAndLifeCycle) {
     EXPECT_EQ(journal.lines, expected);
 }
 
+// Pushes a quit after ms milliseconds, unless the loop ended before (then at once): what
+// ends a window loop that never wakes for what a test waits for.
+class QuitLater {
+  public:
+    explicit QuitLater(int ms)
+        : thread_([this, ms] {
+              std::unique_lock lock(mutex_);
+              wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
+              SDL_Event quit{};
+              quit.type = SDL_QUIT;
+              SDL_PushEvent(&quit);
+          }) {}
+    ~QuitLater() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    QuitLater(const QuitLater&) = delete;
+    QuitLater& operator=(const QuitLater&) = delete;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// A virtual controller with the game controller's buttons and axes, in their own order,
+// plugged in after the window opened; unplugged when it goes.
+class VirtualController {
+  public:
+    VirtualController() {
+        // The off-screen window never has the focus, without which SDL drops a controller's input.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+        if (index_ >= 0) stick_ = SDL_JoystickOpen(index_);
+    }
+    ~VirtualController() {
+        if (stick_) SDL_JoystickClose(stick_);
+        if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+    }
+    VirtualController(const VirtualController&) = delete;
+    VirtualController& operator=(const VirtualController&) = delete;
+    [[nodiscard]] bool plugged() const { return stick_ != nullptr; }
+    // The new state only: whoever reads the controller next sees it.
+    void setButton(int button, bool down) { SDL_JoystickSetVirtualButton(stick_, button, down ? 1 : 0); }
+    void setAxis(int axis, Sint16 value) { SDL_JoystickSetVirtualAxis(stick_, axis, value); }
+
+  private:
+    int index_ = -1;
+    SDL_Joystick* stick_ = nullptr;
+};
+
 TEST_F(SdlBackendTest, AControllersButtonsStickAndTriggersBecomeKeys) {
-    // A virtual controller: its buttons and axes in the game controller's own order. The
-    // off-screen window never has the focus, without which SDL drops a controller's input.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
-    ASSERT_GE(index, 0) << SDL_GetError();
-    SDL_Joystick* stick = SDL_JoystickOpen(index);
-    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    // SDL reads no controller on its own here: each state reaches the game only because the
+    // backend's event pump reads the controller it opened.
+    VirtualController pad;
+    ASSERT_TRUE(pad.plugged()) << SDL_GetError();
     Journal journal;
     backend_->pumpEvents(journal);  // The backend opens the controller it is told of
+    EXPECT_EQ(backend_->controllersDue(), ox::SdlBackend::kControllerReadMs);
     const auto press = [&](int button) {
-        SDL_JoystickSetVirtualButton(stick, button, 1);
-        SDL_JoystickUpdate();
-        SDL_JoystickSetVirtualButton(stick, button, 0);
-        SDL_JoystickUpdate();
+        pad.setButton(button, true);
+        backend_->pumpEvents(journal);
+        pad.setButton(button, false);
+        backend_->pumpEvents(journal);
     };
     const auto tilt = [&](int axis, Sint16 value) {
-        SDL_JoystickSetVirtualAxis(stick, axis, value);
-        SDL_JoystickUpdate();
+        pad.setAxis(axis, value);
+        backend_->pumpEvents(journal);
     };
+    journal.lines.clear();
     press(SDL_CONTROLLER_BUTTON_A);
     press(SDL_CONTROLLER_BUTTON_B);  // The Back key
     press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
@@ -235,15 +293,45 @@ TEST_F(SdlBackendTest, AControllersButtonsStickAndTriggersBecomeKeys) {
     tilt(SDL_CONTROLLER_AXIS_LEFTX, 0);
     tilt(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
     tilt(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);  // A virtual trigger at rest: its lowest raw value
-    journal.lines.clear();
-    backend_->pumpEvents(journal);
     const std::vector<std::string> expected = {
         "press 60", "key 60",   "press 6", "key 6",    "press 65", "key 65",   "press 70",
         "key 70",   "press 69", "key 69",  "press 68", "key 68",   "press 67", "key 67",
     };
     EXPECT_EQ(journal.lines, expected);
-    SDL_JoystickClose(stick);
-    SDL_JoystickDetachVirtual(index);
+}
+
+TEST_F(SdlBackendTest, AControllerWakesAWindowAtRest) {
+    ox::Scene* scene = ox::Scene::create();
+    director_->runWithScene(scene);
+    std::vector<ox::KeyCode> pressed;
+    auto* keys = ox::EventListenerKeyboard::create();
+    keys->onKeyPressed = [&pressed](ox::KeyCode code, ox::Event*) {
+        pressed.push_back(code);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    };
+    director_->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
+    VirtualController pad;
+    ASSERT_TRUE(pad.plugged()) << SDL_GetError();
+    // The button goes down once the loop has long been at rest, with nothing else to wake
+    // it; should the loop never read it, a quit ends the test after two seconds.
+    std::thread player([&pad] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pad.setButton(SDL_CONTROLLER_BUTTON_A, true);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    {
+        QuitLater guard(2000);
+        EXPECT_EQ(ox::runWindowLoop(*backend_, *director_), 0);
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    player.join();
+    EXPECT_EQ(pressed, std::vector<ox::KeyCode>{ox::KeyCode::PAD_A});
+    EXPECT_LT(waited, std::chrono::milliseconds(1500)) << "the press woke the loop, not the quit";
+    // At rest: the frames of the first few milliseconds, the one the press woke and the one
+    // that saw the quit; not one frame every 16 ms.
+    EXPECT_LE(director_->getTotalFrames(), 8u);
 }
 
 // Records the frame times the loop hands to the game and ends the loop after a few frames.
@@ -308,6 +396,26 @@ TEST_F(SdlBackendTest, AWindowAtRestRunsNoFrameUntilAPostWakesIt) {
     // About 24 frames in 400 ms at 60 a second; at rest only the one the post woke and the
     // one that saw the quit.
     EXPECT_LE(director_->getTotalFrames(), 19u + 3u);
+}
+
+TEST_F(SdlBackendTest, AWindowClosedAtRestEndsItsLoop) {
+    director_->runWithScene(ox::Scene::create());
+    // The close comes once the loop rests; should the loop rest on, a second one after
+    // two seconds ends the test.
+    std::thread closer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    {
+        QuitLater guard(2000);
+        EXPECT_EQ(ox::runWindowLoop(*backend_, *director_), 0);
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    closer.join();
+    EXPECT_LT(waited, std::chrono::milliseconds(1500)) << "the loop went back to rest after the close";
 }
 
 TEST_F(SdlBackendTest, WindowLoopStopsWhenTheFrameHookSaysSo) {

@@ -229,6 +229,8 @@ TEST_F(DirectorTest, QuietFramesCountFramesWhereNothingRan) {
     const std::vector<std::pair<const char*, std::function<void()>>> wakers = {
         {"a post", [] { MainThread::post([] {}); }},
         {"a key", [this] { logging_.pending.push_back([](InputSink& sink) { sink.keyReleased(6); }); }},
+        {"a key pressed",
+         [this] { logging_.pending.push_back([](InputSink& sink) { sink.keyPressed(60); }); }},
         {"an action", [node] { node->runAction(DelayTime::create(0.f)); }},
     };
     for (const auto& [what, wake] : wakers) {

@@ -184,7 +184,11 @@ SdlBackend::SdlBackend(const WindowSetup& setup, WindowRenderer renderer) {
     }
     videoReady_ = true;
     // Controllers are optional: without the subsystem the keyboard still plays. Those
-    // already plugged in arrive as device-added events with the first pump.
+    // already plugged in arrive as device-added events with the first pump. SDL would read
+    // the controllers and look for new devices in every event pump (a walk of its drivers
+    // and two polls of the device monitors each frame, with no controller plugged in too);
+    // the backend does it itself, in lookAtControllers().
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     controllersReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!openWindow(setup, renderer != WindowRenderer::Software)) return;
     if (renderer == WindowRenderer::Automatic && gpu_ && isSoftwareGl(glRendererName())) {
@@ -340,7 +344,25 @@ Vec2 SdlBackend::toDesign(int windowX, int windowY) const {
     return {px, surface_.height - py};
 }
 
+bool SdlBackend::lookAtControllers() {
+    if (!controllersReady_) return false;
+    const Uint64 now = SDL_GetTicks64();
+    if (controllers_.empty() && now < nextDeviceLook_) return false;
+    // Reads the open controllers and finds the devices plugged in or pulled out since.
+    SDL_GameControllerUpdate();
+    nextDeviceLook_ = now + kDeviceLookMs;
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+}
+
+int SdlBackend::controllersDue() const {
+    if (!controllersReady_) return -1;
+    if (!controllers_.empty()) return kControllerReadMs;
+    const Uint64 now = SDL_GetTicks64();
+    return now >= nextDeviceLook_ ? 0 : int(nextDeviceLook_ - now);
+}
+
 void SdlBackend::pumpEvents(InputSink& sink) {
+    lookAtControllers();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -642,18 +664,21 @@ int runWindowLoop(SdlBackend& backend, Director& director, const std::function<b
         const int audioDue = backend.settleAudio();
 
         const double interval = std::max(double(director.getAnimationInterval()), 0.001);
-        if (mayRest && !awaitedBefore && !backend.lastFrameShown() &&
+        if (mayRest && !awaitedBefore && !backend.lastFrameShown() && !director.quitRequested() &&
             director.quietFrames() >= Director::kSettledFrames && !(awaiting && awaiting())) {
             // Nothing runs, nothing is held, nothing is awaited and nothing new was shown:
             // no frame is built until an event or a post comes (what is awaited starts in
             // a frame, so none can begin meanwhile). An audio device still open wakes it
-            // only to be let go. The frame after advances by one interval.
+            // only to be let go, the controllers to be read or looked for; what they report
+            // ends the rest. The frame after advances by one interval.
             for (int due = audioDue;; due = backend.settleAudio()) {
+                const int controllers = backend.controllersDue();
+                if (due < 0 || (controllers >= 0 && controllers < due)) due = controllers;
                 if (due < 0) {
                     SDL_WaitEvent(nullptr);
                     break;
                 }
-                if (SDL_WaitEventTimeout(nullptr, due)) break;
+                if (SDL_WaitEventTimeout(nullptr, due) || backend.lookAtControllers()) break;
             }
             last = SDL_GetPerformanceCounter() - Uint64(interval * tick);
             continue;

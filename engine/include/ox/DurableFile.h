@@ -4,6 +4,7 @@
 // store with the same code as the settings store.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -134,7 +135,10 @@ class Writer {
     std::condition_variable wake_;
     std::unique_ptr<Job> pending_;  // Posted and not yet started
     std::unique_ptr<Job> failed_;   // The content of the last failed write
-    bool failing_ = false;
+    // Read without the lock, so that a frame's retry() and failing() with nothing failed
+    // take none: failed_ holds a job, and the last write failed. Set under the lock.
+    std::atomic<bool> retryable_{false};
+    std::atomic<bool> failing_{false};
     bool reported_ = false;  // The current run of failures has been said
     bool stopping_ = false;
     std::chrono::milliseconds spacing_{0};

@@ -6,6 +6,7 @@
 // for fullscreen, and SDL2_mixer audio.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,6 +80,16 @@ class SdlBackend : public Backend {
     // True when the last present drew and showed a frame (false: it was the same as the one before).
     [[nodiscard]] bool lastFrameShown() const { return lastShown_; }
     int settleAudio() { return audio_.settle(); }  // SdlAudio::settle
+    // Reads the open controllers (every call while one is open) and looks for controllers
+    // plugged in or pulled out (at most once every kDeviceLookMs while none is open); each
+    // event pump starts with it. True when that left events to take.
+    bool lookAtControllers();
+    // Milliseconds until lookAtControllers() has something to do: kControllerReadMs while a
+    // controller is open, the time to the next look for devices otherwise, -1 without the
+    // controller subsystem. A loop that sleeps wakes for it.
+    [[nodiscard]] int controllersDue() const;
+    static constexpr int kControllerReadMs = 16;  // A frame at 60 Hz
+    static constexpr int kDeviceLookMs = 1000;
     [[nodiscard]] unsigned long framesShown() const { return framesShown_; }
     [[nodiscard]] Letterbox letterbox() const;  // Where the surface lies in the window's pixels
     void toggleFullscreen();
@@ -147,7 +158,8 @@ class SdlBackend : public Backend {
     bool background_ = false;  // Off the screen (minimised, or a hidden page)
     bool controllersReady_ = false;
     std::vector<_SDL_GameController*> controllers_;
-    int axisHeld_[6] = {};  // Per SDL controller axis: -1, 0 or 1 as last reported
+    uint64_t nextDeviceLook_ = 0;  // SDL_GetTicks64() of the next look for plugged devices
+    int axisHeld_[6] = {};         // Per SDL controller axis: -1, 0 or 1 as last reported
     std::function<void()> focusLost_;
     SdlAudio audio_;
 };
@@ -160,7 +172,8 @@ class SdlBackend : public Backend {
 // runs no frame at all until an event or a post from another thread comes (blocked, no
 // timer), unless awaiting (when given, asked after each frame) says something started in
 // a frame is on its way that neither will announce (a host call queued for beforeFrame).
-// While at rest the audio device is let go (SdlAudio::rest).
+// While at rest the audio device is let go (SdlAudio::rest), and the loop wakes only to
+// read an open controller or to look for one plugged in (SdlBackend::controllersDue).
 // Returns 0, or 1 when the window is not open.
 int runWindowLoop(SdlBackend& backend, Director& director, const std::function<bool()>& beforeFrame = {},
                   const std::function<bool()>& awaiting = {});
