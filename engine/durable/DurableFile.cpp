@@ -403,16 +403,30 @@ void Writer::run() {
             wake_.wait(lock, [this] { return pending_ || stopping_; });
             if (!pending_ && stopping_) return;
         }
-        // The job is taken while writing_ is held, so a flush() never overtakes it with
-        // newer content that this older write would then replace.
-        std::lock_guard writing(writing_);
-        std::unique_ptr<Job> job;
+        bool wrote = false;
         {
-            std::lock_guard lock(mutex_);
-            job = std::move(pending_);
+            // The job is taken while writing_ is held, so a flush() never overtakes it with
+            // newer content that this older write would then replace.
+            std::lock_guard writing(writing_);
+            std::unique_ptr<Job> job;
+            {
+                std::lock_guard lock(mutex_);
+                job = std::move(pending_);
+            }
+            if (job) {
+                write(*job);
+                wrote = true;
+            }
         }
-        if (job) write(*job);
+        // The spacing is waited out without writing_, so a flush() never waits for it.
+        std::unique_lock lock(mutex_);
+        if (wrote && spacing_.count() > 0) wake_.wait_for(lock, spacing_, [this] { return stopping_; });
     }
+}
+
+void Writer::setSpacing(std::chrono::milliseconds spacing) {
+    std::lock_guard lock(mutex_);
+    spacing_ = spacing;
 }
 
 bool Writer::write(const Job& job) {

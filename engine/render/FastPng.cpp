@@ -67,7 +67,7 @@ constexpr std::array<uint8_t, kMaxRun + 1> kLengthIndex = [] {
 // Code lengths of at most limit bits for the symbols of freq (a zero frequency gets no
 // code) that make a complete prefix code: at least two symbols must be used. The lengths
 // of an optimal code, where one is longer than limit, are cut to limit and the code made
-// whole again by lengthening the shortest codes that can take it.
+// whole again by lengthening the longest codes below limit, one by one.
 void codeLengths(const uint32_t* freq, int symbols, int limit, uint8_t* lengths) {
     std::array<std::pair<uint32_t, uint16_t>, kLitLenSymbols> leaves;
     int used = 0;

@@ -170,9 +170,10 @@ Sequence* Sequence::create(Action* const* first, Action* const* last) {
 float Sequence::advance(float dt) {
     if (done_) return 0.f;
     float left = dt;
+    // The steps are not held while they run: the sequence keeps them until it is destroyed,
+    // and whoever advances it holds it.
     while (current_ < steps_.size()) {
-        RefPtr<Action> step = steps_[current_];
-        const float rest = step->advance(left);
+        const float rest = steps_[current_]->advance(left);
         if (halted()) return 0.f;  // A call-back stopped it
         if (rest < 0.f) return -1.f;
         // The time the step did not use goes to the next one in this same advance.
@@ -231,7 +232,7 @@ float Spawn::advance(float dt) {
     bool running = false;
     float left = dt;  // What the longest part finishing now leaves over
     for (size_t i = 0; i < parts_.size(); ++i) {
-        RefPtr<Action> part = parts_[i];
+        Action* part = parts_[i].get();  // Kept by the spawn, as a sequence keeps its steps
         if (part->isDone()) continue;
         const float rest = part->advance(dt);
         if (halted()) return 0.f;

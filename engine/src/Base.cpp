@@ -1,5 +1,6 @@
 // Reference counting, the autorelease pool, the retained object array and the affine transform.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -15,15 +16,11 @@ const Color3B Color3B::WHITE(255, 255, 255);
 namespace {
 // The objects waiting for the next drain. It keeps its capacity across drains, so that a
 // frame which creates many objects does not grow it again from nothing every frame.
-std::vector<Ref*>& pool() {
-    static std::vector<Ref*> objects;
-    return objects;
-}
+// Plain statics, so that adding asks no guard (nothing is autoreleased while statics are
+// made).
+std::vector<Ref*> pool;
 // The batch a drain is releasing; also kept, so that the pool and it trade buffers.
-std::vector<Ref*>& draining() {
-    static std::vector<Ref*> objects;
-    return objects;
-}
+std::vector<Ref*> draining;
 bool drainRunning = false;
 }  // namespace
 
@@ -65,11 +62,33 @@ struct FreeLists {
 };
 constinit thread_local FreeLists freeLists{};
 
+// The first thread that keeps blocks (the main thread: it makes the nodes and actions)
+// finds its lists without asking for the thread_local, since in a shared library each such
+// lookup is a call: it knows itself by its thread pointer, which is one register to read.
+// Its lists are still its thread_local ones; once its reaper has run nobody is the owner.
+#if (defined(__x86_64__) || defined(__aarch64__)) && !defined(__EMSCRIPTEN__)
+constexpr bool kOwnerByThreadPointer = true;
+#else
+constexpr bool kOwnerByThreadPointer = false;
+#endif
+char noOwnerAnyMore;  // Its address is never a thread pointer
+void* const kNoOwnerAnyMore = &noOwnerAnyMore;
+std::atomic<void*> ownerThread{nullptr};
+[[maybe_unused]] FreeLists* ownerLists = nullptr;  // Read and written by the owner thread only
+
+void* threadPointer() {
+    if constexpr (kOwnerByThreadPointer) return __builtin_thread_pointer();
+    return nullptr;
+}
+
 struct Reaper {
     Reaper() = default;
     Reaper(const Reaper&) = delete;
     Reaper& operator=(const Reaper&) = delete;
     ~Reaper() {
+        // A later thread may come to have the same thread pointer.
+        if (kOwnerByThreadPointer && ownerThread.load(std::memory_order_relaxed) == threadPointer())
+            ownerThread.store(kNoOwnerAnyMore, std::memory_order_relaxed);
         freeLists.closed = true;  // Objects freed from here on go straight to the heap
         for (FreeBlock*& head : freeLists.head) {
             while (FreeBlock* block = head) {
@@ -85,6 +104,23 @@ void armReaper() {
     static_cast<void>(reaper);
 }
 
+FreeLists& listsOfThisThread() {
+    if constexpr (kOwnerByThreadPointer) {
+        void* const self = threadPointer();
+        void* owner = ownerThread.load(std::memory_order_relaxed);
+        if (owner == self) return *ownerLists;
+        FreeLists& lists = freeLists;
+        if (owner == nullptr && ownerThread.compare_exchange_strong(owner, self, std::memory_order_relaxed)) {
+            ownerLists = &lists;
+            // Armed now, so that the owner's end always gives the place up.
+            lists.reaperArmed = true;
+            armReaper();
+        }
+        return lists;
+    }
+    return freeLists;
+}
+
 // The size class of a block, or kClasses when blocks of that size are not kept.
 std::size_t sizeClass(std::size_t size) {
     if (!kKeepBlocks || size == 0 || size > kLargestKept) return kClasses;
@@ -96,9 +132,10 @@ std::size_t sizeClass(std::size_t size) {
 void* Ref::operator new(std::size_t size) {
     const std::size_t c = sizeClass(size);
     if (c == kClasses) return ::operator new(size);
-    if (FreeBlock* block = freeLists.head[c]) {
-        freeLists.head[c] = block->next;
-        --freeLists.count[c];
+    FreeLists& lists = listsOfThisThread();
+    if (FreeBlock* block = lists.head[c]) {
+        lists.head[c] = block->next;
+        --lists.count[c];
         return block;
     }
     // Every block of a class has the class's full size, whatever size asked for it.
@@ -108,18 +145,19 @@ void* Ref::operator new(std::size_t size) {
 void Ref::operator delete(void* p, std::size_t size) noexcept {
     if (!p) return;
     const std::size_t c = sizeClass(size);
-    if (c == kClasses || freeLists.closed || freeLists.count[c] >= kKeptPerClass) {
+    FreeLists& lists = listsOfThisThread();
+    if (c == kClasses || lists.closed || lists.count[c] >= kKeptPerClass) {
         ::operator delete(p);
         return;
     }
-    if (!freeLists.reaperArmed) {
-        freeLists.reaperArmed = true;
+    if (!lists.reaperArmed) {
+        lists.reaperArmed = true;
         armReaper();
     }
     auto* block = static_cast<FreeBlock*>(p);
-    block->next = freeLists.head[c];
-    freeLists.head[c] = block;
-    ++freeLists.count[c];
+    block->next = lists.head[c];
+    lists.head[c] = block;
+    ++lists.count[c];
 }
 
 // [SECTION] Ref
@@ -132,7 +170,7 @@ Ref* Ref::autorelease() {
 }
 
 void AutoreleasePool::add(Ref* obj) {
-    if (obj) pool().push_back(obj);
+    if (obj) pool.push_back(obj);
 }
 
 void AutoreleasePool::drain() {
@@ -140,17 +178,16 @@ void AutoreleasePool::drain() {
     // A drain reached from such a destructor leaves them to the drain already running.
     if (drainRunning) return;
     drainRunning = true;
-    std::vector<Ref*>& batch = draining();
-    while (!pool().empty()) {
-        batch.swap(pool());
-        for (Ref* obj : batch) obj->release();
-        batch.clear();
+    while (!pool.empty()) {
+        draining.swap(pool);
+        for (Ref* obj : draining) obj->release();
+        draining.clear();
     }
     drainRunning = false;
 }
 
 size_t AutoreleasePool::pending() {
-    return pool().size();
+    return pool.size();
 }
 
 RefArray* RefArray::createWithCapacity(size_t capacity) {

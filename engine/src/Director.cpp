@@ -99,7 +99,9 @@ class ActionRunner {
         for (size_t i = 0; i < nodes.size(); ++i) {
             RefPtr<Node> node = nodes[i];  // Held: a call-back may remove the node
             for (size_t k = 0; k < node->actions_.size(); ++k) {
-                RefPtr<Action> action = node->actions_[k];
+                // Not held: a node's list only grows until the frame's end (a call-back that
+                // runs an action may move its entries, never drop one), and the node is held.
+                Action* action = node->actions_[k].get();
                 if (action->isDone() || action->registeredPhase_ >= phase) continue;
                 if (action->advance(dt) >= 0.f) action->done_ = true;
             }

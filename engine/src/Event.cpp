@@ -25,6 +25,7 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node || listener->node_) return;
     listener->node_ = node;
+    node->hadListener_ = true;
     listener->registration_ = ++registrations_;
     listeners_.emplace_back(listener);
     listenersChanged();
@@ -77,31 +78,56 @@ void EventDispatcher::touchListenersInOrder(Listeners& out) {
     out.clear();
     Scene* scene = Director::getInstance()->getRunningScene();
     if (!scene) return;
-    if (scene != rankedScene_ || Node::treeChanges() != rankedTree_) {
-        // Ranks the listeners' own nodes against each other (each comparison walks up to
-        // their common ancestor), so ranking costs what the listeners cost, not the scene;
-        // a touch on an unchanged scene only reads the ranking.
-        ranked_.clear();
-        for (const RefPtr<EventListener>& l : listeners_) {
-            if (l->type_ != EventListener::Type::TouchOneByOne) continue;
-            const Node* root = l->node_;
-            while (root->getParent()) root = root->getParent();
-            if (root == scene) ranked_.push_back(l);
-        }
-        // The node drawn last (on top) first; one node's listeners in order of registration.
-        std::sort(ranked_.begin(), ranked_.end(),
-                  [](const RefPtr<EventListener>& x, const RefPtr<EventListener>& y) {
-                      if (x->node_ != y->node_) return y->node_->isDrawnBefore(*x->node_);
-                      return x->registration_ < y->registration_;
-                  });
-        rankedScene_ = scene;
-        rankedTree_ = Node::treeChanges();
-    }
+    if (scene != rankedScene_ || Node::treeChanges() != rankedTree_) rankListeners(*scene);
     // Enabled, and running (a node can leave the running tree and come back without
     // another node moving).
     for (const RefPtr<EventListener>& l : ranked_) {
         if (l->enabled_ && l->node_->isRunning()) out.push_back(l);
     }
+}
+
+void EventDispatcher::rankListeners(const Scene& scene) {
+    // Each listener's node gets its place in the draw order as a path from the scene down:
+    // one step (z, arrival) for every node below the scene on the way, the z doubled, then
+    // a last step (-1, 0) for the node's own picture, which comes after its children of z
+    // below 0 (doubled: -2 and less) and before the others (0 and more). Node::isDrawnBefore
+    // is the comparison of two such paths, step by step. The buffers keep their memory
+    // from one ranking to the next.
+    pathsNow_.clear();
+    entriesNow_.clear();
+    for (const RefPtr<EventListener>& l : listeners_) {
+        if (l->type_ != EventListener::Type::TouchOneByOne) continue;
+        const size_t first = pathsNow_.size();
+        pathsNow_.push_back({-1, 0});
+        const Node* n = l->node_;
+        for (; n->parent_; n = n->parent_) pathsNow_.push_back({2 * (long long)n->zOrder_, n->arrival_});
+        if (n != &scene) {
+            pathsNow_.resize(first);
+            continue;
+        }
+        std::reverse(pathsNow_.begin() + std::ptrdiff_t(first), pathsNow_.end());
+        entriesNow_.push_back({l.get(), uint32_t(first), uint32_t(pathsNow_.size() - first)});
+    }
+    rankedTree_ = Node::treeChanges();
+    // Most changes of a tree's shape are elsewhere (cells come and go under the board):
+    // when every listener's path is what it was, so is the order.
+    if (&scene == rankedScene_ && pathsNow_ == rankPaths_ && entriesNow_ == rankEntries_) return;
+    rankPaths_.swap(pathsNow_);
+    rankEntries_.swap(entriesNow_);
+    rankedScene_ = &scene;
+    sorted_.assign(rankEntries_.begin(), rankEntries_.end());
+    const auto drawnBefore = [this](const RankEntry& x, const RankEntry& y) {
+        const DrawStep* a = rankPaths_.data() + x.first;
+        const DrawStep* b = rankPaths_.data() + y.first;
+        return std::lexicographical_compare(a, a + x.length, b, b + y.length);
+    };
+    // The node drawn last (on top) first; one node's listeners in order of registration.
+    std::sort(sorted_.begin(), sorted_.end(), [&](const RankEntry& x, const RankEntry& y) {
+        if (x.listener->node_ != y.listener->node_) return drawnBefore(y, x);
+        return x.listener->registration_ < y.listener->registration_;
+    });
+    ranked_.clear();
+    for (const RankEntry& entry : sorted_) ranked_.emplace_back(entry.listener);
 }
 
 namespace {

@@ -17,6 +17,10 @@ struct Queue {
     std::deque<std::function<void()>> closures;
     std::function<void()> waker;  // Guarded by mutex
     std::atomic<std::thread::id> mainThread{};
+    // Set under the mutex whenever closures wait: a frame with nothing posted reads this
+    // and takes no lock (a closure posted meanwhile waits for the next drain, as it would
+    // have after the lock).
+    std::atomic<bool> waiting{false};
 };
 
 Queue& queue() {
@@ -31,6 +35,7 @@ void MainThread::post(std::function<void()> fn) {
     Queue& q = queue();
     std::lock_guard lock(q.mutex);
     q.closures.push_back(std::move(fn));
+    q.waiting.store(true, std::memory_order_release);
     if (q.waker) q.waker();
 }
 
@@ -42,9 +47,11 @@ void MainThread::setWaker(std::function<void()> waker) {
 
 size_t MainThread::drain() {
     Queue& q = queue();
+    if (!q.waiting.load(std::memory_order_acquire)) return 0;
     // Take what is queued now; closures posted while these run wait for the next drain.
     std::unique_lock lock(q.mutex);
     // An idle frame finds nothing and allocates nothing (a deque allocates when made).
+    q.waiting.store(false, std::memory_order_relaxed);
     if (q.closures.empty()) return 0;
     std::deque<std::function<void()>> batch;
     batch.swap(q.closures);
@@ -72,6 +79,7 @@ void detail::discardMainThreadQueue() {
     std::deque<std::function<void()>> dropped;
     std::lock_guard lock(q.mutex);
     dropped.swap(q.closures);
+    q.waiting.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace ox

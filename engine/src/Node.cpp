@@ -53,7 +53,10 @@ Node::Node() = default;
 
 Node::~Node() {
     // A listener keeps only a plain pointer to its node, and so does the list of changes.
-    if (EventDispatcher* dispatcher = dispatcherIfAny()) dispatcher->removeEventListenersForNode(this);
+    // Most nodes never had one (the cells of the board and the pieces come and go by the
+    // hundred): those skip the walk over every listener.
+    if (EventDispatcher* dispatcher = hadListener_ ? dispatcherIfAny() : nullptr)
+        dispatcher->removeEventListenersForNode(this);
     if (Director* director = changeQueued_ ? detail::directorIfAny() : nullptr)
         director->forgetDrawnChange(this);
     for (Node* child : children_) {
@@ -105,6 +108,16 @@ void Node::insertChild(Node* child, int z) {
     redrawn();
 }
 
+NodeList::iterator Node::findChild(const Node* child) {
+    // The children stand sorted by (z, arrival), and no two share an arrival: a binary
+    // search finds the child, where a walk would cost a layer of hundreds of cells.
+    const auto before = [](const Node* n, const Node* key) {
+        return n->zOrder_ != key->zOrder_ ? n->zOrder_ < key->zOrder_ : n->arrival_ < key->arrival_;
+    };
+    const auto it = std::lower_bound(children_.begin(), children_.end(), child, before);
+    return it != children_.end() && *it == child ? it : children_.end();
+}
+
 void Node::removeFromParent() {
     removeFromParentAndCleanup(true);
 }
@@ -123,7 +136,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
     // onExit may have moved the child already.
-    auto it = std::find(children_.begin(), children_.end(), child);
+    const auto it = findChild(child);
     if (it == children_.end()) return;
     children_.erase(it);
     child->parent_ = nullptr;
@@ -144,11 +157,8 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 
 void Node::reorderChild(Node* child, int localZOrder) {
     if (!child || child->parent_ != this) return;
-    // The children are sorted by z, so the child is among those of its own z.
     const int oldZ = child->zOrder_;
-    const auto byZ = [](const Node* n, int value) { return n->zOrder_ < value; };
-    const auto sameZ = std::lower_bound(children_.begin(), children_.end(), oldZ, byZ);
-    const auto it = std::find(sameZ, children_.end(), child);
+    const auto it = findChild(child);
     if (!OX_VERIFY(it != children_.end())) return;  // A child is always among its parent's children
     child->zOrder_ = localZOrder;
     child->arrival_ = ++g_arrivals;
@@ -203,10 +213,10 @@ void Node::setRotation(float degrees) {
     rotation_ = degrees;
 }
 
-void Node::setVisible(bool visible) {
+void Node::changeVisibility(bool visible) {
     // Shown or hidden, the node's commands join or leave its parent's (which matters only
     // once a kept list was built; until then the parent is not even looked at).
-    if (visible != visible_ && keptListBuilt_) {
+    if (keptListBuilt_) {
         if (parent_)
             parent_->redrawn();
         else
@@ -233,7 +243,7 @@ void Node::setContentSize(const Size& s) {
 Affine Node::nodeToParentTransform() const {
     // Position, then the clockwise turn, then the scale, then the anchor offset.
     float cosine = 1.f, sine = 0.f;
-    clockwiseTurn(rotation_, cosine, sine);
+    if (rotation_ != 0.f) clockwiseTurn(rotation_, cosine, sine);  // Most nodes are upright
     Affine t;
     t.a = cosine * scaleX_;
     t.b = -sine * scaleX_;
@@ -323,7 +333,7 @@ void Node::stopAction(Action* action) {
     }
 }
 
-int Node::getNumberOfRunningActions() const {
+int Node::countRunningActions() const {
     int running = 0;
     for (const RefPtr<Action>& action : actions_) {
         if (!action->isDone()) ++running;

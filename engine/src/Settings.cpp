@@ -142,6 +142,11 @@ Settings::Settings() : writer_(std::make_unique<durable::Writer>("the settings s
 
 Settings::~Settings() = default;
 
+void Settings::setWriteSpacing(std::chrono::milliseconds spacing) {
+    writeSpacing_ = spacing;
+    writer_->setSpacing(spacing);
+}
+
 Settings* Settings::getInstance() {
     static Settings settings;
     return &settings;
@@ -152,6 +157,7 @@ bool Settings::open(const std::string& folder) {
     // the new file's to retry or report.
     flush();
     writer_ = std::make_unique<durable::Writer>("the settings store");
+    writer_->setSpacing(writeSpacing_);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     path_ = (std::filesystem::path(folder) / kFileName).string();

@@ -53,10 +53,15 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     // Names resolve the same way until the search paths change.
     const unsigned long generation = FileUtils::getInstance()->lookupGeneration();
     if (generation != nameGeneration_) {
-        byName_.clear();
+        forgetNames();
         nameGeneration_ = generation;
     }
-    if (auto named = byName_.find(path); named != byName_.end()) return named->second;
+    // The last few names first: cells are made by the hundred from two or three pictures,
+    // and comparing a short name costs less than hashing it.
+    for (const RecentName& recent : recent_) {
+        if (recent.texture && recent.name == path) return recent.texture;
+    }
+    if (auto named = byName_.find(path); named != byName_.end()) return remember(path, named->second);
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty()) {
         warnOnce(path, "picture " + path + " not found; its sprite stays empty");
@@ -64,7 +69,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     if (auto found = textures_.find(fullPath); found != textures_.end()) {
         byName_.emplace(path, found->second.get());
-        return found->second.get();
+        return remember(path, found->second.get());
     }
     // Only the header is read now; the pixels wait until something draws them.
     int width = 0, height = 0;
@@ -83,7 +88,20 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     texture->serial_ = ++serials;
     textures_[fullPath] = texture;
     byName_.emplace(path, texture.get());
-    return texture.get();
+    return remember(path, texture.get());
+}
+
+Texture2D* TextureCache::remember(const std::string& path, Texture2D* texture) {
+    RecentName& slot = recent_[nextRecent_];
+    nextRecent_ = (nextRecent_ + 1) % recent_.size();
+    slot.name = path;
+    slot.texture = texture;
+    return texture;
+}
+
+void TextureCache::forgetNames() {
+    byName_.clear();
+    for (RecentName& recent : recent_) recent.texture = nullptr;
 }
 
 void TextureCache::warnOnce(const std::string& path, const std::string& line) {
@@ -91,7 +109,7 @@ void TextureCache::warnOnce(const std::string& path, const std::string& line) {
 }
 
 void TextureCache::removeAllTextures() {
-    byName_.clear();
+    forgetNames();
     std::map<std::string, RefPtr<Texture2D>> old;
     old.swap(textures_);
 }

@@ -1,6 +1,7 @@
 // build/blocks: the game on the desktop. A window by default; --headless runs a script
 // (--script) or, without one, a few minutes of self-play; with no display the window
 // gives way to the self-play.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -29,6 +30,7 @@
 #include "data/GameKeeper.h"
 #include "data/SaveKeys.h"
 #include "ox/Director.h"
+#include "ox/Settings.h"
 
 namespace {
 
@@ -108,6 +110,9 @@ int runSelfPlay(LauncherOptions options) {
     HostBridge host;
     const StartupPlan plan{true, options.startTime.value_or(std::time(nullptr)), true};
     if (!startGame(options, backend, host, plan)) finish(1);
+    // A game takes a few milliseconds here: the store's file is replaced (and synced) at most
+    // ten times a second, rather than after every game that set a value, and at the end.
+    ox::Settings::getInstance()->setWriteSpacing(std::chrono::milliseconds(100));
 
     HeadlessDriver driver(host, backend);
     SelfPlayer player(driver, std::cout, options.player);

@@ -89,7 +89,10 @@ void TitleMain::keepShownProgress() {
     if (game_.jewels() != kept.jewels) store->setIntegerForKey(savekeys::JEWEL, game_.jewels());
     // The stocks only once a save has recorded them: until then the buttons hold the
     // first run's gift, which "START" says is still to be given.
-    if (store->getBoolForKey(savekeys::START)) {
+    // Looked up only when a stock changed: this runs at the end of every frame.
+    bool stocksChanged = false;
+    for (int i = 0; i < 3; ++i) stocksChanged = stocksChanged || game_.stock(i) != kept.stocks[i];
+    if (stocksChanged && store->getBoolForKey(savekeys::START)) {
         for (int i = 0; i < 3; ++i) {
             if (game_.stock(i) != kept.stocks[i]) store->setIntegerForKey(itemCountKey(i), game_.stock(i));
         }

@@ -100,19 +100,27 @@ bool fits(const Taken& taken, const std::vector<Square>& squares) {
                        [&taken](const Square& s) { return isOpen(taken, s.x, s.y); });
 }
 
-bool fitsSomewhere(const Taken& taken, const Shape& shape, int cellsNeeded) {
-    if (cellsNeeded <= 0) return false;
-    // Rows as bit masks: bit kMargin + x of open[kMargin + y] is board square (x, y) when it
-    // is open; the margin of closed squares around the board holds a corner's cells that
-    // fall off it, so such a corner falls short. A matrix row dy at corner (x, y) meets
-    // open[kMargin + y + dy] shifted by kMargin + x.
-    constexpr int kMargin = SHAPE_SIZE - 1;
-    std::array<uint32_t, BOARD_SIZE + 2 * kMargin> open{};
+namespace {
+
+// Rows as bit masks: bit kMargin + x of open[kMargin + y] is board square (x, y) when it
+// is open; the margin of closed squares around the board holds a corner's cells that
+// fall off it, so such a corner falls short. A matrix row dy at corner (x, y) meets
+// open[kMargin + y + dy] shifted by kMargin + x.
+constexpr int kMargin = SHAPE_SIZE - 1;
+using OpenRows = std::array<uint32_t, BOARD_SIZE + 2 * kMargin>;
+
+OpenRows openRows(const Taken& taken) {
+    OpenRows open{};
     for (int y = 0; y < BOARD_SIZE; ++y) {
         for (int x = 0; x < BOARD_SIZE; ++x) {
             if (!taken[x][y]) open[size_t(kMargin + y)] |= 1u << (kMargin + x);
         }
     }
+    return open;
+}
+
+bool fitsSomewhereIn(const OpenRows& open, const Shape& shape, int cellsNeeded) {
+    if (cellsNeeded <= 0) return false;
     std::array<uint32_t, SHAPE_SIZE> rows{};
     int cellCount = 0;
     for (int dx = 0; dx < SHAPE_SIZE; ++dx) {
@@ -123,6 +131,10 @@ bool fitsSomewhere(const Taken& taken, const Shape& shape, int cellsNeeded) {
         }
     }
     if (cellsNeeded > cellCount) return false;
+    // Only the matrix rows that hold cells: an empty row misses nothing.
+    int firstRow = 0, endRow = SHAPE_SIZE;
+    while (rows[size_t(firstRow)] == 0) ++firstRow;
+    while (rows[size_t(endRow - 1)] == 0) --endRow;
     // Counted without a library call (the baseline instruction set has no bit count).
     const auto bits = [](uint32_t v) {
         v = v - ((v >> 1) & 0x55555555u);
@@ -133,7 +145,7 @@ bool fitsSomewhere(const Taken& taken, const Shape& shape, int cellsNeeded) {
         for (int originY = kLowestCorner; originY <= kHighestCorner; ++originY) {
             // The cells that miss an open square, against what the piece may miss.
             int missing = 0;
-            for (int dy = 0; dy < SHAPE_SIZE && missing <= cellCount - cellsNeeded; ++dy) {
+            for (int dy = firstRow; dy < endRow && missing <= cellCount - cellsNeeded; ++dy) {
                 const uint32_t cells = rows[size_t(dy)] << (kMargin + originX);
                 missing += bits(cells & ~open[size_t(kMargin + originY + dy)]);
             }
@@ -143,12 +155,20 @@ bool fitsSomewhere(const Taken& taken, const Shape& shape, int cellsNeeded) {
     return false;
 }
 
+}  // namespace
+
+bool fitsSomewhere(const Taken& taken, const Shape& shape, int cellsNeeded) {
+    return cellsNeeded > 0 && fitsSomewhereIn(openRows(taken), shape, cellsNeeded);
+}
+
 bool anyMove(const Taken& taken, const std::array<Offer, 3>& offers) {
     bool anyAvailable = false;
+    OpenRows open{};
     for (const Offer& offer : offers) {
         if (!offer.available) continue;
+        if (!anyAvailable) open = openRows(taken);  // Once, for every offer
         anyAvailable = true;
-        if (fitsSomewhere(taken, offer.shape, offer.cellsNeeded)) return true;
+        if (fitsSomewhereIn(open, offer.shape, offer.cellsNeeded)) return true;
     }
     return !anyAvailable;
 }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -88,6 +90,27 @@ TEST(DurableFile, SyncsTheContentBeforeTheRenameAndTheFolderAfterIt) {
     // Without sync nothing is synced, but the file is still replaced in one step.
     ASSERT_TRUE(replaceFile(path, "five", /*sync=*/false));
     EXPECT_EQ(takeJournal(), std::vector<std::string>{"rename"});
+}
+
+// A writer with a spacing makes one write of a burst posted while it waits, and its
+// flush() and its end do not wait for the spacing.
+TEST(DurableFile, ASpacedWriterWritesABurstOnce) {
+    oxtest::ScratchDir dir;
+    const std::string path = dir.file("kept.json");
+    {
+        Writer writer("the test store");
+        writer.setSpacing(std::chrono::hours(1));
+        takeJournal();
+        for (int i = 1; i <= 50; ++i) writer.post(path, [i] { return std::to_string(i); });
+        ASSERT_TRUE(writer.flush());
+        EXPECT_EQ(dir.readText("kept.json"), "50");
+        const auto journalled = takeJournal();
+        const auto renames = std::count(journalled.begin(), journalled.end(), "rename");
+        EXPECT_GE(renames, 1);
+        EXPECT_LE(renames, 2) << "the first write, then the flush of the rest";
+        writer.post(path, [] { return std::string("last"); });
+    }
+    EXPECT_EQ(dir.readText("kept.json"), "last");
 }
 
 }  // namespace

@@ -177,6 +177,28 @@ TEST_F(EventTest, EachTouchSeesTheTreeAndTheListenersAsTheyAreNow) {
     EXPECT_EQ(touch(), (Log{"below:began#0"}));
 }
 
+// The kept ranking outlives changes elsewhere in the tree, and not a change on the way from
+// the scene down to a listener's node.
+TEST_F(EventTest, OnlyAChangeAboveAListenerReordersIt) {
+    Scene* scene = runScene();
+    Node* group = child(scene);
+    listen(child(group), "grouped", false);
+    listen(child(scene), "plain", false);
+    const auto touch = [&] {
+        log.clear();
+        director()->touchBegan(0, {0.f, 0.f});
+        return log;
+    };
+    EXPECT_EQ(touch(), (Log{"plain:began#0", "grouped:began#0"}));
+    child(scene, 9);
+    child(group, -3)->removeFromParent();
+    EXPECT_EQ(touch(), (Log{"plain:began#0", "grouped:began#0"}));
+    group->setLocalZOrder(0);  // Behind plain now, with the listener under it
+    EXPECT_EQ(touch(), (Log{"grouped:began#0", "plain:began#0"}));
+    scene->reorderChild(group, -1);
+    EXPECT_EQ(touch(), (Log{"plain:began#0", "grouped:began#0"}));
+}
+
 TEST_F(EventTest, ListenersAddedOrRemovedDuringDispatchAreSafe) {
     Scene* scene = runScene();
     Node* low = child(scene);

@@ -256,14 +256,24 @@ TEST(RefMemory, ReusedBlocksNeverOverlapLiveObjects) {
         live.swap(kept);
         checks.swap(keptChecks);
     }
-    // A thread frees half of them, makes and frees its own, and ends with blocks kept.
-    const size_t half = live.size() / 2;
-    std::thread worker([&live, half] {
-        for (size_t i = 0; i < half; ++i) live[i]->release();
-        for (int i = 0; i < 100; ++i) (new Payload<40>(7))->release();
-    });
-    worker.join();
-    for (size_t i = half; i < live.size(); ++i) {
+    // Threads one after another (a thread may be given the memory of the one before it) each
+    // free a share of them, make and free their own, leave one for this thread to free, and
+    // end with blocks kept.
+    const size_t share = live.size() / 8;
+    std::vector<Ref*> leftByWorkers;
+    for (size_t w = 0; w < 4; ++w) {
+        std::thread worker([&, w] {
+            for (size_t i = w * share; i < (w + 1) * share; ++i) live[i]->release();
+            for (int i = 0; i < 100; ++i) (new Payload<40>(7))->release();
+            leftByWorkers.push_back(new Payload<40>(9));
+        });
+        worker.join();
+    }
+    for (Ref* left : leftByWorkers) {
+        ASSERT_TRUE(static_cast<const Payload<40>*>(left)->intact());
+        left->release();
+    }
+    for (size_t i = 4 * share; i < live.size(); ++i) {
         ASSERT_TRUE(checks[i](live[i])) << "object " << i;
         live[i]->release();
     }

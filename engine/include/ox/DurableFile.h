@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -112,6 +113,10 @@ class Writer {
     // way never starts one.
     bool writeNow(std::string path, Producer produce);
     [[nodiscard]] bool failing() const;  // The last write failed and nothing newer succeeded
+    // After each write of its own the thread waits this long before it starts the next, so
+    // that what is posted meanwhile makes one write (the last content); flush() and the
+    // destructor do not wait. None by default.
+    void setSpacing(std::chrono::milliseconds spacing);
 
   private:
     struct Job {
@@ -136,6 +141,7 @@ class Writer {
     std::atomic<bool> failing_{false};
     bool reported_ = false;  // The current run of failures has been said
     bool stopping_ = false;
+    std::chrono::milliseconds spacing_{0};
     std::mutex writing_;  // Held while a file is written, by the thread or by flush()
     std::unique_ptr<std::thread> thread_;
     int threadPid_ = 0;  // The process that started thread_

@@ -133,8 +133,10 @@ class EventDispatcher {
         Listeners listeners;
     };
     void touchListenersInOrder(Listeners& out);
+    void rankListeners(const Scene& scene);  // Fills ranked_
     void listenersChanged() {
         ranked_.clear();
+        rankEntries_.clear();  // A listener gone may come back at the same address
         rankedScene_ = nullptr;
     }
     void dispatchKey(int code, bool pressed);
@@ -143,6 +145,22 @@ class EventDispatcher {
     // The touch listeners of the running scene in the order touches are offered, kept while
     // the scene, every tree's shape (Node::treeChanges) and the listeners stay as they are.
     Listeners ranked_;
+    // A node's place in the draw order, step by step from the scene (see rankListeners).
+    struct DrawStep {
+        long long z;
+        unsigned long long arrival;
+        bool operator<(const DrawStep& o) const { return z != o.z ? z < o.z : arrival < o.arrival; }
+        bool operator==(const DrawStep&) const = default;
+    };
+    struct RankEntry {
+        EventListener* listener;
+        uint32_t first, length;  // Its node's path among the paths
+        bool operator==(const RankEntry&) const = default;
+    };
+    // The paths and the listeners of the scene as of the last ranking, in order of
+    // registration; the same built again now; and the listeners sorted.
+    std::vector<DrawStep> rankPaths_, pathsNow_;
+    std::vector<RankEntry> rankEntries_, entriesNow_, sorted_;
     const Node* rankedScene_ = nullptr;
     unsigned long long rankedTree_ = 0;
     std::map<int, Claim, std::less<>, RefBlockAllocator<std::pair<const int, Claim>>> claims_;

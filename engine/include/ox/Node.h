@@ -69,7 +69,11 @@ class Node : public Ref {
     [[nodiscard]] float getScaleY() const { return scaleY_; }
     virtual void setRotation(float degrees);  // Clockwise on screen
     [[nodiscard]] float getRotation() const { return rotation_; }
-    virtual void setVisible(bool visible);
+    // Inline for the common call that changes nothing (the game hides a hundred hidden
+    // cells at every move of a finger).
+    void setVisible(bool visible) {
+        if (visible != visible_) changeVisibility(visible);
+    }
     [[nodiscard]] bool isVisible() const { return visible_; }
     virtual void setOpacity(uint8_t opacity);  // Multiplies into descendants
     [[nodiscard]] uint8_t getOpacity() const { return opacity_; }
@@ -96,7 +100,11 @@ class Node : public Ref {
     Action* runAction(Action* action);  // Retains the action; returns it
     void stopAllActions();
     void stopAction(Action* action);
-    [[nodiscard]] int getNumberOfRunningActions() const;  // Actions started and not yet done
+    // Actions started and not yet done. Inline for the common node that has none: the
+    // game asks it of a hundred or more nodes a frame.
+    [[nodiscard]] int getNumberOfRunningActions() const {
+        return actions_.empty() ? 0 : countRunningActions();
+    }
     [[nodiscard]] const ActionList& actions() const { return actions_; }
 
     // [SECTION] Frame and life cycle
@@ -134,7 +142,11 @@ class Node : public Ref {
   private:
     friend class Director;
     friend class ActionRunner;
+    friend class EventDispatcher;
     void insertChild(Node* child, int z);
+    NodeList::iterator findChild(const Node* child);  // children_.end() when not a child
+    [[nodiscard]] int countRunningActions() const;
+    void changeVisibility(bool visible);
     void detachChild(Node* child, bool cleanup);
     void noteDrawnChange();
     void noteRedrawn();
@@ -163,6 +175,7 @@ class Node : public Ref {
     bool updateScheduled_ = false;
     bool inActionList_ = false;  // Listed by the director's action phase
     bool changeQueued_ = false;  // Listed among the director's changed nodes
+    bool hadListener_ = false;   // An event listener was registered for it at some time
     // Where this node's subtree lies in the director's kept draw list, as of the build it
     // was last drawn in (0: never drawn there).
     uint32_t drawFirst_ = 0;

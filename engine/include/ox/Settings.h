@@ -20,6 +20,7 @@
 // memory hands them over there, so whatever writes the store finds them current.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +53,10 @@ class Settings {
     bool flushIfChanged();  // End of frame: hands changes to the writer (or retries a failure); false while
                             // failing
     [[nodiscard]] const std::string& filePath() const { return path_; }
+    // The background writer starts a write at most once per spacing (see
+    // durable::Writer::setSpacing); flush() still writes at once. For a run that sets
+    // values far faster than anyone could play, such as self-play. None by default.
+    void setWriteSpacing(std::chrono::milliseconds spacing);
     // Runs at the start of flushIfChanged() (now false) and flush() (now true), on the main
     // thread; it may set values. One hook at a time; an empty one removes it.
     using WriteHook = std::function<void(bool now)>;
@@ -65,6 +70,7 @@ class Settings {
     bool dirty_ = false;    // Changed since the last copy went to the writer
     bool refused_ = false;  // The file could not be read: it must not be written over
     std::unique_ptr<durable::Writer> writer_;
+    std::chrono::milliseconds writeSpacing_{0};
     WriteHook writeHook_;
 };
 

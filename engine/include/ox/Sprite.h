@@ -1,6 +1,7 @@
 // Pictures: textures and their cache, sprites, solid-colour layers and text labels.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,8 +51,17 @@ class TextureCache {
     std::unordered_map<std::string, Texture2D*> byName_;  // By the name asked for
     unsigned long nameGeneration_ = 0;                    // FileUtils lookups byName_ holds
     std::unordered_set<std::string> warned_;              // Names already reported missing or unreadable
+    struct RecentName {
+        std::string name;
+        Texture2D* texture = nullptr;  // Null: an empty slot
+    };
+    std::array<RecentName, 4> recent_;  // The last names found, taken in turn
+    size_t nextRecent_ = 0;
 
     void warnOnce(const std::string& path, const std::string& line);
+    Texture2D* remember(const std::string& path,
+                        Texture2D* texture);  // Notes it among the recent; returns it
+    void forgetNames();                       // Before the names resolve otherwise
 };
 
 // A node showing one texture. Content size = the texture's pixel size. Default anchor (0.5, 0.5).

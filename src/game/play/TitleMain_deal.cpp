@@ -105,6 +105,7 @@ void TitleMain::buildPieceCells(int p, const char* emptyImage, float pitchX) {
 std::vector<C_Block*> TitleMain::shapeCells(int p) const {
     std::vector<C_Block*> cells;
     if (p < 0 || p > 2) return cells;
+    cells.reserve(25);  // Room for the whole matrix at once: asked for several times a frame
     for (const auto& column : pieceCells[p]) {
         for (const auto& cell : column) {
             if (cell && !rules::emptyByKind(cell->kind)) cells.push_back(cell.get());
