@@ -6,7 +6,8 @@
 # (window_anchor, built beside the launcher): a bare SDL program blocked in SDL_WaitEvent,
 # the floor at rest; and one that repaints and sends a square the size of the guide's
 # changed region 60 times a second, the floor of the title's fade. Prints one line per
-# case with the share of one core.
+# case with the share of one core, from the time the scheduler counts for each of the
+# process's threads (exact, not sampled by clock ticks).
 #   usage: bench/window_cpu.sh [PATH/TO/blocks] [SECONDS] [-- LAUNCHER OPTIONS...]
 #   e.g.   bench/window_cpu.sh build/blocks 10 -- --renderer gpu
 # SCENES="title play" measures only those scenes (and the resting anchor). SHOTS=FOLDER keeps a picture of each scene as it was measured. THREADS=1 adds, under each
@@ -69,16 +70,16 @@ measure() {  # WIDTH HEIGHT SCENE
     # SCENES="title play" measures only those scenes (and the resting anchor). SHOTS=FOLDER keeps a picture of each measured scene (ImageMagick's import).
     if [ -n "${SHOTS:-}" ]; then mkdir -p "$SHOTS" && import -window "$wid" "$SHOTS/$scene-${width}x$height.png"; fi
     local before after
-    before=$(cpu_ticks "$game_pid")
+    before=$(cpu_ns "$game_pid")
     [ -z "${THREADS:-}" ] || thread_ticks "$game_pid" >"$work/threads.before"
     sleep "$seconds"
-    after=$(cpu_ticks "$game_pid")
+    after=$(cpu_ns "$game_pid")
     [ -z "${THREADS:-}" ] || thread_ticks "$game_pid" >"$work/threads.after"
     kill "$game_pid"
     wait "$game_pid" 2>/dev/null || true
     game_pid=
-    awk -v d=$((after - before)) -v t="$ticks" -v s="$seconds" -v n="$scene" -v w="$width" -v h="$height" \
-        'BEGIN { printf "%-6s %4dx%-4d  %5.1f%% of one core over %d s\n", n, w, h, 100 * d / t / s, s }'
+    awk -v d=$((after - before)) -v s="$seconds" -v n="$scene" -v w="$width" -v h="$height" \
+        'BEGIN { printf "%-6s %4dx%-4d  %6.2f%% of one core over %d s\n", n, w, h, 100 * d / 1e9 / s, s }'
     if [ -n "${THREADS:-}" ]; then
         # Threads that started during the measure count from zero.
         awk -v t="$ticks" -v s="$seconds" 'NR == FNR { was[$1] = $3; next }

@@ -5,6 +5,12 @@ ticks=$(getconf CLK_TCK)
 # User and system time of every thread of the process so far, in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
+# The time every live thread of the process has run so far, in nanoseconds, as the
+# scheduler counts it (/proc/PID/task/*/schedstat): exact where the clock ticks only
+# sample (a process that runs 100 us a frame is charged a tick when one falls in its run).
+# A thread that ends takes its time with it; one that starts counts from zero.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
+
 # Design point (x, y up) to window pixels at width x height (the 809 x 1439 design, fixed height).
 to_pixels() {  # X Y WIDTH HEIGHT
     awk -v x="$1" -v y="$2" -v h="$4" 'BEGIN { s = h / 1439; printf "%d %d\n", x * s, (1439 - y) * s }'
