@@ -90,8 +90,8 @@ void EventDispatcher::rankListeners(const Scene& scene) {
     // Each listener's node gets its place in the draw order as a path from the scene down:
     // one step (z, arrival) for every node below the scene on the way, the z doubled, then
     // a last step (-1, 0) for the node's own picture, which comes after its children of z
-    // below 0 (doubled: -2 and less) and before the others (0 and more). Node::isDrawnBefore
-    // is the comparison of two such paths, step by step. The buffers keep their memory
+    // below 0 (doubled: -2 and less) and before the others (0 and more). One node is drawn
+    // before another when its path comes first, step by step. The buffers keep their memory
     // from one ranking to the next.
     pathsNow_.clear();
     entriesNow_.clear();

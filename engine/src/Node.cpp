@@ -280,34 +280,6 @@ bool Node::isVisibleInTree() const {
     return true;
 }
 
-bool Node::isDrawnBefore(const Node& other) const {
-    if (this == &other) return false;
-    int depthA = 0;
-    int depthB = 0;
-    for (const Node* n = parent_; n; n = n->parent_) ++depthA;
-    for (const Node* n = other.parent_; n; n = n->parent_) ++depthB;
-    // Bring both to one depth.
-    const Node* a = this;
-    const Node* b = &other;
-    for (; depthA > depthB; --depthA) a = a->parent_;
-    for (; depthB > depthA; --depthB) b = b->parent_;
-    if (a == b) {
-        // One is an ancestor of the other, which draws after its children of z < 0 and
-        // before the rest: the child on the path decides.
-        const Node* ancestor = a;
-        const Node* child = a == this ? &other : this;
-        while (child->parent_ != ancestor) child = child->parent_;
-        return (child->zOrder_ < 0) == (ancestor == &other);
-    }
-    while (a->parent_ != b->parent_) {
-        a = a->parent_;
-        b = b->parent_;
-    }
-    if (!a->parent_) return false;  // Two roots
-    if (a->zOrder_ != b->zOrder_) return a->zOrder_ < b->zOrder_;
-    return a->arrival_ < b->arrival_;
-}
-
 // [SECTION] Actions
 
 Action* Node::runAction(Action* action) {

@@ -89,9 +89,6 @@ class Node : public Ref {
     [[nodiscard]] Affine nodeToWorldTransform() const;
     // True when this node and every ancestor are visible.
     [[nodiscard]] bool isVisibleInTree() const;
-    // True when this node is drawn before other, both in one tree (false for the same
-    // node, or nodes of different trees). Costs the depth of the two, not the tree's size.
-    [[nodiscard]] bool isDrawnBefore(const Node& other) const;
     // Counts the changes of every tree's shape (a child added, removed or reordered): the
     // draw order of any two nodes stays as it was while the count does.
     [[nodiscard]] static unsigned long long treeChanges() { return treeChanges_; }
