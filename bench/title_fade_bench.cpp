@@ -89,17 +89,6 @@ void BM_TitleFadeFrame(benchmark::State& state) {
     }
     state.counters["region_px"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_TitleFadeFrame)
-    ->Args({450, 800, 0})
-    ->Args({1080, 1920, 0})
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK(BM_TitleFadeFrame)
-    ->Args({450, 800, 1})
-    ->Args({1080, 1920, 1})
-    ->Iterations(kColdFrames)
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime();
 
 // The anchor: the guide's region (64 design points and a pixel on each side, 38 pixels
 // square at 450 x 800 and 88 at 1080 x 1920) filled with one shade.
@@ -125,16 +114,26 @@ void BM_FadeSquareAnchor(benchmark::State& state) {
     }
     state.counters["region_px"] = side * side;
 }
-BENCHMARK(BM_FadeSquareAnchor)
-    ->Args({450, 800, 0})
-    ->Args({1080, 1920, 0})
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK(BM_FadeSquareAnchor)
-    ->Args({450, 800, 1})
-    ->Args({1080, 1920, 1})
-    ->Iterations(kColdFrames)
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime();
+
+// Each at both sizes, warm, and cold for kColdFrames frames.
+void registerWarmAndCold(const char* name, void (*run)(benchmark::State&)) {
+    benchmark::RegisterBenchmark(name, run)
+        ->Args({450, 800, 0})
+        ->Args({1080, 1920, 0})
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark(name, run)
+        ->Args({450, 800, 1})
+        ->Args({1080, 1920, 1})
+        ->Iterations(kColdFrames)
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime();
+}
+
+const bool kRegistered = [] {
+    registerWarmAndCold("BM_TitleFadeFrame", BM_TitleFadeFrame);
+    registerWarmAndCold("BM_FadeSquareAnchor", BM_FadeSquareAnchor);
+    return true;
+}();
 
 }  // namespace
